@@ -1,0 +1,308 @@
+#include "UFileAsc.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "ULineReader.h"
+#include "UPath.h"
+#include "UPinOrder.h"
+#include "UReplaceFile.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kPackageKey = "PACKAGE=";
+
+[[noreturn]] void RecordError(const char* text, const char* detail) {
+  throw ConversionError(ConversionErrorKind::Record, text, detail);
+}
+
+// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
+void AppendPartLine(std::string_view line, std::string& out) {
+  std::size_t first = line.find(',');
+  if (first == std::string_view::npos) {
+    RecordError(kPartNoComma, "enregistrement de composant sans virgule");
+  }
+  // The record's first comma counts as a space from here on: it never ends
+  // the package, even when "PACKAGE=" stands in the first field.
+  std::size_t second = line.find(',', first + 1);
+  if (second == std::string_view::npos) {
+    RecordError(kPartOneComma, "enregistrement de composant avec une seule virgule");
+  }
+  std::size_t key = line.find(kPackageKey);
+  if (key == std::string_view::npos) {
+    RecordError(kPartNoPackage, "enregistrement de composant sans \xC2\xAB PACKAGE= \xC2\xBB");
+  }
+  std::size_t start = key + kPackageKey.size();
+  std::size_t stop = line.find(',', start);
+  if (stop == first) stop = line.find(',', first + 1);
+  std::string_view package = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
+
+  std::size_t headStart = out.size();
+  out.append(line.substr(0, second));
+  out[headStart + first] = ' ';
+  out += '@';
+  std::size_t packageStart = out.size();
+  out.append(package);
+  if (package.find(',') != std::string_view::npos) {
+    // Only the record's first comma can lie inside the package.
+    out[packageStart + (first - start)] = ' ';
+  }
+  // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
+  // lose their leading zero.
+  std::string_view written(out.data() + packageStart, out.size() - packageStart);
+  if (written.size() >= 4 && written.substr(0, 3) == "DIL" && written[3] >= '0' && written[3] <= '9') {
+    out[packageStart + 2] = 'P';
+    written = std::string_view(out.data() + packageStart, out.size() - packageStart);
+  }
+  if (written == "DIP08" || written == "DIP06") out.erase(packageStart + 3, 1);
+}
+
+std::string_view NetName(std::string_view line) {
+  std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule");
+  return line.substr(0, comma);
+}
+
+// "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
+void AppendPinReference(std::string_view line, std::string& out) {
+  std::size_t first = line.find(',');
+  if (first == std::string_view::npos) {
+    RecordError(kPinNoComma, "enregistrement de broche sans virgule");
+  }
+  std::size_t second = line.find(',', first + 1);
+  if (second == std::string_view::npos) return;
+  out.append(line.substr(0, first));
+  out += '.';
+  out.append(line.substr(second + 1));
+}
+
+bool Contains(std::string_view line, std::string_view marker) {
+  return line.find(marker) != std::string_view::npos;
+}
+
+// Where converted text goes. The converter appends to `text` and calls
+// Drain() at the ends of records; a file sink writes the text out once it has
+// grown past a bounded size, an in-memory sink keeps it all.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  std::string text;
+  virtual void Drain() {}
+};
+
+class FileSink final : public Sink {
+ public:
+  static constexpr std::size_t kChunk = 256 * 1024;
+  explicit FileSink(ReplaceFile& file) : file_(file) { text.reserve(kChunk + 4096); }
+  void Drain() override {
+    if (text.size() >= kChunk) Flush();
+  }
+  void Flush() {
+    file_.Write(text);
+    text.clear();
+  }
+
+ private:
+  ReplaceFile& file_;
+};
+
+// The source's lines followed by the end marker "*", which ends the net list
+// at the latest; reading on past it is an index error.
+class MarkedLines {
+ public:
+  explicit MarkedLines(LineReader& reader) : reader_(reader) {}
+
+  // The next line, or false when even the end marker has been read.
+  bool TryNext(std::string_view& line) {
+    if (reader_.Next(line)) return true;
+    if (markerRead_) return false;
+    markerRead_ = true;
+    line = "*";
+    return true;
+  }
+
+  std::string_view Next() {
+    std::string_view line;
+    if (!TryNext(line)) {
+      throw ConversionError(ConversionErrorKind::Internal, "List index out of bounds",
+                            "lecture au-del\xC3\xA0 de la fin du fichier");
+    }
+    return line;
+  }
+
+  // 1-based number of the line read last; the end marker counts as the line
+  // after the last one.
+  std::size_t LineNumber() const { return reader_.LineNumber() + (markerRead_ ? 1 : 0); }
+
+ private:
+  LineReader& reader_;
+  bool markerRead_ = false;
+};
+
+// Appends the pins of one net, sorted and packed into lines: a line is closed
+// as soon as it passes PinLineLimit bytes; empty references add neither text
+// nor space.
+void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
+                    std::string& out) {
+  std::size_t k = 0;
+  while (k < sorted.size()) {
+    std::size_t lineStart = out.size();
+    out.append(pins.substr(sorted[k].offset, sorted[k].length));
+    for (++k; k < sorted.size();) {
+      const PinCollator::Entry& pin = sorted[k++];
+      if (pin.length != 0 && out.size() != lineStart) out += ' ';
+      out.append(pins.substr(pin.offset, pin.length));
+      if (out.size() - lineStart > PinLineLimit) break;
+    }
+    out.append(kCrLf);
+  }
+}
+
+// The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
+void Convert(LineReader& reader, Sink& sink, const PinCollator& order, ConversionStats& stats) {
+  MarkedLines lines(reader);
+  std::string& out = sink.text;
+  try {
+    out.append(kPadsHeader).append(kCrLf);
+    out.append("\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
+
+    // Everything before the part list is dropped.
+    std::string_view line;
+    do {
+      if (!lines.TryNext(line)) {
+        throw ConversionError(ConversionErrorKind::FileType, kBadFileType,
+                              "aucune ligne \xC2\xAB *PARTLIST \xC2\xBB");
+      }
+    } while (!Contains(line, "*PARTLIST"));
+
+    // Part records, up to the first empty line.
+    while (!(line = lines.Next()).empty()) {
+      AppendPartLine(line, out);
+      out.append(kCrLf);
+      ++stats.parts;
+      sink.Drain();
+    }
+
+    // The gap up to the net list becomes one empty line.
+    do {
+      if (!lines.TryNext(line)) {
+        throw ConversionError(ConversionErrorKind::FileType, kBadFileType2,
+                              "aucune ligne \xC2\xAB *NETLIST \xC2\xBB apr\xC3\xA8s la liste des composants");
+      }
+    } while (!Contains(line, "*NETLIST"));
+    out.append("\r\n*NET*\r\n");
+
+    // Net blocks: a header, pin records, an empty line. A line holding "*"
+    // where a header would stand ends the net list.
+    std::string pins;
+    std::vector<PinCollator::Entry> entries;
+    while (!Contains(line = lines.Next(), "*")) {
+      out.append("*SIGNAL* ").append(NetName(line)).append(kCrLf);
+      pins.clear();
+      entries.clear();
+      while (!(line = lines.Next()).empty()) {
+        std::size_t offset = pins.size();
+        AppendPinReference(line, pins);
+        std::string_view added(pins.data() + offset, pins.size() - offset);
+        bool ascii = true;
+        for (unsigned char c : added) ascii = ascii && c < 0x80;
+        entries.push_back({offset, added.size(), ascii});
+      }
+      order.Sort(pins, entries);
+      AppendPinLines(pins, entries, out);
+      out.append(kCrLf);
+      ++stats.nets;
+      sink.Drain();
+    }
+    out.append("*END*\r\n");
+  } catch (ConversionError& error) {
+    if (error.line() == 0 && error.kind() != ConversionErrorKind::Source) {
+      error.setLine(lines.LineNumber());
+    }
+    throw;
+  }
+  stats.sourceLines = lines.LineNumber();
+}
+
+ConversionErrorReporter& Reporter() {
+  static ConversionErrorReporter reporter;
+  return reporter;
+}
+
+void Report(const std::string& sourcePath, const ConversionError& error) noexcept {
+  try {
+    if (Reporter()) {
+      Reporter()(sourcePath, error);
+    } else {
+      std::fprintf(stderr, "%s\n", Windows1252ToUtf8(kConversionFailedMessage).c_str());
+    }
+  } catch (...) {
+    // A reporter that fails has nowhere left to report to.
+  }
+}
+
+}  // namespace
+
+std::string ConvertPartLine(std::string line) {
+  std::string out;
+  AppendPartLine(line, out);
+  return out;
+}
+
+std::string ExtractNetName(std::string line) { return std::string(NetName(line)); }
+
+std::string ConvertPinLine(std::string line) {
+  std::string out;
+  AppendPinReference(line, out);
+  return out;
+}
+
+std::string DestinationPath(const std::string& sourcePath) {
+  return ChangeExtension(sourcePath, ".asc");
+}
+
+std::string ConvertNetlistText(std::string_view source, ConversionStats* stats) {
+  MemoryLineReader reader(source);
+  Sink sink;
+  ConversionStats local;
+  Convert(reader, sink, PinCollator::ForUserLocale(), stats ? *stats : local);
+  return std::move(sink.text);
+}
+
+bool ConvertNetlist(const std::string& sourcePath, ConversionStats* stats) {
+  try {
+    ConversionStats counted;
+    counted.destination = DestinationPath(sourcePath);
+    const PinCollator& order = PinCollator::ForUserLocale();
+    FileLineReader reader(sourcePath);
+    ReplaceFile destination(counted.destination);
+    FileSink sink(destination);
+    Convert(reader, sink, order, counted);
+    // The source is read whole and closed before it may be replaced, as it
+    // is when it is its own destination.
+    reader.ReadToEndAndClose();
+    sink.Flush();
+    destination.Commit();
+    if (stats) *stats = std::move(counted);
+    return true;
+  } catch (const ConversionError& error) {
+    Report(sourcePath, error);
+  } catch (const std::bad_alloc&) {
+    Report(sourcePath, ConversionError(ConversionErrorKind::Memory, "Out of memory",
+                                       "m\xC3\xA9moire insuffisante"));
+  } catch (const std::exception& error) {
+    Report(sourcePath, ConversionError(ConversionErrorKind::Internal, error.what(), error.what()));
+  }
+  return false;
+}
+
+ConversionErrorReporter SetConversionErrorReporter(ConversionErrorReporter reporter) {
+  return std::exchange(Reporter(), std::move(reporter));
+}
+
+}  // namespace korvane

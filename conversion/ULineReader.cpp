@@ -1,0 +1,166 @@
+#include "ULineReader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "UConversionError.h"
+
+namespace korvane {
+
+namespace {
+
+// First CR, LF or NUL in [p, end), or end. Lines are short, but files are
+// large: sixteen bytes at a time keeps splitting close to the cost of reading.
+const char* FindLineEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                _mm_cmpeq_epi8(v, nul));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    char c = *p;
+    if (c == '\r' || c == '\n' || c == '\0') return p;
+  }
+  return end;
+}
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+}  // namespace
+
+bool LineReader::Next(std::string_view& line) {
+  if (carryReturned_) {
+    carry_.clear();
+    carryReturned_ = false;
+  }
+  for (;;) {
+    if (pos_ == end_) {
+      if (textEnded_ || !Refill()) {
+        textEnded_ = true;
+        pos_ = end_ = 0;
+        if (carry_.empty()) return false;
+        // The last line of the text, without an end of its own.
+        line = carry_;
+        carryReturned_ = true;
+        ++lineNumber_;
+        return true;
+      }
+      pos_ = 0;
+    }
+    if (skipLineFeed_) {
+      skipLineFeed_ = false;
+      if (data_[pos_] == '\n' && ++pos_ == end_) continue;
+    }
+    const char* begin = data_ + pos_;
+    const char* stop = FindLineEnd(begin, data_ + end_);
+    if (stop == data_ + end_) {
+      carry_.append(begin, stop);
+      pos_ = end_;
+      continue;
+    }
+    std::string_view piece(begin, static_cast<std::size_t>(stop - begin));
+    if (*stop == '\0') {
+      // Nothing after a NUL byte is text; what stands before it is the last line.
+      textEnded_ = true;
+      pos_ = end_;
+      if (carry_.empty() && piece.empty()) return false;
+    } else {
+      pos_ = static_cast<std::size_t>(stop - data_) + 1;
+      if (*stop == '\r') {
+        if (pos_ < end_) {
+          if (data_[pos_] == '\n') ++pos_;
+        } else {
+          skipLineFeed_ = true;
+        }
+      }
+    }
+    if (carry_.empty()) {
+      line = piece;
+    } else {
+      carry_.append(piece);
+      line = carry_;
+      carryReturned_ = true;
+    }
+    ++lineNumber_;
+    return true;
+  }
+}
+
+MemoryLineReader::MemoryLineReader(std::string_view text) {
+  data_ = text.data();
+  end_ = text.size();
+}
+
+FileLineReader::FileLineReader(const std::string& path, std::size_t chunkSize)
+    : path_(path) {
+  // O_NONBLOCK so that opening a named pipe with no writer returns at once;
+  // anything but a regular file is refused right after.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    int error = errno;
+    throw ConversionError(ConversionErrorKind::Source, "Cannot open file",
+                          "impossible d'ouvrir le fichier source : " + SystemErrorText(error));
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ConversionError(ConversionErrorKind::Source, "Not a file",
+                          "la source n'est pas un fichier ordinaire");
+  }
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  buffer_.resize(chunkSize);
+  data_ = buffer_.data();
+}
+
+FileLineReader::~FileLineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileLineReader::ReadSome(char* into, std::size_t capacity) {
+  for (;;) {
+    ssize_t got = ::read(fd_, into, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    int error = errno;
+    throw ConversionError(ConversionErrorKind::Source, "Read error",
+                          "erreur de lecture du fichier source : " + SystemErrorText(error));
+  }
+}
+
+bool FileLineReader::Refill() {
+  if (fd_ < 0) return false;
+  end_ = ReadSome(buffer_.data(), buffer_.size());
+  return end_ > 0;
+}
+
+void FileLineReader::ReadToEndAndClose() {
+  if (fd_ < 0) return;
+  while (ReadSome(buffer_.data(), buffer_.size()) > 0) {
+  }
+  ::close(fd_);
+  fd_ = -1;
+  pos_ = end_ = 0;
+}
+
+}  // namespace korvane

@@ -1,0 +1,28 @@
+#include "UPath.h"
+
+#include <sys/stat.h>
+
+namespace korvane {
+
+std::string_view Extension(std::string_view path, std::string_view separators) {
+  std::size_t cut = path.find_last_of(separators);
+  std::size_t componentStart = cut == std::string_view::npos ? 0 : cut + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < componentStart) return {};
+  return path.substr(dot);
+}
+
+std::string ChangeExtension(std::string_view path, std::string_view ext,
+                            std::string_view separators) {
+  std::string_view current = Extension(path, separators);
+  std::string result(path.substr(0, path.size() - current.size()));
+  result += ext;
+  return result;
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace korvane

@@ -1,0 +1,255 @@
+#include "UPinOrder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
+#include "UConversionError.h"
+
+namespace korvane {
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Stable insertion sort: nets mostly have two to four pins, where this beats
+// std::stable_sort and its temporary buffer.
+template <typename Less>
+void StableSort(std::vector<PinCollator::Entry>& entries, Less less) {
+  if (entries.size() > 16) {
+    std::stable_sort(entries.begin(), entries.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    PinCollator::Entry moving = entries[i];
+    std::size_t j = i;
+    for (; j > 0 && less(moving, entries[j - 1]); --j) entries[j] = entries[j - 1];
+    entries[j] = moving;
+  }
+}
+
+struct CollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+}  // namespace
+
+std::string UserCollationLocale() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  // ICU reads "C" as en_US_POSIX, whose rules tell case apart; the C locale
+  // means plain rules here.
+  if (name == "C" || name == "POSIX") name.clear();
+  return name;
+}
+
+PinCollator::PinCollator(const std::string& locale) : locale_(locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  collator_ = ucol_open(locale.c_str(), &status);
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    collator_ = ucol_open("", &status);
+    if (U_FAILURE(status)) {
+      throw ConversionError(ConversionErrorKind::Internal, "Collator",
+                            "ordre de tri indisponible");
+    }
+  }
+  // Secondary strength: case is ignored, accents are not. Punctuation keeps
+  // its weight, so the "." of every pin sorts it after an empty entry.
+  ucol_setStrength(collator_, UCOL_SECONDARY);
+  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+
+  UConverter* converter = ucnv_open("windows-1252", &status);
+  for (int byte = 1; byte < 256 && U_SUCCESS(status); ++byte) {
+    char in = static_cast<char>(byte);
+    UChar out[4] = {};
+    ucnv_toUChars(converter, out, 4, &in, 1, &status);
+    decode_[byte] = out[0];
+  }
+  ucnv_close(converter);
+  if (U_FAILURE(status)) {
+    for (int byte = 0; byte < 256; ++byte) decode_[byte] = static_cast<char16_t>(byte);
+  }
+  hasTable_ = BuildAsciiTable();
+}
+
+PinCollator::~PinCollator() { ucol_close(collator_); }
+
+const PinCollator& PinCollator::ForUserLocale() {
+  static std::unique_ptr<PinCollator> cached;
+  std::string locale = UserCollationLocale();
+  if (!cached || cached->Locale() != locale) cached = std::make_unique<PinCollator>(locale);
+  return *cached;
+}
+
+std::u16string PinCollator::Decode(std::string_view bytes) const {
+  std::u16string text(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text[i] = decode_[static_cast<unsigned char>(bytes[i])];
+  }
+  return text;
+}
+
+int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) const {
+  std::u16string ua = Decode(a);
+  std::u16string ub = Decode(b);
+  return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(ua.data()),
+                      static_cast<int32_t>(ua.size()),
+                      reinterpret_cast<const UChar*>(ub.data()),
+                      static_cast<int32_t>(ub.size()));
+}
+
+int PinCollator::CompareTable(std::string_view a, std::string_view b) const {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  for (;;) {
+    while (i < a.size() && weight_[static_cast<unsigned char>(a[i])] == 0) ++i;
+    while (j < b.size() && weight_[static_cast<unsigned char>(b[j])] == 0) ++j;
+    if (i == a.size() || j == b.size()) return (j < b.size()) - (i < a.size());
+    int wa = weight_[static_cast<unsigned char>(a[i])];
+    int wb = weight_[static_cast<unsigned char>(b[j])];
+    if (wa != wb) return wa - wb;
+    ++i;
+    ++j;
+  }
+}
+
+int PinCollator::Compare(std::string_view a, std::string_view b) const {
+  if (hasTable_ && IsAscii(a) && IsAscii(b)) return CompareTable(a, b);
+  return CompareWithCollator(a, b);
+}
+
+// For most locales ASCII text collates character by character: each
+// character has one weight, case aside, and no two characters combine. Then a
+// table of those weights orders ASCII pins exactly as the collator does, at a
+// fraction of the cost. Where the locale's rules touch ASCII (contractions
+// such as Czech "ch", secondary differences such as Lithuanian "y"), the
+// table is not built and the collator decides every comparison.
+bool PinCollator::BuildAsciiTable() {
+  UErrorCode status = U_ZERO_ERROR;
+  if (ucol_getAttribute(collator_, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON) return false;
+
+  USet* contractions = uset_openEmpty();
+  USet* expansions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(collator_, contractions, expansions, true, &status);
+  bool touchesAscii = U_FAILURE(status);
+  for (UChar32 c = 1; c < 0x80 && !touchesAscii; ++c) touchesAscii = uset_contains(expansions, c);
+  UChar item[64];
+  for (int32_t k = 0, n = uset_getItemCount(contractions); k < n && !touchesAscii; ++k) {
+    UChar32 start = 0;
+    UChar32 end = 0;
+    UErrorCode itemStatus = U_ZERO_ERROR;
+    int32_t length = uset_getItem(contractions, k, &start, &end, item, 64, &itemStatus);
+    if (length == 0 || U_FAILURE(itemStatus)) continue;  // a range of code points
+    touchesAscii = std::all_of(item, item + length, [](UChar c) { return c < 0x80; });
+  }
+  uset_close(contractions);
+  uset_close(expansions);
+  if (touchesAscii) return false;
+
+  std::unique_ptr<UCollator, CollatorCloser> primary(ucol_clone(collator_, &status));
+  if (U_FAILURE(status)) return false;
+  ucol_setStrength(primary.get(), UCOL_PRIMARY);
+  auto compare = [](const UCollator* c, UChar x, UChar y) {
+    return ucol_strcoll(c, &x, x ? 1 : 0, &y, y ? 1 : 0);
+  };
+
+  std::vector<UChar> weighted;
+  for (UChar c = 1; c < 0x80; ++c) {
+    if (compare(collator_, c, 0) == 0) continue;                 // ignorable
+    if (compare(primary.get(), c, 0) == 0) return false;         // weighs only below primary
+    weighted.push_back(c);
+  }
+  std::stable_sort(weighted.begin(), weighted.end(),
+                   [&](UChar x, UChar y) { return compare(collator_, x, y) < 0; });
+  int rank = 0;
+  for (std::size_t k = 0; k < weighted.size(); ++k) {
+    if (k == 0 || compare(collator_, weighted[k - 1], weighted[k]) != 0) {
+      if (k > 0 && compare(primary.get(), weighted[k - 1], weighted[k]) == 0) return false;
+      ++rank;
+    }
+    weight_[weighted[k]] = static_cast<unsigned char>(rank);
+  }
+
+  // Check the table against the collator on strings shaped like pins.
+  static constexpr std::string_view kAlphabet = "0129ABZabz.-_ /+#lLcChHyYiI~'";
+  std::uint32_t seed = 12345;
+  auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  std::string a;
+  std::string b;
+  for (int round = 0; round < 2000; ++round) {
+    a.clear();
+    b.clear();
+    for (std::uint32_t n = random() % 6; n > 0; --n) a += kAlphabet[random() % kAlphabet.size()];
+    b = a.substr(0, random() % (a.size() + 1));
+    for (std::uint32_t n = random() % 4; n > 0; --n) {
+      b += random() % 4 == 0 ? static_cast<char>(1 + random() % 127)
+                             : kAlphabet[random() % kAlphabet.size()];
+    }
+    if (Sign(CompareTable(a, b)) != Sign(CompareWithCollator(a, b))) return false;
+  }
+  return true;
+}
+
+void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const {
+  if (entries.size() < 2) return;
+  auto view = [text](const Entry& e) { return text.substr(e.offset, e.length); };
+  bool allAscii = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
+  if (hasTable_ && allAscii) {
+    StableSort(entries, [&](const Entry& x, const Entry& y) {
+      return CompareTable(view(x), view(y)) < 0;
+    });
+  } else if (entries.size() <= 16) {
+    StableSort(entries, [&](const Entry& x, const Entry& y) {
+      return Compare(view(x), view(y)) < 0;
+    });
+  } else {
+    // Large nets the table cannot order: one ICU sort key per pin costs less
+    // than comparing the same pins through the collator again and again.
+    keys_.resize(entries.size());
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      std::u16string decoded = Decode(view(entries[k]));
+      const UChar* s = reinterpret_cast<const UChar*>(decoded.data());
+      auto length = static_cast<int32_t>(decoded.size());
+      std::string& key = keys_[k];
+      key.resize(std::max<std::size_t>(key.capacity(), 32));
+      int32_t need = ucol_getSortKey(collator_, s, length,
+                                     reinterpret_cast<uint8_t*>(key.data()),
+                                     static_cast<int32_t>(key.size()));
+      if (static_cast<std::size_t>(need) > key.size()) {
+        key.resize(static_cast<std::size_t>(need));
+        need = ucol_getSortKey(collator_, s, length, reinterpret_cast<uint8_t*>(key.data()), need);
+      }
+      key.resize(static_cast<std::size_t>(need));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return keys_[x] < keys_[y]; });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (std::size_t k : order) sorted.push_back(entries[k]);
+    entries.swap(sorted);
+  }
+}
+
+}  // namespace korvane

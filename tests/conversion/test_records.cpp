@@ -1,0 +1,89 @@
+// Record rewriting: each row is one record line and what it must become.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UFileAsc.h"
+
+namespace {
+
+using korvane::ConversionError;
+
+enum class Op { Part, Net, Pin };
+
+struct Row {
+  Op op;
+  const char* line;
+  const char* expected;  // the result, or the error text when `fails`
+  bool fails;
+  const char* why;
+};
+
+std::string Rewrite(Op op, const std::string& line) {
+  switch (op) {
+    case Op::Part: return korvane::ConvertPartLine(line);
+    case Op::Net: return korvane::ExtractNetName(line);
+    case Op::Pin: return korvane::ConvertPinLine(line);
+  }
+  return {};
+}
+
+const Row kRows[] = {
+    {Op::Part, "U3,74HC00,74HC00,PACKAGE=DIL14", "U3 74HC00@DIP14", false, "DIL+digit becomes DIP"},
+    {Op::Part, "C1,100n,x,PACKAGE=DIP08,Z", "C1 100n@DIP8", false, "exact DIP08 loses its zero"},
+    {Op::Part, "X,Y,PACKAGE=DIL06", "X Y@DIP6", false, "DIL06 -> DIP06 -> DIP6"},
+    {Op::Part, "C2,1n,PACKAGE=DIL08", "C2 1n@DIP8", false, "DIL08 -> DIP8"},
+    {Op::Part, "R1,1k,PACKAGE=", "R1 1k@", false, "empty package"},
+    {Op::Part, "R1,PACKAGE=X,Y", "R1 PACKAGE=X@X", false, "PACKAGE= inside the value"},
+    {Op::Part, "PACKAGE=X,Y,Z", "PACKAGE=X Y@X Y", false, "first comma never ends the package"},
+    {Op::Part, "R1,a,PACKAGE=DIL", "R1 a@DIL", false, "DIL alone stays"},
+    {Op::Part, "R1,a,PACKAGE=DILX4", "R1 a@DILX4", false, "no digit after DIL"},
+    {Op::Part, "R1,a,PACKAGE=dil14", "R1 a@dil14", false, "lower case stays"},
+    {Op::Part, "R1,a,PACKAGE=DIL1", "R1 a@DIP1", false, "four characters suffice"},
+    {Op::Part, "R1,a,PACKAGE=DIP10", "R1 a@DIP10", false, "only DIP08/DIP06 are shortened"},
+    {Op::Part, "R1,a,PACKAGE=DIP008", "R1 a@DIP008", false, "exact match only"},
+    {Op::Part, "R1,a,x,PACKAGE=DIL08X,y", "R1 a@DIP08X", false, "DIP08X is not DIP08"},
+    {Op::Part, " R 1 , v ,PACKAGE= P ", " R 1   v @ P ", false, "no trimming"},
+    {Op::Part, "", "Copie \xE0 revoir", true, "empty line"},
+    {Op::Part, "R1 10k", "Copie \xE0 revoir", true, "no comma"},
+    {Op::Part, "R1,10k PACKAGE=X", "Copie \xE0 revoir 2", true, "one comma"},
+    {Op::Part, "R1,10k,RES40", "Copie \xE0 revoir 3", true, "no PACKAGE="},
+    {Op::Part, "R1,10k,package=X", "Copie \xE0 revoir 3", true, "PACKAGE= is case-sensitive"},
+    {Op::Net, "GND,1,2", "GND", false, "name before the first comma"},
+    {Op::Net, ",40", "", false, "empty name"},
+    {Op::Net, "", "Copie \xE0 revoir 4", true, "empty line"},
+    {Op::Net, "GND", "Copie \xE0 revoir 4", true, "no comma"},
+    {Op::Pin, "R1,PS,2", "R1.2", false, "reference.pin"},
+    {Op::Pin, "U1,IO,3,extra", "U1.3,extra", false, "later commas kept"},
+    {Op::Pin, "R1,5", "", false, "single comma gives nothing"},
+    {Op::Pin, "GND,GT", "", false, "terminal record"},
+    {Op::Pin, ",,x", ".x", false, "empty reference"},
+    {Op::Pin, "R1,,", "R1.", false, "empty pin"},
+    {Op::Pin, "", "Copie \xE0 revoir 5", true, "empty line"},
+    {Op::Pin, "R1", "Copie \xE0 revoir 5", true, "no comma"},
+};
+
+TEST(RecordRewriting, Table) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(std::string(row.line) + " (" + row.why + ")");
+    if (row.fails) {
+      try {
+        Rewrite(row.op, row.line);
+        ADD_FAILURE() << "no error raised";
+      } catch (const ConversionError& error) {
+        EXPECT_EQ(error.text(), row.expected);
+        EXPECT_EQ(error.kind(), korvane::ConversionErrorKind::Record);
+      }
+    } else {
+      EXPECT_EQ(Rewrite(row.op, row.line), row.expected);
+    }
+  }
+}
+
+TEST(RecordRewriting, ErrorTextsAreSingleByteWindows1252) {
+  // "à" is the one byte 0xE0, as the texts are in the ANSI code page.
+  EXPECT_EQ(std::string(korvane::kPartOneComma).size(), std::string("Copie a revoir 2").size());
+}
+
+}  // namespace
