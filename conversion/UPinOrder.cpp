@@ -124,7 +124,7 @@ int PinCollator::CompareTable(std::string_view a, std::string_view b) const {
   for (;;) {
     while (i < a.size() && weight_[static_cast<unsigned char>(a[i])] == 0) ++i;
     while (j < b.size() && weight_[static_cast<unsigned char>(b[j])] == 0) ++j;
-    if (i == a.size() || j == b.size()) return (j < b.size()) - (i < a.size());
+    if (i == a.size() || j == b.size()) return (i < a.size()) - (j < b.size());
     int wa = weight_[static_cast<unsigned char>(a[i])];
     int wb = weight_[static_cast<unsigned char>(b[j])];
     if (wa != wb) return wa - wb;

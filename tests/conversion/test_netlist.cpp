@@ -1,0 +1,183 @@
+// Whole conversions: source text in, destination text (or the error) out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "UFileAsc.h"
+
+namespace {
+
+using korvane::ConversionError;
+
+// The destination text for these lines: header, lines, "*END*", all CR LF.
+std::string Pads(const std::vector<std::string>& body) {
+  std::string text = "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n";
+  for (const std::string& line : body) text += line + "\r\n";
+  return text + "*END*\r\n";
+}
+
+const std::string kParts = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n";
+
+struct Row {
+  const char* why;
+  std::string source;
+  std::string expected;   // destination text when `error` is empty
+  std::string error;      // the error text expected
+  std::size_t errorLine;  // 1-based; one past the last line is the end of file
+};
+
+const std::vector<Row>& Rows() {
+  using namespace std::string_literals;
+  static const std::vector<Row> rows = {
+      {"no *PARTLIST line", "a\nb\n", "", "Bad file type", 3},
+      {"empty source", "", "", "Bad file type", 1},
+      {"*PARTLIST found anywhere in a line, empty part list",
+       "pre\nxx*PARTLIST,3\n\n*NETLIST,0\n*GATES\n", Pads({"*PART*", "", "*NET*"}), "", 0},
+      {"part list runs into *NETLIST", "*PARTLIST\nR1,1,PACKAGE=X\n*NETLIST,1\n", "",
+       "Copie \xE0 revoir 2", 3},
+      {"*PARTLIST is the last line: the end marker is read as a part", "*PARTLIST", "",
+       "Copie \xE0 revoir", 2},
+      {"no *NETLIST after the parts", kParts + "junk\n", "", "Bad file type2", 5},
+      {"*NETLIST is the last line", kParts + "*NETLIST,0",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*"}), "", 0},
+      {"*NETLIST followed by a line with *", kParts + "*NETLIST,0\n*GATES,0\n\nmore\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*"}), "", 0},
+      {"ends after the last pin record", kParts + "*NETLIST,1\nN,1\nR1,PS,1", "",
+       "Copie \xE0 revoir 5", 7},
+      {"ends with exactly one empty line", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""}), "", 0},
+      {"two empty lines at the end: the second is a net header", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n\n\n",
+       "", "Copie \xE0 revoir 4", 8},
+      {"a net header with * ends the net list", kParts + "*NETLIST,2\nN*1,1\nR1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*"}), "", 0},
+      {"net list stops at the first header with *",
+       kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\nB*,1\nR1,PS,2\n\nC,1\nR1,PS,3\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* A", "R1.1", ""}), "", 0},
+      {"a * inside pin records is no tail", kParts + "*NETLIST,1\nN,1\nR*1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R*1.1", ""}), "", 0},
+      {"lone LF and CR LF convert alike", "*PARTLIST\r\nR1,1k,PACKAGE=A\n\r\n*NETLIST\rN,1\nR1,P,1\r\n\n",
+       Pads({"*PART*", "R1 1k@A", "", "*NET*", "*SIGNAL* N", "R1.1", ""}), "", 0},
+      {"a NUL cuts the source", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n\n\0garbage\n\n"s,
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""}), "", 0},
+      {"net header directly followed by its empty line", kParts + "*NETLIST,1\nN,0\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", ""}), "", 0},
+      {"only single-comma pins: one empty pin line", kParts + "*NETLIST,1\nGND,1\nGND,GT\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* GND", "", ""}), "", 0},
+      {"empty entries vanish into the first pin", kParts + "*NETLIST,1\nGND,3\nR2,PS,1\nGND,GT\nR1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* GND", "R1.1 R2.1", ""}), "", 0},
+      {"empty line right after *NETLIST", kParts + "*NETLIST,1\n\nN,1\n", "", "Copie \xE0 revoir 4", 5},
+      {"net header starting with a comma", kParts + "*NETLIST,1\n,1\nR1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* ", "R1.1", ""}), "", 0},
+      {"the same pin twice", kParts + "*NETLIST,1\nN,2\nR1,PS,1\nR1,PS,1\n\n",
+       Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1 R1.1", ""}), "", 0},
+      {"a line of spaces is not empty", "*PARTLIST\n \n\n*NETLIST\n", "", "Copie \xE0 revoir", 2},
+      {"the gap is dropped whatever it holds", "*PARTLIST\n\nR1,x\n*foo\n*NETLIST\n",
+       Pads({"*PART*", "", "*NET*"}), "", 0},
+      {"bad part record reported at its line", "h\n*PARTLIST\nR1,1k,PACKAGE=X\nR2,1k\n\n", "",
+       "Copie \xE0 revoir 2", 4},
+  };
+  return rows;
+}
+
+class NetlistText : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+};
+
+TEST_F(NetlistText, Table) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.why);
+    try {
+      std::string out = korvane::ConvertNetlistText(row.source);
+      EXPECT_TRUE(row.error.empty()) << "converted, expected " << row.error;
+      EXPECT_EQ(out, row.expected);
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.text(), row.error);
+      EXPECT_EQ(error.line(), row.errorLine);
+    }
+  }
+}
+
+TEST_F(NetlistText, PinLinesCloseAfterSixtyBytes) {
+  // Eleven five-byte references make a 65-byte line, the rest goes on.
+  std::string source = kParts + "*NETLIST,1\nGND,14\n";
+  for (int u = 10; u <= 23; ++u) source += "U" + std::to_string(u) + ",PS,7\n";
+  source += "\n";
+  std::string out = korvane::ConvertNetlistText(source);
+  std::string first = "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7";
+  EXPECT_EQ(first.size(), 65u);
+  EXPECT_NE(out.find("\r\n" + first + "\r\nU21.7 U22.7 U23.7\r\n"), std::string::npos) << out;
+}
+
+TEST_F(NetlistText, EveryClosedPinLineIsLongerThanTheLimit) {
+  // References of assorted lengths, including one longer than the limit.
+  std::string source = kParts + "*NETLIST,1\nBUS,1\n";
+  std::vector<std::string> refs;
+  for (int i = 0; i < 300; ++i) {
+    std::string ref = "P" + std::string(static_cast<std::size_t>(i % 23), 'x') + std::to_string(i);
+    source += ref + ",PS," + std::to_string(i % 7) + "\n";
+  }
+  source += "LONG" + std::string(80, 'y') + ",PS,1\n\n";
+  std::string out = korvane::ConvertNetlistText(source);
+  std::size_t begin = out.find("*SIGNAL* BUS\r\n") + 14;
+  std::size_t end = out.find("\r\n\r\n*END*");
+  std::vector<std::string> lines;
+  for (std::size_t at = begin; at < end;) {
+    std::size_t eol = out.find("\r\n", at);
+    lines.push_back(out.substr(at, eol - at));
+    at = eol + 2;
+  }
+  ASSERT_GT(lines.size(), 2u);
+  std::size_t pins = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::size_t lastSpace = lines[i].rfind(' ');
+    if (i + 1 < lines.size()) {
+      EXPECT_GT(lines[i].size(), korvane::PinLineLimit) << lines[i];
+      // The line was still open before its last reference, unless it holds
+      // one long reference and the one appended to it.
+      if (lastSpace > korvane::PinLineLimit) {
+        EXPECT_EQ(lines[i].find(' '), lastSpace) << lines[i];
+      }
+    }
+    pins += static_cast<std::size_t>(std::count(lines[i].begin(), lines[i].end(), ' ')) + 1;
+  }
+  EXPECT_EQ(pins, 301u);
+}
+
+TEST(NetlistFile, WorkedExampleThroughRealFiles) {
+  ::setenv("LC_ALL", "C", 1);
+  korvane::test::ScratchDir dir;
+  std::string source = "HEADER LINE\r\n*PARTLIST,3\r\nR1,10k,10k,PACKAGE=RES40\r\n"
+                       "U3,74HC00,74HC00,PRIMTYPE=X,PACKAGE=DIL14,FOO=1\r\n"
+                       "C1,100n,100n,PACKAGE=DIL08\r\n\r\nJUNK\r\n*NETLIST,2\r\nN1,3\r\n"
+                       "U3,PS,14\r\nR1,PS,2\r\nC1,PS,1\r\n\r\nGND,40\r\n";
+  for (int u = 10; u <= 23; ++u) source += "U" + std::to_string(u) + ",PS,7\r\n";
+  source += "\r\n*GATES\r\nstuff\r\n";
+  std::string path = dir.Write("alim.SDF", source);
+
+  korvane::ConversionStats stats;
+  ASSERT_TRUE(korvane::ConvertNetlist(path, &stats));
+  EXPECT_EQ(stats.destination, dir.Path("alim.asc"));
+  EXPECT_EQ(stats.parts, 3u);
+  EXPECT_EQ(stats.nets, 2u);
+  EXPECT_EQ(korvane::test::ReadFile(dir.Path("alim.asc")),
+            Pads({"*PART*", "R1 10k@RES40", "U3 74HC00@DIP14", "C1 100n@DIP8", "", "*NET*",
+                  "*SIGNAL* N1", "C1.1 R1.2 U3.14", "", "*SIGNAL* GND",
+                  "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7",
+                  "U21.7 U22.7 U23.7", ""}));
+  EXPECT_EQ(korvane::test::ReadFile(path), source) << "the source is only read";
+}
+
+TEST(NetlistFile, ExampleMatchesItsExpectedOutput) {
+  ::setenv("LC_ALL", "C", 1);
+  korvane::test::ScratchDir dir;
+  std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
+  ASSERT_TRUE(korvane::ConvertNetlist(path));
+  EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")),
+            korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
+}
+
+}  // namespace
