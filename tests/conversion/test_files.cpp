@@ -1,0 +1,193 @@
+// Paths and files: where the result goes, and that nothing is lost on the way.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TestFiles.h"
+#include "UFileAsc.h"
+#include "UPath.h"
+
+namespace {
+
+using korvane::test::ReadFile;
+using korvane::test::ScratchDir;
+
+TEST(ChangeExtension, Table) {
+  struct Row {
+    const char* path;
+    const char* ext;
+    const char* separators;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // Windows separators: "\" and ":" end a component.
+      {"C:\\cartes\\alim.sdf", ".asc", "\\:", "C:\\cartes\\alim.asc"},
+      {"C:\\cartes\\alim.SDF", ".asc", "\\:", "C:\\cartes\\alim.asc"},
+      {"C:\\cartes\\alim.sdf", ".ASC", "\\:", "C:\\cartes\\alim.ASC"},
+      {"C:\\d\\alim.", ".asc", "\\:", "C:\\d\\alim.asc"},          // a trailing dot is the extension
+      {"C:\\d\\.sdf", ".asc", "\\:", "C:\\d\\.asc"},               // a leading dot: all extension
+      {"C:\\a.b\\netlist", ".asc", "\\:", "C:\\a.b\\netlist.asc"}, // a dot in a folder never counts
+      {"C:alim", ".asc", "\\:", "C:alim.asc"},                     // the drive colon ends a component
+      {"x.tar.gz", ".asc", "\\:", "x.tar.asc"},                    // only the last dot
+      {"a/b.c\\d", ".asc", "\\:", "a/b.c\\d.asc"},
+      // Here: only "/" separates.
+      {"/home/u/alim.sdf", ".asc", "/", "/home/u/alim.asc"},
+      {"/home/u.v/netlist", ".asc", "/", "/home/u.v/netlist.asc"},
+      {"dir\\a.b", ".asc", "/", "dir\\a.asc"},                     // "\" is a plain character
+      {"alim", ".asc", "/", "alim.asc"},
+      {"", ".asc", "/", ".asc"},
+      {"/d/.sdf", ".asc", "/", "/d/.asc"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::ChangeExtension(row.path, row.ext, row.separators), row.expected)
+        << row.path << " with " << row.separators;
+  }
+}
+
+// A failing conversion and its reports, counted.
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("LC_ALL", "C", 1);
+    previous_ = korvane::SetConversionErrorReporter(
+        [this](const std::string&, const korvane::ConversionError& error) {
+          ++reports_;
+          lastText_ = error.text();
+        });
+  }
+  void TearDown() override { korvane::SetConversionErrorReporter(previous_); }
+
+  int reports_ = 0;
+  std::string lastText_;
+  korvane::ConversionErrorReporter previous_;
+  ScratchDir dir_;
+};
+
+const std::string kGood = "*PARTLIST\nR1,1k,PACKAGE=A\n\n*NETLIST\nN,1\nR1,P,1\n\n";
+const std::string kGoodOut =
+    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@A\r\n\r\n"
+    "*NET*\r\n*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+
+TEST_F(Files, FailedConversionLeavesTheDestinationAlone) {
+  struct Row {
+    const char* why;
+    std::string source;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"no part list", "nothing here\n", "Bad file type"},
+      {"bad part record late in the file", "*PARTLIST\nR1,1k,PACKAGE=A\nR2\n\n", "Copie \xE0 revoir"},
+      {"bad pin record", "*PARTLIST\n\n*NETLIST\nN,1\nR1\n\n", "Copie \xE0 revoir 5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string source = dir_.Write("n.sdf", row.source);
+    dir_.Write("n.asc", "precious");
+    reports_ = 0;
+    EXPECT_FALSE(korvane::ConvertNetlist(source));
+    EXPECT_EQ(reports_, 1);
+    EXPECT_EQ(lastText_, row.text);
+    EXPECT_EQ(ReadFile(dir_.Path("n.asc")), "precious");
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
+  }
+}
+
+TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
+  std::string source = dir_.Write("n.sdf", "junk\n");
+  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"n.sdf"});
+}
+
+TEST_F(Files, SourcesThatAreNotFilesFailAtOnce) {
+  std::filesystem::create_directory(dir_.Path("folder.sdf"));
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.sdf").c_str(), 0600), 0);
+  for (const char* name : {"missing.sdf", "folder.sdf", "pipe.sdf"}) {
+    SCOPED_TRACE(name);
+    reports_ = 0;
+    // A pipe with no writer must not block the open.
+    EXPECT_FALSE(korvane::ConvertNetlist(dir_.Path(name)));
+    EXPECT_EQ(reports_, 1);
+  }
+  EXPECT_FALSE(korvane::ConvertNetlist("/dev/null"));
+}
+
+TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  std::filesystem::create_directory(dir_.Path("n.asc"));
+  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_EQ(reports_, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("n.asc")));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
+}
+
+TEST_F(Files, ReplacingKeepsPermissionBits) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  std::string destination = dir_.Write("n.asc", "old");
+  ASSERT_EQ(::chmod(destination.c_str(), 0640), 0);
+  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  struct stat info {};
+  ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(destination), kGoodOut);
+}
+
+TEST_F(Files, NewDestinationFollowsTheUmask) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  mode_t old = ::umask(027);
+  bool ok = korvane::ConvertNetlist(source);
+  ::umask(old);
+  ASSERT_TRUE(ok);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir_.Path("n.asc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  std::filesystem::create_directory(dir_.Path("real"));
+  std::string target = dir_.Write("real/out.asc", "old");
+  std::filesystem::create_symlink("real/out.asc", dir_.Path("n.asc"));
+  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path("n.asc")));
+  EXPECT_EQ(ReadFile(target), kGoodOut);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf", "real"}));
+  std::vector<std::string> inReal;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("real"))) {
+    inReal.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inReal, std::vector<std::string>{"out.asc"});
+}
+
+TEST_F(Files, AscSourceIsItsOwnDestination) {
+  std::string source = dir_.Write("board.asc", kGood);
+  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  EXPECT_EQ(ReadFile(source), kGoodOut);
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"board.asc"});
+
+  // Converting the result again fails (it has no part list) and keeps it.
+  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_EQ(ReadFile(source), kGoodOut);
+}
+
+TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {
+  // Far more than one output buffer, so the temporary file is written in
+  // pieces before it replaces the destination.
+  std::string source = "*PARTLIST\n";
+  for (int i = 0; i < 40000; ++i) source += "R" + std::to_string(i) + ",1k,PACKAGE=RES40\n";
+  source += "\n*NETLIST\n";
+  for (int i = 0; i < 40000; ++i) source += "N" + std::to_string(i) + ",2\nR" + std::to_string(i) + ",P,1\n\n";
+  std::string path = dir_.Write("big.sdf", source);
+  dir_.Write("big.asc", "old");
+  korvane::ConversionStats stats;
+  ASSERT_TRUE(korvane::ConvertNetlist(path, &stats));
+  EXPECT_EQ(stats.parts, 40000u);
+  EXPECT_EQ(stats.nets, 40000u);
+  EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::ConvertNetlistText(source));
+}
+
+}  // namespace
