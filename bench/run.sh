@@ -64,6 +64,8 @@ for n in "${sizes[@]}"; do
   if [[ ! -s $file ]]; then
     echo "Generating $file ..." >&2
     "$generator" "$n" "$file.part"
+    # Written back now, not in the background while the first runs are timed.
+    sync "$file.part"
     mv "$file.part" "$file"
   fi
 done
