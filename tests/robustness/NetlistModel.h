@@ -1,0 +1,149 @@
+#pragma once
+
+// A deliberately naive second implementation of the conversion, for tests
+// only: the source becomes a list of lines that is rewritten in place, line
+// by line, by index, with deletions and insertions in the middle, exactly as
+// the conversion is described step by step. It is quadratic and meant to be
+// obviously right, not fast; the fast one-pass converter is checked against
+// it. Only the per-record rewriting and the pin comparison are shared.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UConversionError.h"
+#include "UFileAsc.h"
+#include "UPinOrder.h"
+
+namespace korvane::model {
+
+// Lines as the schematic tool's string list loads them: CR, LF and CR LF
+// each end one line (LF CR is two ends); a NUL ends the text; a last line
+// without an end counts; an end at the very end adds no empty line.
+inline std::vector<std::string> LoadLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;  // `current` holds a line begun but not yet ended
+  for (std::size_t p = 0; p < bytes.size(); ++p) {
+    char c = bytes[p];
+    if (c == '\0') break;
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n') ++p;
+    } else {
+      current += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+// A string list whose every access is checked the way the described list
+// checks it: an index outside it is an error.
+class List {
+ public:
+  std::vector<std::string> items;
+
+  std::size_t Count() const { return items.size(); }
+  const std::string& Get(std::size_t i) const {
+    Check(i < items.size());
+    return items[i];
+  }
+  void Set(std::size_t i, std::string s) {
+    Check(i < items.size());
+    items[i] = std::move(s);
+  }
+  void Delete(std::size_t i) {
+    Check(i < items.size());
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  void Insert(std::size_t i, std::string s) {
+    Check(i <= items.size());
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), std::move(s));
+  }
+  void Add(std::string s) { items.push_back(std::move(s)); }
+
+ private:
+  static void Check(bool ok) {
+    if (!ok) throw ConversionError(ConversionErrorKind::Internal, "List index out of bounds");
+  }
+};
+
+inline bool Contains(const std::string& line, std::string_view marker) {
+  return line.find(marker) != std::string::npos;
+}
+
+// The destination text for `source`, or a ConversionError.
+inline std::string Convert(std::string_view source, const PinCollator& order) {
+  List lines;
+  lines.items = LoadLines(source);
+  lines.Add("*");
+
+  while (lines.Count() == 0 || !Contains(lines.Get(0), "*PARTLIST")) {
+    if (lines.Count() == 0) throw ConversionError(ConversionErrorKind::FileType, kBadFileType);
+    lines.Delete(0);
+  }
+  lines.Set(0, "*PART*");
+
+  std::size_t i = 1;
+  while (!lines.Get(i).empty()) {
+    lines.Set(i, ConvertPartLine(lines.Get(i)));
+    ++i;
+  }
+
+  for (;;) {
+    if (i >= lines.Count()) throw ConversionError(ConversionErrorKind::FileType, kBadFileType2);
+    if (Contains(lines.Get(i), "*NETLIST")) break;
+    lines.Delete(i);
+  }
+  lines.Insert(i, "");
+  lines.Set(i + 1, "*NET*");
+  i += 2;
+
+  List pins;
+  while (!Contains(lines.Get(i), "*")) {
+    lines.Set(i, "*SIGNAL* " + ExtractNetName(lines.Get(i)));
+    ++i;
+    pins.items.clear();
+    while (!lines.Get(i).empty()) {
+      pins.Add(ConvertPinLine(lines.Get(i)));
+      lines.Delete(i);
+    }
+    if (pins.Count() >= 2) {
+      std::stable_sort(pins.items.begin(), pins.items.end(),
+                       [&](const std::string& a, const std::string& b) { return order.Compare(a, b) < 0; });
+    }
+    // Packing: append entry k + 1 to entry k until entry k passes the limit.
+    std::size_t k = 0;
+    while (k + 1 < pins.Count()) {
+      std::string next = pins.Get(k + 1);
+      std::string entry = pins.Get(k);
+      if (!next.empty() && !entry.empty()) entry += ' ';
+      entry += next;
+      pins.Set(k, entry);
+      pins.Delete(k + 1);
+      if (pins.Get(k).size() > PinLineLimit) ++k;
+    }
+    for (std::size_t n = 0; n < pins.Count(); ++n) lines.Insert(i + n, pins.Get(n));
+    i += pins.Count() + 1;
+  }
+
+  while (lines.Count() > i) lines.Delete(i);
+
+  lines.Insert(0, "");
+  lines.Insert(0, "*CLUSTER* ITEM");
+  lines.Insert(0, "");
+  lines.Insert(0, std::string(kPadsHeader));
+  lines.Add("*END*");
+
+  std::string text;
+  for (const std::string& line : lines.items) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace korvane::model
