@@ -64,11 +64,21 @@ void ReplaceFile::Open() {
   std::size_t slash = target_.rfind('/');
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  // The folder is held open so that a failed conversion can still remove
+  // its temporary file after the folder has been moved or renamed.
+  int folderFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) ThrowWriteError("dossier introuvable pour", target_, errno);
   // mkstemp picks an unpredictable name and creates it exclusively.
   std::string pattern = folder + "." + name + ".XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, errno);
+  if (fd < 0) {
+    int error = errno;
+    ::close(folderFd);
+    ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, error);
+  }
   fd_ = fd;
+  folderFd_ = folderFd;
+  tempName_ = pattern.substr(folder.size());
   tempPath_ = std::move(pattern);
 }
 
@@ -112,7 +122,8 @@ void ReplaceFile::Commit() {
 
 void ReplaceFile::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (!committed_ && !tempName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));
 }
 
 }  // namespace korvane

@@ -36,6 +36,8 @@ class ReplaceFile {
   std::string destination_;
   std::string target_;
   std::string tempPath_;
+  std::string tempName_;  // tempPath_ within folderFd_
+  int folderFd_ = -1;     // the folder the temporary file was made in
   int fd_ = -1;
   bool committed_ = false;
 };

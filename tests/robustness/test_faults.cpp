@@ -1,0 +1,212 @@
+// Fault injection through real files: whatever goes wrong on the way, the
+// failure is reported once, the file that was there before (the destination,
+// or the source that is its own destination) is byte-identical afterwards,
+// and no temporary file is left. The tests run as root on CI, so faults come
+// from resource limits, file types and a folder moved away, never from
+// permission bits.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "TestFiles.h"
+#include "UFileAsc.h"
+
+namespace korvane {
+namespace {
+
+using test::InChild;
+using test::ReadFile;
+using test::Reported;
+using test::ScratchDir;
+
+const std::string kOldDestination = "the destination as it was before\r\n";
+
+// A write that fails part-way: early (the first bytes), in the middle of a
+// large text (one of the chunks written while converting), and at the very
+// end (the last chunk, written before the commit). The source is either a
+// .sdf beside an old .asc, or itself an .asc.
+TEST(Faults, WriteFailingPartWayKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    std::size_t parts;
+    rlim_t limit;
+    bool sourceIsDestination;
+  } cases[] = {
+      {"first bytes", 10, 16, false},
+      {"last chunk", 10, 200, false},
+      {"middle chunk", 40000, 600 * 1024, false},
+      {"just short", 40000, 0, false},  // limit: the whole text less one byte
+      {"own destination, first bytes", 10, 16, true},
+      {"own destination, middle chunk", 40000, 600 * 1024, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string netlist = test::SyntheticNetlist(c.parts);
+    rlim_t limit = c.limit;
+    if (limit == 0) limit = ConvertNetlistText(netlist).size() - 1;
+    std::string source;
+    std::string kept;  // the file that must come through unchanged
+    if (c.sourceIsDestination) {
+      source = kept = dir.Write("net.asc", netlist);
+    } else {
+      source = dir.Write("net.sdf", netlist);
+      kept = dir.Write("net.asc", kOldDestination);
+    }
+    std::string before = ReadFile(kept);
+    std::vector<std::string> names = dir.Names();
+
+    int status = InChild([&] {
+      test::LimitFileSize(limit);
+      return test::ConvertAndClassify(source);
+    });
+    EXPECT_EQ(status, Reported(ConversionErrorKind::Write));
+    EXPECT_EQ(ReadFile(kept), before);
+    EXPECT_EQ(dir.Names(), names);
+  }
+}
+
+// The destination is a folder, or a folder stands where the source was, or
+// the source is gone, or it is a named pipe (which must not block: a
+// watchdog ends a child that hangs).
+TEST(Faults, SourceOrDestinationOfTheWrongKind) {
+  enum class Fault { DestinationIsFolder, SourceMissing, SourceIsFolder, SourceIsPipe };
+  struct Case {
+    const char* name;
+    Fault fault;
+    ConversionErrorKind kind;
+  } cases[] = {
+      {"destination is a folder", Fault::DestinationIsFolder, ConversionErrorKind::Write},
+      {"source missing", Fault::SourceMissing, ConversionErrorKind::Source},
+      {"source is a folder", Fault::SourceIsFolder, ConversionErrorKind::Source},
+      {"source is a named pipe", Fault::SourceIsPipe, ConversionErrorKind::Source},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string source = dir.Path("net.sdf");
+    std::string destination = dir.Path("net.asc");
+    switch (c.fault) {
+      case Fault::DestinationIsFolder:
+        dir.Write("net.sdf", test::SyntheticNetlist(10));
+        ASSERT_EQ(::mkdir(destination.c_str(), 0755), 0);
+        dir.Write("net.asc/inside", kOldDestination);
+        break;
+      case Fault::SourceMissing:
+        dir.Write("net.asc", kOldDestination);
+        break;
+      case Fault::SourceIsFolder:
+        ASSERT_EQ(::mkdir(source.c_str(), 0755), 0);
+        dir.Write("net.asc", kOldDestination);
+        break;
+      case Fault::SourceIsPipe:
+        ASSERT_EQ(::mkfifo(source.c_str(), 0644), 0);
+        dir.Write("net.asc", kOldDestination);
+        break;
+    }
+    std::vector<std::string> names = dir.Names();
+    int status = InChild([&] {
+      ::alarm(20);
+      return test::ConvertAndClassify(source);
+    });
+    EXPECT_EQ(status, Reported(c.kind));
+    EXPECT_EQ(dir.Names(), names);
+    if (c.fault == Fault::DestinationIsFolder) {
+      EXPECT_EQ(ReadFile(dir.Path("net.asc/inside")), kOldDestination);
+    } else {
+      EXPECT_EQ(ReadFile(destination), kOldDestination);
+    }
+  }
+}
+
+// The destination's folder is moved away while the converted text is being
+// written: the rename onto the destination then fails. To make the moment
+// exact rather than a race, the source is watched with fanotify permission
+// events: every read of it waits for this process's answer, and once the
+// temporary file has appeared the folder is moved before the read goes on.
+TEST(Faults, DestinationFolderMovedAwayWhileWriting) {
+  int fan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+  if (fan < 0) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN: " << std::strerror(errno);
+
+  ScratchDir scratch;
+  std::string folder = scratch.Path("cards");
+  std::string moved = scratch.Path("cards.moved");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::string source = folder + "/net.sdf";
+  {
+    std::string text = test::SyntheticNetlist(100000);  // several MB: many reads
+    std::FILE* f = std::fopen(source.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  {
+    std::FILE* f = std::fopen((folder + "/net.asc").c_str(), "wb");
+    std::fputs(kOldDestination.c_str(), f);
+    std::fclose(f);
+  }
+  std::string sourceBefore = ReadFile(source);
+  ASSERT_EQ(::fanotify_mark(fan, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, source.c_str()), 0);
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(60);
+    ::_exit(test::ConvertAndClassify(source));
+  }
+  auto tempExists = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().rfind(".net.asc.", 0) == 0) return true;
+    }
+    return false;
+  };
+  bool movedAway = false;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    pollfd p{fan, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    alignas(fanotify_event_metadata) char buffer[4096];
+    ssize_t length = ::read(fan, buffer, sizeof buffer);
+    auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+    for (; FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
+      if ((event->mask & FAN_ACCESS_PERM) && !movedAway && tempExists()) {
+        movedAway = ::rename(folder.c_str(), moved.c_str()) == 0;
+      }
+      fanotify_response response{event->fd, FAN_ALLOW};
+      ::write(fan, &response, sizeof response);
+      if (event->fd >= 0) ::close(event->fd);
+    }
+  }
+  ::close(fan);
+  ASSERT_TRUE(movedAway) << "the temporary file never appeared during the conversion";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), Reported(ConversionErrorKind::Write));
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder was made again";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(moved)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"net.asc", "net.sdf"}));
+  EXPECT_EQ(ReadFile(moved + "/net.asc"), kOldDestination);
+  EXPECT_EQ(ReadFile(moved + "/net.sdf"), sourceBefore);
+}
+
+}  // namespace
+}  // namespace korvane
