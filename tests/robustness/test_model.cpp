@@ -12,6 +12,8 @@
 
 #include "NetlistGenerator.h"
 #include "NetlistModel.h"
+#include "TestFiles.h"
+#include "ULineReader.h"
 #include "UFileAsc.h"
 #include "UPinOrder.h"
 
@@ -162,6 +164,36 @@ TEST(Model, AgreesOnGeneratedNetlists) {
     // Both outcomes must be well represented, or the comparison proves little.
     EXPECT_GT(converted, 600);
     EXPECT_GT(failed, 600);
+  }
+}
+
+// Every text of up to six bytes over "a", CR, LF and NUL, split by the
+// model's loader and by both readers, the file one at chunk sizes that put
+// every line end, CR LF pair and NUL across a read boundary.
+TEST(Model, LoadersAgreeOnEveryShortText) {
+  test::ScratchDir dir;
+  const char alphabet[] = {'a', '\r', '\n', '\0'};
+  auto split = [](LineReader& reader) {
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    return lines;
+  };
+  std::string path = dir.Path("t.sdf");
+  for (std::size_t length = 0; length <= 6; ++length) {
+    std::size_t combinations = std::size_t{1} << (2 * length);
+    for (std::size_t code = 0; code < combinations; ++code) {
+      std::string text;
+      for (std::size_t k = 0, c = code; k < length; ++k, c >>= 2) text += alphabet[c & 3];
+      std::vector<std::string> expected = model::LoadLines(text);
+      MemoryLineReader memory(text);
+      ASSERT_EQ(split(memory), expected) << Printable(text);
+      dir.Write("t.sdf", text);
+      for (std::size_t chunk : {1, 2, 3, 4096}) {
+        FileLineReader file(path, chunk);
+        ASSERT_EQ(split(file), expected) << Printable(text) << " chunk " << chunk;
+      }
+    }
   }
 }
 
