@@ -1,0 +1,621 @@
+// The window driven as a user drives it: real buttons, the real file dialog,
+// the real message boxes, the real conversion on files in a temporary folder.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UKorvane.h"
+
+namespace {
+
+const QByteArray kNetlist =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n"
+    "*PARTLIST,2\r\n"
+    "R1,10k,10k,PACKAGE=RES40\r\n"
+    "U1,LM358,LM358,PACKAGE=DIL08\r\n"
+    "\r\n"
+    "*NETLIST,1\r\n"
+    "N1,2\r\n"
+    "U1,PS,3\r\n"
+    "R1,PS,1\r\n"
+    "\r\n"
+    "*GATES,0\r\n";
+const QByteArray kNotANetlist = "hello\r\n";
+const QByteArray kPadsStart = "!PADS-POWERPCB-V3.0-BASIC!\r\n";
+
+const QString kWaitingStatus = QStringLiteral("Selectionner un fichier");
+const QString kRefusedStatus = QStringLiteral("Selectionner le fichier source");
+const QString kReadyStatus = QStringLiteral("Cliquer sur le bouton \"Traitement\"");
+const QString kFilterSdf = QStringLiteral("Netlist d'ISIS (*.sdf)");
+const QString kFilterAll = QStringLiteral("Tous les fichier (*.*)");
+const QString kFailedText = QStringLiteral(
+    "Erreur lors du traitement :\n"
+    "Verifier que le fichier source est bien un fichier netlist d'ISIS");
+
+// What a modal dialog looked like when it was answered.
+struct SeenDialog {
+  QString type;  // "file" or "box"
+  QString objectName;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;  // left to right
+  QString defaultButton;
+  QString focusButton;
+  QString statusWhileOpen;
+  QStringList nameFilters;
+  QString selectedFilter;
+  QStringList selectedFiles;
+  bool sizeGrip = false;
+  QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+};
+
+// Answers the modal dialogs the window opens, in order, from the event loop
+// the dialog itself runs; records each one. A dialog nobody planned for is
+// counted and closed, one an answer left open is rejected: a mistake in the
+// window fails the test instead of hanging it.
+class DialogDriver : public QObject {
+ public:
+  using Answer = std::function<void(QWidget*)>;
+
+  explicit DialogDriver(const TForm1& form) : form_(form) {
+    qApp->installEventFilter(this);
+  }
+  ~DialogDriver() override { qApp->removeEventFilter(this); }
+
+  DialogDriver& then(Answer answer) {
+    answers_.push_back(std::move(answer));
+    return *this;
+  }
+
+  std::vector<SeenDialog> seen;
+  int unplanned = 0;
+  int leftOpen = 0;
+  bool allAnswered() const { return answers_.empty(); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && object->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(object);
+      if (widget->isWindow() && qobject_cast<QDialog*>(widget) != nullptr) {
+        ++shows_;
+        QTimer::singleShot(0, this, &DialogDriver::answer);
+      }
+    }
+    return false;
+  }
+
+ private:
+  void answer() {
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    seen.push_back(describe(modal));
+    if (answers_.empty()) {
+      ++unplanned;
+      modal->close();
+    } else {
+      Answer next = std::move(answers_.front());
+      answers_.pop_front();
+      next(modal);
+    }
+    // The window keeps its file dialog: a later showing is not this one.
+    QTimer::singleShot(0, this, [this, modal, showing = shows_] {
+      if (modal != nullptr && modal->isVisible() && shows_ == showing) {
+        ++leftOpen;
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data())) dialog->done(QDialog::Rejected);
+      }
+    });
+  }
+
+  SeenDialog describe(QWidget* modal) const {
+    SeenDialog d;
+    d.objectName = modal->objectName();
+    d.title = modal->windowTitle();
+    d.statusWhileOpen = form_.StatusText();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      d.type = QStringLiteral("box");
+      d.text = box->text();
+      d.icon = box->icon();
+      QList<QAbstractButton*> buttons = box->buttons();
+      std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+      });
+      for (QAbstractButton* button : buttons) d.buttons << button->text();
+      if (box->defaultButton() != nullptr) d.defaultButton = box->defaultButton()->text();
+      if (auto* focused = qobject_cast<QAbstractButton*>(box->focusWidget()))
+        d.focusButton = focused->text();
+    } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      d.type = QStringLiteral("file");
+      d.nameFilters = files->nameFilters();
+      d.selectedFilter = files->selectedNameFilter();
+      d.selectedFiles = files->selectedFiles();
+      d.sizeGrip = files->isSizeGripEnabled();
+      d.fileMode = files->fileMode();
+    }
+    return d;
+  }
+
+  const TForm1& form_;
+  std::deque<Answer> answers_;
+  int shows_ = 0;
+};
+
+// Answers.
+DialogDriver::Answer choose(const QString& path, const QString& filter = {}) {
+  return [path, filter](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) {
+      modal->close();
+      return;
+    }
+    if (!filter.isEmpty()) dialog->selectNameFilter(filter);
+    dialog->selectFile(path);
+    // "Open": the dialog checks the file as when the button is pressed.
+    static_cast<QDialog*>(dialog)->accept();
+  };
+}
+
+DialogDriver::Answer press(Qt::Key key) {
+  return [key](QWidget* modal) { QTest::keyClick(modal, key); };
+}
+
+DialogDriver::Answer click(const QString& text) {
+  return [text](QWidget* modal) {
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+      if (button->text() == text && button->isVisible())
+        return QTest::mouseClick(button, Qt::LeftButton);
+  };
+}
+
+DialogDriver::Answer closeByTitleBar() {
+  return [](QWidget* modal) { modal->close(); };
+}
+
+DialogDriver::Answer thenFilterAndCancel(const QString& filter) {
+  return [filter](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) dialog->selectNameFilter(filter);
+    QTest::keyClick(modal, Qt::Key_Escape);
+  };
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+}  // namespace
+
+class TestWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void startsWaitingForASource();
+  void choosingAndConverting();
+  void failedConversionKeepsTraitementEnabled();
+  void replaceQuestion_data();
+  void replaceQuestion();
+  void destinationIsTheFileTheConversionWrites_data();
+  void destinationIsTheFileTheConversionWrites();
+  void cancelResetsAndDialogRemembers();
+  void pathsAreShownAsTheyAre();
+  void automaticConversion_data();
+  void automaticConversion();
+  void failedAutomaticConversionShowsOneBox();
+  void droppingAFile();
+
+ private:
+  QString makeFile(const QString& name, const QByteArray& bytes);
+  void show(TForm1& form);
+  void expectState(const TForm1& form, const QString& source, const QString& destination,
+                   bool traitementEnabled, const QString& status);
+
+  std::optional<QTemporaryDir> dir_;
+};
+
+void TestWindow::initTestCase() {
+  // The dialogs under test are Qt's own, whatever platform runs the tests.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void TestWindow::init() {
+  dir_.emplace();
+  QVERIFY(dir_->isValid());
+}
+
+void TestWindow::cleanup() { dir_.reset(); }
+
+QString TestWindow::makeFile(const QString& name, const QByteArray& bytes) {
+  const QString path = dir_->filePath(name);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  return path;
+}
+
+void TestWindow::show(TForm1& form) {
+  form.show();
+  // The first activation is handled from the event loop.
+  QCoreApplication::processEvents();
+}
+
+void TestWindow::expectState(const TForm1& form, const QString& source,
+                             const QString& destination, bool traitementEnabled,
+                             const QString& status) {
+  QCOMPARE(form.windowTitle(), source.isEmpty() ? QStringLiteral("Korvane")
+                                                : QStringLiteral("Korvane : ") + source);
+  QCOMPARE(form.Label1->text(), source);
+  QCOMPARE(form.Label2->text(), destination);
+  QCOMPARE(form.Button2->isEnabled(), traitementEnabled);
+  QCOMPARE(form.StatusText(), status);
+}
+
+void TestWindow::startsWaitingForASource() {
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+  expectState(form, {}, {}, false, kWaitingStatus);
+  QVERIFY(form.AutoRunPending);
+  QCOMPARE(form.Button1->text(), QStringLiteral("Fichier source"));
+  QCOMPARE(form.Button2->text(), QStringLiteral("Traitement"));
+  QCOMPARE(form.Label3->text(), QStringLiteral("Fichier destination :"));
+  QVERIFY(form.Label3->autoFillBackground());
+  QCOMPARE(form.Label3->palette().color(QPalette::Window), QColor(Qt::white));
+  QCOMPARE(form.font().pixelSize(), 11);
+  // One text area across the whole bar.
+  const QList<QLabel*> panels =
+      form.StatusBar1->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  QCOMPARE(panels.size(), 1);
+  QCOMPARE(panels.front()->text(), kWaitingStatus);
+  QVERIFY(panels.front()->width() > form.StatusBar1->width() / 2);
+  // Keyboard: "Fichier source" first, then "Traitement".
+  QCOMPARE(form.focusWidget(), form.Button1);
+  QWidget* next = form.Button1->nextInFocusChain();
+  while (next != form.Button1 && next != form.Button2) next = next->nextInFocusChain();
+  QCOMPARE(next, form.Button2);
+  QCOMPARE(driver.seen.size(), std::size_t{0});
+}
+
+void TestWindow::choosingAndConverting() {
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+
+  driver.then(choose(source));
+  form.Button1->click();
+  expectState(form, source, destination, true, kReadyStatus);
+
+  form.Button2->click();
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
+
+  // The destination now exists: choosing the source again asks first.
+  driver.then(choose(source)).then(click(QStringLiteral("&Oui")));
+  form.Button1->click();
+  expectState(form, source, destination, true, kReadyStatus);
+  QCOMPARE(driver.seen.size(), std::size_t{3});
+  QCOMPARE(driver.seen[2].objectName, QStringLiteral("ReplaceQuestion"));
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
+}
+
+void TestWindow::failedConversionKeepsTraitementEnabled() {
+  const QString source = makeFile(QStringLiteral("faux.sdf"), kNotANetlist);
+  const QString destination = dir_->filePath(QStringLiteral("faux.asc"));
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+  form.ChooseSource(source);
+
+  driver.then(click(QStringLiteral("OK")));
+  form.Button2->click();
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  const SeenDialog& box = driver.seen[0];
+  QCOMPARE(box.objectName, QStringLiteral("ConversionFailed"));
+  QCOMPARE(box.title, QStringLiteral("tst_window"));
+  QCOMPARE(box.text, kFailedText);
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+  QCOMPARE(box.statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
+  expectState(form, source, destination, true, source + QStringLiteral(" traité"));
+  QVERIFY(!QFileInfo::exists(destination));
+
+  // Mended in place, the same path converts on the next try.
+  QVERIFY(!makeFile(QStringLiteral("faux.sdf"), kNetlist).isEmpty());
+  form.Button2->click();
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QCOMPARE(driver.unplanned, 0);
+}
+
+void TestWindow::replaceQuestion_data() {
+  QTest::addColumn<DialogDriver::Answer>("answer");
+  QTest::addColumn<bool>("replace");
+  QTest::newRow("Oui") << click(QStringLiteral("&Oui")) << true;
+  QTest::newRow("Enter takes the default") << press(Qt::Key_Return) << true;
+  QTest::newRow("Non") << click(QStringLiteral("&Non")) << false;
+  QTest::newRow("Escape") << press(Qt::Key_Escape) << false;
+  QTest::newRow("closed by the title bar") << closeByTitleBar() << false;
+}
+
+void TestWindow::replaceQuestion() {
+  QFETCH(DialogDriver::Answer, answer);
+  QFETCH(bool, replace);
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = makeFile(QStringLiteral("alim.asc"), "ancien\r\n");
+  const QString previous = makeFile(QStringLiteral("autre.sdf"), kNetlist);
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+  // From a window that was ready for another file.
+  form.ChooseSource(previous);
+
+  driver.then(choose(source)).then(answer);
+  form.Button1->click();
+
+  QCOMPARE(driver.seen.size(), std::size_t{2});
+  const SeenDialog& question = driver.seen[1];
+  QCOMPARE(question.title, QStringLiteral("Information"));
+  QCOMPARE(question.icon, QMessageBox::Information);
+  QCOMPARE(question.text,
+           QStringLiteral("Voulez vous remplacer le fichier :\n") + destination);
+  QCOMPARE(question.buttons, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+  QCOMPARE(question.defaultButton, QStringLiteral("&Oui"));
+  QCOMPARE(question.focusButton, QStringLiteral("&Oui"));
+  QCOMPARE(driver.leftOpen, 0);
+  if (replace)
+    expectState(form, source, destination, true, kReadyStatus);
+  else
+    expectState(form, {}, {}, false, kRefusedStatus);
+  // Asking replaces nothing by itself.
+  QCOMPARE(readAll(destination), QByteArray("ancien\r\n"));
+}
+
+void TestWindow::destinationIsTheFileTheConversionWrites_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QStringList>("existing");
+  QTest::addColumn<QString>("destination");
+  QTest::addColumn<bool>("asks");
+  QTest::newRow("new") << "alim.sdf" << QStringList{} << "alim.asc" << false;
+  QTest::newRow("upper-case extension") << "alim.SDF" << QStringList{} << "alim.asc" << false;
+  QTest::newRow("other extension") << "alim.net" << QStringList{} << "alim.asc" << false;
+  QTest::newRow("no extension") << "netlist" << QStringList{} << "netlist.asc" << false;
+  QTest::newRow("dot in a folder") << "v1.2/netlist" << QStringList{} << "v1.2/netlist.asc"
+                                   << false;
+  QTest::newRow("written file exists") << "alim.sdf" << QStringList{"alim.asc"} << "alim.asc"
+                                       << true;
+#ifndef _WIN32
+  // Another file where names tell case apart; the conversion leaves it be.
+  QTest::newRow("only an upper-case twin") << "alim.sdf" << QStringList{"alim.ASC"}
+                                           << "alim.asc" << false;
+#endif
+  QTest::newRow("its own destination") << "carte.asc" << QStringList{} << "carte.asc" << true;
+}
+
+void TestWindow::destinationIsTheFileTheConversionWrites() {
+  QFETCH(QString, source);
+  QFETCH(QStringList, existing);
+  QFETCH(QString, destination);
+  QFETCH(bool, asks);
+  const QString sourcePath = makeFile(source, kNetlist);
+  for (const QString& name : existing) QVERIFY(!makeFile(name, "x").isEmpty());
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+  if (asks) driver.then(click(QStringLiteral("&Oui")));
+  form.ChooseSource(sourcePath);
+  QCOMPARE(form.Label2->text(), dir_->filePath(destination));
+  QCOMPARE(driver.seen.size(), std::size_t{asks ? 1u : 0u});
+  QCOMPARE(driver.unplanned, 0);
+
+  form.Button2->click();
+  QVERIFY(readAll(dir_->filePath(destination)).startsWith(kPadsStart));
+  for (const QString& name : existing)
+    if (name != destination) QCOMPARE(readAll(dir_->filePath(name)), QByteArray("x"));
+}
+
+void TestWindow::cancelResetsAndDialogRemembers() {
+  const QString source = makeFile(QStringLiteral("carte.net"), kNetlist);
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+
+  // Chosen through the second filter entry.
+  driver.then(choose(source, kFilterAll));
+  form.Button1->click();
+  expectState(form, source, dir_->filePath(QStringLiteral("carte.asc")), true, kReadyStatus);
+
+  // Cancelled after switching back to the first entry ...
+  driver.then(thenFilterAndCancel(kFilterSdf));
+  form.Button1->click();
+  expectState(form, {}, {}, false, kWaitingStatus);
+
+  // ... which the next opening does not keep.
+  driver.then(press(Qt::Key_Escape));
+  form.Button1->click();
+  expectState(form, {}, {}, false, kWaitingStatus);
+
+  QCOMPARE(driver.seen.size(), std::size_t{3});
+  const SeenDialog& first = driver.seen[0];
+  QCOMPARE(first.type, QStringLiteral("file"));
+  QCOMPARE(first.nameFilters, (QStringList{kFilterSdf, kFilterAll}));
+  QCOMPARE(first.selectedFilter, kFilterSdf);
+  QCOMPARE(first.fileMode, QFileDialog::ExistingFile);
+  QVERIFY(first.sizeGrip);
+  for (std::size_t i = 1; i < 3; ++i) {
+    QCOMPARE(driver.seen[i].selectedFilter, kFilterAll);
+    QCOMPARE(driver.seen[i].selectedFiles, QStringList{source});
+  }
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
+}
+
+void TestWindow::pathsAreShownAsTheyAre() {
+  const QString source = makeFile(QStringLiteral("R&D [*] <b>x</b>/a&b.sdf"), kNetlist);
+  QVERIFY(!source.isEmpty());
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+  form.ChooseSource(source);
+  QCOMPARE(form.Label1->text(), source);
+  QCOMPARE(form.windowHandle()->title(), QStringLiteral("Korvane : ") + source);
+  // An "&" drawn as an access-key marker would take no room.
+  QLabel withoutAmpersands;
+  withoutAmpersands.setFont(form.Label1->font());
+  withoutAmpersands.setTextFormat(Qt::PlainText);
+  withoutAmpersands.setText(QString(source).remove(u'&'));
+  QVERIFY(form.Label1->sizeHint().width() > withoutAmpersands.sizeHint().width());
+
+  form.Button2->click();
+  QVERIFY(readAll(dir_->filePath(QStringLiteral("R&D [*] <b>x</b>/a&b.asc")))
+              .startsWith(kPadsStart));
+  QCOMPARE(driver.seen.size(), std::size_t{0});
+}
+
+void TestWindow::automaticConversion_data() {
+  QTest::addColumn<QString>("argument");  // relative to the folder; "-" for none
+  QTest::addColumn<QString>("kind");      // "file", "folder" or "none"
+  QTest::addColumn<QString>("destination");
+  QTest::newRow("sdf") << "alim.sdf" << "file" << "alim.asc";
+  QTest::newRow("upper-case sdf") << "alim.SDF" << "file" << "alim.asc";
+  QTest::newRow("no argument") << "-" << "none" << "";
+  QTest::newRow("missing file") << "absent.sdf" << "none" << "";
+  QTest::newRow("txt") << "alim.txt" << "file" << "";
+  QTest::newRow("folder") << "dossier.sdf" << "folder" << "";
+}
+
+void TestWindow::automaticConversion() {
+  QFETCH(QString, argument);
+  QFETCH(QString, kind);
+  QFETCH(QString, destination);
+  std::optional<std::string> commandLine;
+  QString source;
+  if (argument != QStringLiteral("-")) {
+    source = dir_->filePath(argument);
+    commandLine = QFile::encodeName(source).toStdString();
+  }
+  if (kind == QStringLiteral("file")) QVERIFY(!makeFile(argument, kNetlist).isEmpty());
+  if (kind == QStringLiteral("folder")) QVERIFY(QDir(dir_->path()).mkdir(argument));
+  // An existing destination is replaced without a question.
+  const QString destinationPath = destination.isEmpty() ? QString() : dir_->filePath(destination);
+  if (!destination.isEmpty()) QVERIFY(!makeFile(destination, "ancien").isEmpty());
+
+  TForm1 form(commandLine);
+  DialogDriver driver(form);
+  show(form);
+  const bool converts = !destination.isEmpty();
+  if (converts) {
+    expectState(form, source, destinationPath, false, source + QStringLiteral(" traité"));
+    QVERIFY(readAll(destinationPath).startsWith(kPadsStart));
+    QVERIFY(!form.AutoRunPending);
+    QVERIFY(QFile::remove(destinationPath));
+  } else {
+    expectState(form, {}, {}, false, kWaitingStatus);
+    QVERIFY(form.AutoRunPending);
+    // Not even once the file turns up.
+    if (kind == QStringLiteral("none") && !source.isEmpty())
+      QVERIFY(!makeFile(argument, kNetlist).isEmpty());
+  }
+
+  // Qt may report activation again and again; the conversion stays done once.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&form, &activate);
+  form.hide();
+  form.show();
+  form.activateWindow();
+  QCoreApplication::processEvents();
+  QApplication::sendEvent(&form, &activate);
+  QCoreApplication::processEvents();
+  QVERIFY(!QFileInfo::exists(dir_->filePath(QFileInfo(argument).completeBaseName() + ".asc")));
+  QCOMPARE(driver.seen.size(), std::size_t{0});
+}
+
+void TestWindow::failedAutomaticConversionShowsOneBox() {
+  const QString source = makeFile(QStringLiteral("faux.sdf"), kNotANetlist);
+  TForm1 form(QFile::encodeName(source).toStdString());
+  DialogDriver driver(form);
+  driver.then(click(QStringLiteral("OK")));
+  show(form);
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QCOMPARE(driver.seen[0].objectName, QStringLiteral("ConversionFailed"));
+  QCOMPARE(driver.seen[0].statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
+  expectState(form, source, dir_->filePath(QStringLiteral("faux.asc")), true,
+              source + QStringLiteral(" traité"));
+
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&form, &activate);
+  QCoreApplication::processEvents();
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QCOMPARE(driver.unplanned, 0);
+}
+
+void TestWindow::droppingAFile() {
+  const QString first = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString second = makeFile(QStringLiteral("autre.sdf"), kNetlist);
+  QVERIFY(!makeFile(QStringLiteral("alim.asc"), "ancien").isEmpty());
+  TForm1 form;
+  DialogDriver driver(form);
+  show(form);
+
+  const auto drop = [&form](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &dropped);
+    QCoreApplication::processEvents();
+    return true;
+  };
+
+  // Refused: nothing that is an existing local file comes first.
+  QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.sdf")), QUrl::fromLocalFile(first)}));
+  QVERIFY(!drop({QUrl::fromLocalFile(dir_->filePath(QStringLiteral("absent.sdf")))}));
+  QVERIFY(!drop({QUrl::fromLocalFile(dir_->path())}));
+  expectState(form, {}, {}, false, kWaitingStatus);
+
+  // The first of several, asked about its existing destination like a choice.
+  driver.then(press(Qt::Key_Escape));
+  QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QCOMPARE(driver.seen[0].objectName, QStringLiteral("ReplaceQuestion"));
+  expectState(form, {}, {}, false, kRefusedStatus);
+
+  driver.then(click(QStringLiteral("&Oui")));
+  QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+  expectState(form, first, dir_->filePath(QStringLiteral("alim.asc")), true, kReadyStatus);
+  QCOMPARE(driver.unplanned, 0);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
