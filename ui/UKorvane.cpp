@@ -168,6 +168,7 @@ TForm1::TForm1(std::optional<std::string> commandLineArgument, QWidget* parent)
   statusPanel_ = new QLabel(StatusBar1);
   statusPanel_->setObjectName(QStringLiteral("StatusBar1Text"));
   statusPanel_->setTextFormat(Qt::PlainText);
+  statusPanel_->setIndent(2);  // clear of the window's edge
   StatusBar1->addWidget(statusPanel_, 1);
   setStatusBar(StatusBar1);
   StatusBar1->setFixedHeight(std::max(19, StatusBar1->sizeHint().height()));
