@@ -1,6 +1,8 @@
 #include "UFileAsc.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -17,19 +19,28 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kPackageKey = "PACKAGE=";
 
+// Position of the first `byte` in `line` from `from`, or npos. Records are a
+// dozen bytes long: a plain loop beats a call into the C library.
+inline std::size_t FindByte(std::string_view line, char byte, std::size_t from = 0) {
+  for (std::size_t i = from; i < line.size(); ++i) {
+    if (line[i] == byte) return i;
+  }
+  return std::string_view::npos;
+}
+
 [[noreturn]] void RecordError(const char* text, const char* detail) {
   throw ConversionError(ConversionErrorKind::Record, text, detail);
 }
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
 void AppendPartLine(std::string_view line, std::string& out) {
-  std::size_t first = line.find(',');
+  std::size_t first = FindByte(line, ',');
   if (first == std::string_view::npos) {
     RecordError(kPartNoComma, "enregistrement de composant sans virgule");
   }
   // The record's first comma counts as a space from here on: it never ends
   // the package, even when "PACKAGE=" stands in the first field.
-  std::size_t second = line.find(',', first + 1);
+  std::size_t second = FindByte(line, ',', first + 1);
   if (second == std::string_view::npos) {
     RecordError(kPartOneComma, "enregistrement de composant avec une seule virgule");
   }
@@ -38,8 +49,8 @@ void AppendPartLine(std::string_view line, std::string& out) {
     RecordError(kPartNoPackage, "enregistrement de composant sans \xC2\xAB PACKAGE= \xC2\xBB");
   }
   std::size_t start = key + kPackageKey.size();
-  std::size_t stop = line.find(',', start);
-  if (stop == first) stop = line.find(',', first + 1);
+  std::size_t stop = FindByte(line, ',', start);
+  if (stop == first) stop = second;
   std::string_view package = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
 
   std::size_t headStart = out.size();
@@ -63,23 +74,59 @@ void AppendPartLine(std::string_view line, std::string& out) {
 }
 
 std::string_view NetName(std::string_view line) {
-  std::size_t comma = line.find(',');
+  std::size_t comma = FindByte(line, ',');
   if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule");
   return line.substr(0, comma);
 }
 
+// The pin references of one net, back to back. Its storage only grows, so
+// after the largest net nothing is allocated any more.
+class PinText {
+ public:
+  std::string_view View() const { return {bytes_.data(), size_}; }
+  std::size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+
+  // Room for `n` more bytes; Commit() says how many were written.
+  char* Reserve(std::size_t n) {
+    if (bytes_.size() - size_ < n) bytes_.resize(std::max(bytes_.size() * 2, size_ + n));
+    return bytes_.data() + size_;
+  }
+  void Commit(std::size_t n) { size_ += n; }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t size_ = 0;
+};
+
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
-void AppendPinReference(std::string_view line, std::string& out) {
-  std::size_t first = line.find(',');
+template <typename Text>
+void AppendPinReference(std::string_view line, Text& out) {
+  std::size_t first = FindByte(line, ',');
   if (first == std::string_view::npos) {
     RecordError(kPinNoComma, "enregistrement de broche sans virgule");
   }
-  std::size_t second = line.find(',', first + 1);
+  std::size_t second = FindByte(line, ',', first + 1);
   if (second == std::string_view::npos) return;
-  out.append(line.substr(0, first));
-  out += '.';
-  out.append(line.substr(second + 1));
+  std::size_t pin = line.size() - second - 1;
+  char* to = out.Reserve(first + 1 + pin);
+  std::memcpy(to, line.data(), first);
+  to[first] = '.';
+  std::memcpy(to + first + 1, line.data() + second + 1, pin);
+  out.Commit(first + 1 + pin);
 }
+
+// The same into a plain string, for ConvertPinLine.
+struct StringText {
+  std::string& s;
+  char* Reserve(std::size_t n) {
+    at = s.size();
+    s.resize(at + n);
+    return s.data() + at;
+  }
+  void Commit(std::size_t n) { s.resize(at + n); }
+  std::size_t at = 0;
+};
 
 bool Contains(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos;
@@ -199,22 +246,19 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
 
     // Net blocks: a header, pin records, an empty line. A line holding "*"
     // where a header would stand ends the net list.
-    std::string pins;
+    PinText pins;
     std::vector<PinCollator::Entry> entries;
-    while (!Contains(line = lines.Next(), "*")) {
+    while (FindByte(line = lines.Next(), '*') == std::string_view::npos) {
       out.append("*SIGNAL* ").append(NetName(line)).append(kCrLf);
-      pins.clear();
+      pins.Clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
-        std::size_t offset = pins.size();
+        std::size_t offset = pins.Size();
         AppendPinReference(line, pins);
-        std::string_view added(pins.data() + offset, pins.size() - offset);
-        bool ascii = true;
-        for (unsigned char c : added) ascii = ascii && c < 0x80;
-        entries.push_back({offset, added.size(), ascii});
+        entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.Size() - offset));
       }
-      order.Sort(pins, entries);
-      AppendPinLines(pins, entries, out);
+      order.Sort(pins.View(), entries);
+      AppendPinLines(pins.View(), entries, out);
       out.append(kCrLf);
       ++stats.nets;
       sink.Drain();
@@ -258,7 +302,8 @@ std::string ExtractNetName(std::string line) { return std::string(NetName(line))
 
 std::string ConvertPinLine(std::string line) {
   std::string out;
-  AppendPinReference(line, out);
+  StringText text{out};
+  AppendPinReference(line, text);
   return out;
 }
 

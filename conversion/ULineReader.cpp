@@ -7,9 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "UConversionError.h"
 
@@ -17,34 +14,11 @@ namespace korvane {
 
 namespace {
 
-// First CR, LF or NUL in [p, end), or end. Lines are short, but files are
-// large: sixteen bytes at a time keeps splitting close to the cost of reading.
-const char* FindLineEnd(const char* p, const char* end) {
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                _mm_cmpeq_epi8(v, nul));
-    int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  for (; p < end; ++p) {
-    char c = *p;
-    if (c == '\r' || c == '\n' || c == '\0') return p;
-  }
-  return end;
-}
-
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
 }  // namespace
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::NextAcrossRefills(std::string_view& line) {
   if (carryReturned_) {
     carry_.clear();
     carryReturned_ = false;

@@ -10,7 +10,34 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace korvane {
+
+// First CR, LF or NUL in [p, end), or end. Lines are short but files are
+// large: sixteen bytes at a time keeps splitting close to the cost of reading.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                _mm_cmpeq_epi8(v, nul));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    char c = *p;
+    if (c == '\r' || c == '\n' || c == '\0') return p;
+  }
+  return end;
+}
 
 class LineReader {
  public:
@@ -20,7 +47,23 @@ class LineReader {
 
   // Stores the next line, without its end, in `line` and returns true; returns
   // false once the text is exhausted. `line` stays valid until the next call.
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    // Most lines lie whole inside the buffer; only the others, and the ends
+    // of the text, take the long way.
+    if (pos_ < end_ && carry_.empty() && !skipLineFeed_) {
+      const char* begin = data_ + pos_;
+      const char* stop = FindLineEnd(begin, data_ + end_);
+      std::size_t next = static_cast<std::size_t>(stop - data_) + 1;
+      if (next < end_ && *stop != '\0') {
+        if (*stop == '\r' && data_[next] == '\n') ++next;
+        pos_ = next;
+        line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+        ++lineNumber_;
+        return true;
+      }
+    }
+    return NextAcrossRefills(line);
+  }
 
   // 1-based number of the last line returned (0 before the first).
   std::size_t LineNumber() const noexcept { return lineNumber_; }
@@ -30,6 +73,8 @@ class LineReader {
   // Makes more bytes available in [data_, data_ + end_) from position 0;
   // returns false at the end of the input.
   virtual bool Refill() = 0;
+
+  bool NextAcrossRefills(std::string_view& line);
 
   const char* data_ = nullptr;
   std::size_t pos_ = 0;

@@ -101,26 +101,52 @@ const PinCollator& PinCollator::ForUserLocale() {
   return *cached;
 }
 
-std::u16string PinCollator::Decode(std::string_view bytes) const {
-  std::u16string text(bytes.size(), u'\0');
+const char16_t* PinCollator::Decode(std::string_view bytes, std::u16string& into) const {
+  into.resize(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text[i] = decode_[static_cast<unsigned char>(bytes[i])];
+    into[i] = decode_[static_cast<unsigned char>(bytes[i])];
   }
-  return text;
+  return into.data();
 }
 
 int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) const {
-  std::u16string ua = Decode(a);
-  std::u16string ub = Decode(b);
-  return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(ua.data()),
-                      static_cast<int32_t>(ua.size()),
-                      reinterpret_cast<const UChar*>(ub.data()),
-                      static_cast<int32_t>(ub.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  if (IsAscii(a) && IsAscii(b)) {
+    // ASCII is valid UTF-8 as it stands: no decoding needed.
+    int result = ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                  static_cast<int32_t>(b.size()), &status);
+    if (U_SUCCESS(status)) return result;
+  }
+  const UChar* ua = reinterpret_cast<const UChar*>(Decode(a, left_));
+  const UChar* ub = reinterpret_cast<const UChar*>(Decode(b, right_));
+  return ucol_strcoll(collator_, ua, static_cast<int32_t>(a.size()), ub,
+                      static_cast<int32_t>(b.size()));
 }
 
 int PinCollator::CompareTable(std::string_view a, std::string_view b) const {
+  // Pins of a net mostly differ early or share a long prefix. Equal bytes
+  // weigh the same, so skip them; if the first differing bytes both weigh
+  // something and not the same, their weights decide.
+  std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
-  std::size_t j = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t wa;
+    std::uint64_t wb;
+    std::memcpy(&wa, a.data() + i, 8);
+    std::memcpy(&wb, b.data() + i, 8);
+    if (wa != wb) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  if (i < n) {
+    int wa = weight_[static_cast<unsigned char>(a[i])];
+    int wb = weight_[static_cast<unsigned char>(b[i])];
+    if (wa != 0 && wb != 0 && wa != wb) return wa - wb;
+  }
+  return CompareTableFrom(a, b, i, i);
+}
+
+int PinCollator::CompareTableFrom(std::string_view a, std::string_view b, std::size_t i,
+                                  std::size_t j) const {
   for (;;) {
     while (i < a.size() && weight_[static_cast<unsigned char>(a[i])] == 0) ++i;
     while (j < b.size() && weight_[static_cast<unsigned char>(b[j])] == 0) ++j;
@@ -148,22 +174,26 @@ bool PinCollator::BuildAsciiTable() {
   UErrorCode status = U_ZERO_ERROR;
   if (ucol_getAttribute(collator_, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON) return false;
 
-  USet* contractions = uset_openEmpty();
-  USet* expansions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(collator_, contractions, expansions, true, &status);
+  // What the locale changes from the root rules; the root rules themselves
+  // are checked below, like everything else.
+  USet* tailored = ucol_getTailoredSet(collator_, &status);
   bool touchesAscii = U_FAILURE(status);
-  for (UChar32 c = 1; c < 0x80 && !touchesAscii; ++c) touchesAscii = uset_contains(expansions, c);
   UChar item[64];
-  for (int32_t k = 0, n = uset_getItemCount(contractions); k < n && !touchesAscii; ++k) {
+  for (int32_t k = 0, n = touchesAscii ? 0 : uset_getItemCount(tailored); k < n && !touchesAscii; ++k) {
     UChar32 start = 0;
     UChar32 end = 0;
     UErrorCode itemStatus = U_ZERO_ERROR;
-    int32_t length = uset_getItem(contractions, k, &start, &end, item, 64, &itemStatus);
-    if (length == 0 || U_FAILURE(itemStatus)) continue;  // a range of code points
-    touchesAscii = std::all_of(item, item + length, [](UChar c) { return c < 0x80; });
+    int32_t length = uset_getItem(tailored, k, &start, &end, item, 64, &itemStatus);
+    if (U_FAILURE(itemStatus)) {
+      touchesAscii = true;
+    } else if (length > 0) {
+      touchesAscii = item[0] < 0x80;  // a contraction that begins with ASCII
+    }
+    // Single characters the locale moves are fine: their weights are read
+    // from the collator below, and a difference below the first level is
+    // refused there.
   }
-  uset_close(contractions);
-  uset_close(expansions);
+  uset_close(tailored);
   if (touchesAscii) return false;
 
   std::unique_ptr<UCollator, CollatorCloser> primary(ucol_clone(collator_, &status));
@@ -229,9 +259,9 @@ void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      std::u16string decoded = Decode(view(entries[k]));
-      const UChar* s = reinterpret_cast<const UChar*>(decoded.data());
-      auto length = static_cast<int32_t>(decoded.size());
+      std::string_view pin = view(entries[k]);
+      const UChar* s = reinterpret_cast<const UChar*>(Decode(pin, left_));
+      auto length = static_cast<int32_t>(pin.size());
       std::string& key = keys_[k];
       key.resize(std::max<std::size_t>(key.capacity(), 32));
       int32_t need = ucol_getSortKey(collator_, s, length,

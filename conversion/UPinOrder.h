@@ -4,6 +4,8 @@
 // letter case (ICU at secondary strength, pin bytes read as Windows-1252).
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,21 @@ class PinCollator {
     bool ascii;
   };
 
+  // The entry for the pin text[offset, offset + length). Called for every
+  // pin of a netlist, hence inline and eight bytes at a time.
+  static Entry MakeEntry(std::string_view text, std::size_t offset, std::size_t length) {
+    const char* p = text.data() + offset;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      seen |= word;
+    }
+    for (; i < length; ++i) seen |= static_cast<unsigned char>(p[i]);
+    return Entry{offset, length, (seen & 0x8080808080808080u) == 0};
+  }
+
   // Sorts `entries` (views into `text`) ascending; entries that compare
   // equal keep their order.
   void Sort(std::string_view text, std::vector<Entry>& entries) const;
@@ -53,7 +70,8 @@ class PinCollator {
  private:
   int CompareTable(std::string_view a, std::string_view b) const;
   bool BuildAsciiTable();
-  std::u16string Decode(std::string_view bytes) const;
+  int CompareTableFrom(std::string_view a, std::string_view b, std::size_t i, std::size_t j) const;
+  const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
 
   std::string locale_;
   UCollator* collator_ = nullptr;
@@ -61,6 +79,8 @@ class PinCollator {
   unsigned char weight_[128] = {};  // 0: ignorable
   char16_t decode_[256] = {};
   mutable std::vector<std::string> keys_;
+  mutable std::u16string left_;
+  mutable std::u16string right_;
 };
 
 }  // namespace korvane

@@ -16,12 +16,11 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 std::vector<std::string> Sorted(const PinCollator& order, std::vector<std::string> pins) {
   std::string text;
+  for (const std::string& pin : pins) text += pin;
   std::vector<PinCollator::Entry> entries;
-  for (const std::string& pin : pins) {
-    bool ascii = true;
-    for (unsigned char c : pin) ascii = ascii && c < 0x80;
-    entries.push_back({text.size(), pin.size(), ascii});
-    text += pin;
+  for (std::size_t offset = 0; const std::string& pin : pins) {
+    entries.push_back(order.MakeEntry(text, offset, pin.size()));
+    offset += pin.size();
   }
   order.Sort(text, entries);
   std::vector<std::string> out;
