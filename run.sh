@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/, then converts FILE.sdf (the
-# example when none is given).
+# Installs what is missing, builds into build/, then opens the window on
+# FILE.sdf. Without a display it converts FILE (the example when none is
+# given) with the headless converter instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 korvane_install_deps
 korvane_build build
+if [[ -n ${DISPLAY:-} ]]; then
+  exec build/ui/korvane "$@"
+fi
 file=${1:-examples/demo.sdf}
+echo "Pas d'affichage graphique : conversion de $file sans fenêtre."
 exec build/cli/korvane-convert "$file"
