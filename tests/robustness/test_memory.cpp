@@ -27,6 +27,7 @@
 namespace korvane {
 namespace {
 
+#ifndef KORVANE_ASAN
 // Address space the process already uses, from /proc/self/statm (pages).
 rlim_t CurrentAddressSpace() {
   std::ifstream statm("/proc/self/statm");
@@ -34,6 +35,7 @@ rlim_t CurrentAddressSpace() {
   statm >> pages;
   return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 TEST(Memory, RunningOutWhileLoadingIsReportedOnce) {
 #ifdef KORVANE_ASAN
