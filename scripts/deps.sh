@@ -8,6 +8,7 @@ KORVANE_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   xvfb xauth
   desktop-file-utils
+  dpkg-dev file lintian appstream
   time
 )
 
