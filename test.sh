@@ -5,4 +5,11 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 korvane_install_deps
 korvane_build build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
+ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
+
+# The fuzz targets need clang: a build of their own, each target run for a
+# fixed number of inputs from a fixed seed (fuzz/run.sh fuzzes for longer).
+CC=clang CXX=clang++ korvane_build build-fuzz \
+  -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF
+ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$(nproc)"

@@ -10,6 +10,7 @@ KORVANE_PACKAGES=(
   desktop-file-utils
   dpkg-dev file lintian appstream
   time
+  clang libclang-rt-14-dev
 )
 
 korvane_install_deps() {
