@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # fuzz/run.sh [TARGET...] [-- LIBFUZZER-OPTIONS...]
 # Builds the fuzz targets with clang into build-fuzz/ and fuzzes each TARGET
-# (default: both) until stopped, one process each at low priority, in the
+# (default: all) until stopped, one process each at low priority, in the
 # background together. The corpus grows in build-fuzz/corpus-TARGET and is
 # kept between runs; findings land in build-fuzz/findings-TARGET/, logs in
 # build-fuzz/fuzz-TARGET.log. Examples:
-#   fuzz/run.sh                                  # both, until Ctrl-C
+#   fuzz/run.sh                                  # all three, until Ctrl-C
 #   fuzz/run.sh fuzz_properties -- -max_total_time=3600
 #   LC_ALL=da_DK.UTF-8 fuzz/run.sh fuzz_properties
 set -euo pipefail
@@ -14,7 +14,7 @@ cd "$root"
 targets=()
 while (($#)) && [[ $1 != -- ]]; do targets+=("$1"); shift; done
 [[ ${1:-} == -- ]] && shift
-((${#targets[@]})) || targets=(fuzz_convert fuzz_properties)
+((${#targets[@]})) || targets=(fuzz_convert fuzz_properties fuzz_model)
 
 source scripts/deps.sh
 korvane_install_deps
