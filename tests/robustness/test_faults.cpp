@@ -81,17 +81,19 @@ TEST(Faults, WriteFailingPartWayKeepsTheOldFile) {
   }
 }
 
-// The destination is a folder, or a folder stands where the source was, or
-// the source is gone, or it is a named pipe (which must not block: a
-// watchdog ends a child that hangs).
+// The destination is a folder, or a link into a folder that is gone; or a
+// folder stands where the source was, or the source is gone, or it is a
+// named pipe (which must not block: a watchdog ends a child that hangs).
 TEST(Faults, SourceOrDestinationOfTheWrongKind) {
-  enum class Fault { DestinationIsFolder, SourceMissing, SourceIsFolder, SourceIsPipe };
+  enum class Fault { DestinationIsFolder, DestinationLinksIntoMissingFolder, SourceMissing, SourceIsFolder, SourceIsPipe };
   struct Case {
     const char* name;
     Fault fault;
     ConversionErrorKind kind;
   } cases[] = {
       {"destination is a folder", Fault::DestinationIsFolder, ConversionErrorKind::Write},
+      {"destination links into a missing folder", Fault::DestinationLinksIntoMissingFolder,
+       ConversionErrorKind::Write},
       {"source missing", Fault::SourceMissing, ConversionErrorKind::Source},
       {"source is a folder", Fault::SourceIsFolder, ConversionErrorKind::Source},
       {"source is a named pipe", Fault::SourceIsPipe, ConversionErrorKind::Source},
@@ -106,6 +108,10 @@ TEST(Faults, SourceOrDestinationOfTheWrongKind) {
         dir.Write("net.sdf", test::SyntheticNetlist(10));
         ASSERT_EQ(::mkdir(destination.c_str(), 0755), 0);
         dir.Write("net.asc/inside", kOldDestination);
+        break;
+      case Fault::DestinationLinksIntoMissingFolder:
+        dir.Write("net.sdf", test::SyntheticNetlist(10));
+        ASSERT_EQ(::symlink("gone/net.asc", destination.c_str()), 0);
         break;
       case Fault::SourceMissing:
         dir.Write("net.asc", kOldDestination);
@@ -128,6 +134,8 @@ TEST(Faults, SourceOrDestinationOfTheWrongKind) {
     EXPECT_EQ(dir.Names(), names);
     if (c.fault == Fault::DestinationIsFolder) {
       EXPECT_EQ(ReadFile(dir.Path("net.asc/inside")), kOldDestination);
+    } else if (c.fault == Fault::DestinationLinksIntoMissingFolder) {
+      EXPECT_EQ(std::filesystem::read_symlink(destination), "gone/net.asc");
     } else {
       EXPECT_EQ(ReadFile(destination), kOldDestination);
     }
