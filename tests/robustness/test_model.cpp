@@ -167,6 +167,25 @@ TEST(Model, AgreesOnGeneratedNetlists) {
   }
 }
 
+// The same comparison through real files: what ConvertNetlist leaves on disk
+// is the model's text, or, when the model fails, the old destination.
+TEST(Model, AgreesWithConversionsThroughFiles) {
+  Locale c("C");
+  test::ScratchDir dir;
+  model::NetlistGenerator generator(7);
+  auto previous = SetConversionErrorReporter([](const std::string&, const ConversionError&) {});
+  for (int n = 0; n < 400; ++n) {
+    std::string source = generator.Next(n % 2 ? 10 : 0);
+    Outcome slow = Attempt([&] { return model::Convert(source, PinCollator::ForUserLocale()); });
+    std::string path = dir.Write("net.sdf", source);
+    dir.Write("net.asc", "old");
+    bool ok = ConvertNetlist(path);
+    ASSERT_EQ(ok, slow.ok) << Printable(source);
+    ASSERT_EQ(test::ReadFile(dir.Path("net.asc")), slow.ok ? slow.text : "old") << Printable(source);
+  }
+  SetConversionErrorReporter(previous);
+}
+
 // Every text of up to six bytes over "a", CR, LF and NUL, split by the
 // model's loader and by both readers, the file one at chunk sizes that put
 // every line end, CR LF pair and NUL across a read boundary.
