@@ -11,6 +11,7 @@
 #include "UPath.h"
 #include "UPinOrder.h"
 #include "UReplaceFile.h"
+#include "UTextBuffer.h"
 
 namespace korvane {
 
@@ -33,7 +34,7 @@ inline std::size_t FindByte(std::string_view line, char byte, std::size_t from =
 }
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
-void AppendPartLine(std::string_view line, std::string& out) {
+void AppendPartLine(std::string_view line, TextBuffer& out) {
   std::size_t first = FindByte(line, ',');
   if (first == std::string_view::npos) {
     RecordError(kPartNoComma, "enregistrement de composant sans virgule");
@@ -54,12 +55,12 @@ void AppendPartLine(std::string_view line, std::string& out) {
   std::string_view package = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
 
   std::size_t headStart = out.size();
-  out.append(line.substr(0, second));
+  out.Append(line.substr(0, second));
   out[headStart + first] = ' ';
-  out += '@';
+  out.Append('@');
   std::size_t packageStart = out.size();
-  out.append(package);
-  if (package.find(',') != std::string_view::npos) {
+  out.Append(package);
+  if (start <= first && first < start + package.size()) {
     // Only the record's first comma can lie inside the package.
     out[packageStart + (first - start)] = ' ';
   }
@@ -68,9 +69,11 @@ void AppendPartLine(std::string_view line, std::string& out) {
   std::string_view written(out.data() + packageStart, out.size() - packageStart);
   if (written.size() >= 4 && written.substr(0, 3) == "DIL" && written[3] >= '0' && written[3] <= '9') {
     out[packageStart + 2] = 'P';
-    written = std::string_view(out.data() + packageStart, out.size() - packageStart);
   }
-  if (written == "DIP08" || written == "DIP06") out.erase(packageStart + 3, 1);
+  if (written == "DIP08" || written == "DIP06") {
+    out[packageStart + 3] = written[4];
+    out.Truncate(out.size() - 1);
+  }
 }
 
 std::string_view NetName(std::string_view line) {
@@ -79,29 +82,8 @@ std::string_view NetName(std::string_view line) {
   return line.substr(0, comma);
 }
 
-// The pin references of one net, back to back. Its storage only grows, so
-// after the largest net nothing is allocated any more.
-class PinText {
- public:
-  std::string_view View() const { return {bytes_.data(), size_}; }
-  std::size_t Size() const { return size_; }
-  void Clear() { size_ = 0; }
-
-  // Room for `n` more bytes; Commit() says how many were written.
-  char* Reserve(std::size_t n) {
-    if (bytes_.size() - size_ < n) bytes_.resize(std::max(bytes_.size() * 2, size_ + n));
-    return bytes_.data() + size_;
-  }
-  void Commit(std::size_t n) { size_ += n; }
-
- private:
-  std::vector<char> bytes_;
-  std::size_t size_ = 0;
-};
-
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
-template <typename Text>
-void AppendPinReference(std::string_view line, Text& out) {
+void AppendPinReference(std::string_view line, TextBuffer& out) {
   std::size_t first = FindByte(line, ',');
   if (first == std::string_view::npos) {
     RecordError(kPinNoComma, "enregistrement de broche sans virgule");
@@ -110,23 +92,11 @@ void AppendPinReference(std::string_view line, Text& out) {
   if (second == std::string_view::npos) return;
   std::size_t pin = line.size() - second - 1;
   char* to = out.Reserve(first + 1 + pin);
-  std::memcpy(to, line.data(), first);
+  TextBuffer::CopySmall(to, line.data(), first);
   to[first] = '.';
-  std::memcpy(to + first + 1, line.data() + second + 1, pin);
+  TextBuffer::CopySmall(to + first + 1, line.data() + second + 1, pin);
   out.Commit(first + 1 + pin);
 }
-
-// The same into a plain string, for ConvertPinLine.
-struct StringText {
-  std::string& s;
-  char* Reserve(std::size_t n) {
-    at = s.size();
-    s.resize(at + n);
-    return s.data() + at;
-  }
-  void Commit(std::size_t n) { s.resize(at + n); }
-  std::size_t at = 0;
-};
 
 bool Contains(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos;
@@ -138,7 +108,7 @@ bool Contains(std::string_view line, std::string_view marker) {
 class Sink {
  public:
   virtual ~Sink() = default;
-  std::string text;
+  TextBuffer text;
   virtual void Drain() {}
 };
 
@@ -150,7 +120,7 @@ class FileSink final : public Sink {
     if (text.size() >= kChunk) Flush();
   }
   void Flush() {
-    file_.Write(text);
+    file_.Write(text.View());
     text.clear();
   }
 
@@ -195,28 +165,28 @@ class MarkedLines {
 // as soon as it passes PinLineLimit bytes; empty references add neither text
 // nor space.
 void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
-                    std::string& out) {
+                    TextBuffer& out) {
   std::size_t k = 0;
   while (k < sorted.size()) {
     std::size_t lineStart = out.size();
-    out.append(pins.substr(sorted[k].offset, sorted[k].length));
+    out.Append(pins.substr(sorted[k].offset, sorted[k].length));
     for (++k; k < sorted.size();) {
       const PinCollator::Entry& pin = sorted[k++];
-      if (pin.length != 0 && out.size() != lineStart) out += ' ';
-      out.append(pins.substr(pin.offset, pin.length));
+      if (pin.length != 0 && out.size() != lineStart) out.Append(' ');
+      out.Append(pins.substr(pin.offset, pin.length));
       if (out.size() - lineStart > PinLineLimit) break;
     }
-    out.append(kCrLf);
+    out.Append(kCrLf);
   }
 }
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 void Convert(LineReader& reader, Sink& sink, const PinCollator& order, ConversionStats& stats) {
   MarkedLines lines(reader);
-  std::string& out = sink.text;
+  TextBuffer& out = sink.text;
   try {
-    out.append(kPadsHeader).append(kCrLf);
-    out.append("\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
+    out.Append(kPadsHeader);
+    out.Append("\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
 
     // Everything before the part list is dropped.
     std::string_view line;
@@ -230,7 +200,7 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
       AppendPartLine(line, out);
-      out.append(kCrLf);
+      out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
     }
@@ -242,28 +212,30 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
                               "aucune ligne \xC2\xAB *NETLIST \xC2\xBB apr\xC3\xA8s la liste des composants");
       }
     } while (!Contains(line, "*NETLIST"));
-    out.append("\r\n*NET*\r\n");
+    out.Append("\r\n*NET*\r\n");
 
     // Net blocks: a header, pin records, an empty line. A line holding "*"
     // where a header would stand ends the net list.
-    PinText pins;
+    TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
     while (FindByte(line = lines.Next(), '*') == std::string_view::npos) {
-      out.append("*SIGNAL* ").append(NetName(line)).append(kCrLf);
-      pins.Clear();
+      out.Append("*SIGNAL* ");
+      out.Append(NetName(line));
+      out.Append(kCrLf);
+      pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
-        std::size_t offset = pins.Size();
+        std::size_t offset = pins.size();
         AppendPinReference(line, pins);
-        entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.Size() - offset));
+        entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
       AppendPinLines(pins.View(), entries, out);
-      out.append(kCrLf);
+      out.Append(kCrLf);
       ++stats.nets;
       sink.Drain();
     }
-    out.append("*END*\r\n");
+    out.Append("*END*\r\n");
   } catch (ConversionError& error) {
     if (error.line() == 0 && error.kind() != ConversionErrorKind::Source) {
       error.setLine(lines.LineNumber());
@@ -293,18 +265,17 @@ void Report(const std::string& sourcePath, const ConversionError& error) noexcep
 }  // namespace
 
 std::string ConvertPartLine(std::string line) {
-  std::string out;
+  TextBuffer out;
   AppendPartLine(line, out);
-  return out;
+  return std::string(out.View());
 }
 
 std::string ExtractNetName(std::string line) { return std::string(NetName(line)); }
 
 std::string ConvertPinLine(std::string line) {
-  std::string out;
-  StringText text{out};
-  AppendPinReference(line, text);
-  return out;
+  TextBuffer out;
+  AppendPinReference(line, out);
+  return std::string(out.View());
 }
 
 std::string DestinationPath(const std::string& sourcePath) {
@@ -316,7 +287,7 @@ std::string ConvertNetlistText(std::string_view source, ConversionStats* stats) 
   Sink sink;
   ConversionStats local;
   Convert(reader, sink, PinCollator::ForUserLocale(), stats ? *stats : local);
-  return std::move(sink.text);
+  return std::string(sink.text.View());
 }
 
 bool ConvertNetlist(const std::string& sourcePath, ConversionStats* stats) {

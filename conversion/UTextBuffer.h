@@ -1,0 +1,85 @@
+#pragma once
+
+// A growable byte buffer for the converter's hot path. Records are a dozen
+// bytes long, so appends copy small pieces inline instead of calling into the
+// C library, and nothing is zero-filled only to be overwritten.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace korvane {
+
+class TextBuffer {
+ public:
+  std::string_view View() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char* data() { return data_.get(); }
+  void clear() { size_ = 0; }
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) Grow(capacity - size_);
+  }
+
+  // Room for `n` more bytes at the end; Commit() then says how many were
+  // written there.
+  char* Reserve(std::size_t n) {
+    if (capacity_ - size_ < n) Grow(n);
+    return data_.get() + size_;
+  }
+  void Commit(std::size_t n) { size_ += n; }
+
+  void Append(std::string_view bytes) {
+    char* to = Reserve(bytes.size());
+    CopySmall(to, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void Append(char byte) {
+    *Reserve(1) = byte;
+    ++size_;
+  }
+  void Truncate(std::size_t size) { size_ = size; }
+  char& operator[](std::size_t i) { return data_[i]; }
+
+  // Copies `n` bytes, reading and writing only inside both ranges: two
+  // overlapping words for the usual short pieces, the C library otherwise.
+  static void CopySmall(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+
+ private:
+  void Grow(std::size_t n) {
+    std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{64}});
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace korvane
