@@ -24,6 +24,13 @@ bool IsAscii(std::string_view s) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// ICU counts in 32 bits. A pin past 2 GiB is compared on its first 2 GiB
+// (then by length) rather than handed over with a length that wrapped.
+std::string_view Head(std::string_view pin) {
+  constexpr std::size_t kMax = 0x7FFFFFFF;
+  return pin.size() > kMax ? pin.substr(0, kMax) : pin;
+}
+
 // Stable insertion sort: nets mostly have two to four pins, where this beats
 // std::stable_sort and its temporary buffer.
 template <typename Less>
@@ -110,6 +117,10 @@ const char16_t* PinCollator::Decode(std::string_view bytes, std::u16string& into
 }
 
 int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) const {
+  if (a.size() != Head(a).size() || b.size() != Head(b).size()) {
+    int heads = CompareWithCollator(Head(a), Head(b));
+    return heads != 0 ? heads : (a.size() > b.size()) - (a.size() < b.size());
+  }
   UErrorCode status = U_ZERO_ERROR;
   if (IsAscii(a) && IsAscii(b)) {
     // ASCII is valid UTF-8 as it stands: no decoding needed.
@@ -259,7 +270,7 @@ void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      std::string_view pin = view(entries[k]);
+      std::string_view pin = Head(view(entries[k]));
       const UChar* s = reinterpret_cast<const UChar*>(Decode(pin, left_));
       auto length = static_cast<int32_t>(pin.size());
       std::string& key = keys_[k];
