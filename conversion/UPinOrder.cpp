@@ -134,7 +134,10 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
                       static_cast<int32_t>(b.size()));
 }
 
-int PinCollator::CompareTable(std::string_view a, std::string_view b) const {
+// Inlined into the sort loops, where nearly every comparison is decided by
+// the first few bytes.
+[[gnu::always_inline]] inline int PinCollator::CompareTable(std::string_view a,
+                                                           std::string_view b) const {
   // Pins of a net mostly differ early or share a long prefix. Equal bytes
   // weigh the same, so skip them; if the first differing bytes both weigh
   // something and not the same, their weights decide.
