@@ -256,7 +256,7 @@ bool PinCollator::BuildAsciiTable() {
 
 void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const {
   if (entries.size() < 2) return;
-  auto view = [text](const Entry& e) { return text.substr(e.offset, e.length); };
+  auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
   bool allAscii = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
   if (hasTable_ && allAscii) {
     StableSort(entries, [&](const Entry& x, const Entry& y) {
