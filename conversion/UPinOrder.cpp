@@ -1,6 +1,7 @@
 #include "UPinOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -23,6 +24,25 @@ bool IsAscii(std::string_view s) {
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Length of the common prefix of `a` and `b`, eight bytes at a time: pins
+// of large nets, next to each other once sorted, share long prefixes.
+std::size_t CommonPrefix(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t wa;
+      std::uint64_t wb;
+      std::memcpy(&wa, a.data() + i, 8);
+      std::memcpy(&wb, b.data() + i, 8);
+      // The lowest differing bits belong to the first differing byte.
+      if (wa != wb) return i + static_cast<std::size_t>(std::countr_zero(wa ^ wb)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 // ICU counts in 32 bits. A pin past 2 GiB is compared on its first 2 GiB
 // (then by length) rather than handed over with a length that wrapped.
@@ -142,15 +162,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
   // weigh the same, so skip them; if the first differing bytes both weigh
   // something and not the same, their weights decide.
   std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t wa;
-    std::uint64_t wb;
-    std::memcpy(&wa, a.data() + i, 8);
-    std::memcpy(&wb, b.data() + i, 8);
-    if (wa != wb) break;
-  }
-  while (i < n && a[i] == b[i]) ++i;
+  std::size_t i = CommonPrefix(a, b);
   if (i < n) {
     int wa = weight_[static_cast<unsigned char>(a[i])];
     int wb = weight_[static_cast<unsigned char>(b[i])];
@@ -258,10 +270,32 @@ void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const
   if (entries.size() < 2) return;
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
   bool allAscii = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
-  if (hasTable_ && allAscii) {
+  if (hasTable_ && allAscii && entries.size() <= 16) {
     StableSort(entries, [&](const Entry& x, const Entry& y) {
       return CompareTable(view(x), view(y)) < 0;
     });
+  } else if (hasTable_ && allAscii) {
+    // Large nets (power and ground): the weights of each pin's first eight
+    // characters, packed into a number once, decide nearly every comparison
+    // of the sort; only equal numbers look at the pins again.
+    keyed_.clear();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      std::uint64_t key = 0;
+      int packed = 0;
+      for (unsigned char c : view(entries[k])) {
+        if (weight_[c] == 0) continue;
+        key |= std::uint64_t{weight_[c]} << (56 - 8 * packed);
+        if (++packed == 8) break;
+      }
+      keyed_.push_back({key, k});
+    }
+    std::stable_sort(keyed_.begin(), keyed_.end(), [&](const Keyed& x, const Keyed& y) {
+      if (x.key != y.key) return x.key < y.key;
+      return CompareTable(view(entries[x.index]), view(entries[y.index])) < 0;
+    });
+    sorted_.clear();
+    for (const Keyed& k : keyed_) sorted_.push_back(entries[k.index]);
+    entries.swap(sorted_);
   } else if (entries.size() <= 16) {
     StableSort(entries, [&](const Entry& x, const Entry& y) {
       return Compare(view(x), view(y)) < 0;

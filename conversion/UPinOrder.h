@@ -78,6 +78,12 @@ class PinCollator {
   bool hasTable_ = false;
   unsigned char weight_[128] = {};  // 0: ignorable
   char16_t decode_[256] = {};
+  struct Keyed {
+    std::uint64_t key;
+    std::size_t index;
+  };
+  mutable std::vector<Keyed> keyed_;
+  mutable std::vector<Entry> sorted_;
   mutable std::vector<std::string> keys_;
   mutable std::u16string left_;
   mutable std::u16string right_;

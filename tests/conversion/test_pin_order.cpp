@@ -88,19 +88,22 @@ TEST(PinOrder, FastPathAgreesWithTheCollator) {
   }
 }
 
-// Each sorting strategy (table, pairwise collator, sort keys for large nets)
-// must produce the collator's order.
+// Each sorting strategy (table for small nets, packed table weights for large
+// ones, pairwise collator, ICU sort keys) must produce the collator's order.
 TEST(PinOrder, EverySortPathGivesTheCollatorsOrder) {
   for (const char* locale : {"", "da_DK"}) {
     PinCollator order(locale);
+    for (bool latin : {false, true}) {
     for (std::size_t n : {2u, 3u, 15u, 40u, 500u}) {
       std::vector<std::string> pins;
       for (std::size_t i = 0; i < n; ++i) {
-        std::string pin = (i % 3 ? "u" : "U") + std::to_string((i * 7919) % 97) + "." +
-                          std::to_string(i % 11);
+        // Long shared prefixes, so that packed weights tie and the pins decide.
+        std::string pin = (i % 3 ? "u" : "U") + std::string(i % 4 == 0 ? "10000" : "") +
+                          std::to_string((i * 7919) % 97) + "." + std::to_string(i % 11);
         if (i % 5 == 0) pin += "aa";
-        if (i % 13 == 0) pin = "\xC9" + pin;  // non-ASCII: never through the table
+        if (latin && i % 13 == 0) pin = "\xC9" + pin;  // non-ASCII: never through the table
         if (i % 17 == 0) pin.clear();
+        if (i % 19 == 0) pin.insert(0, 1, '\x01');     // ignorable
         pins.push_back(pin);
       }
       std::vector<std::string> sorted = Sorted(order, pins);
@@ -108,6 +111,7 @@ TEST(PinOrder, EverySortPathGivesTheCollatorsOrder) {
         ASSERT_LE(order.CompareWithCollator(sorted[i - 1], sorted[i]), 0)
             << locale << " n=" << n << ": " << sorted[i - 1] << " / " << sorted[i];
       }
+    }
     }
   }
 }
