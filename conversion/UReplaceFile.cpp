@@ -113,11 +113,7 @@ void ReplaceFile::Commit() {
   tempPath_.clear();
   // Make the rename itself durable; the data is already safe, so a folder
   // that cannot be synced is no failure.
-  int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  ::fsync(folderFd_);
 }
 
 void ReplaceFile::Discard() noexcept {

@@ -17,7 +17,6 @@ class TextBuffer {
  public:
   std::string_view View() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
   char* data() { return data_.get(); }
   void clear() { size_ = 0; }
   void reserve(std::size_t capacity) {
