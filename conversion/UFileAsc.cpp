@@ -98,10 +98,6 @@ void AppendPinReference(std::string_view line, TextBuffer& out) {
   out.Commit(first + 1 + pin);
 }
 
-bool Contains(std::string_view line, std::string_view marker) {
-  return line.find(marker) != std::string_view::npos;
-}
-
 // Where converted text goes. The converter appends to `text` and calls
 // Drain() at the ends of records; a file sink writes the text out once it has
 // grown past a bounded size, an in-memory sink keeps it all.
@@ -152,6 +148,19 @@ class MarkedLines {
     return line;
   }
 
+  // Drops lines up to the first that contains `marker` and returns it;
+  // raises `fileType` when the lines run out first.
+  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where = "") {
+    std::string_view line;
+    do {
+      if (!TryNext(line)) {
+        throw ConversionError(ConversionErrorKind::FileType, fileType,
+                              "aucune ligne \xC2\xAB " + std::string(marker) + " \xC2\xBB" + where);
+      }
+    } while (line.find(marker) == std::string_view::npos);
+    return line;
+  }
+
   // 1-based number of the line read last; the end marker counts as the line
   // after the last one.
   std::size_t LineNumber() const { return reader_.LineNumber() + (markerRead_ ? 1 : 0); }
@@ -189,13 +198,7 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     out.Append("\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
 
     // Everything before the part list is dropped.
-    std::string_view line;
-    do {
-      if (!lines.TryNext(line)) {
-        throw ConversionError(ConversionErrorKind::FileType, kBadFileType,
-                              "aucune ligne \xC2\xAB *PARTLIST \xC2\xBB");
-      }
-    } while (!Contains(line, "*PARTLIST"));
+    std::string_view line = lines.SkipTo("*PARTLIST", kBadFileType);
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
@@ -206,12 +209,7 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     }
 
     // The gap up to the net list becomes one empty line.
-    do {
-      if (!lines.TryNext(line)) {
-        throw ConversionError(ConversionErrorKind::FileType, kBadFileType2,
-                              "aucune ligne \xC2\xAB *NETLIST \xC2\xBB apr\xC3\xA8s la liste des composants");
-      }
-    } while (!Contains(line, "*NETLIST"));
+    lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants");
     out.Append("\r\n*NET*\r\n");
 
     // Net blocks: a header, pin records, an empty line. A line holding "*"

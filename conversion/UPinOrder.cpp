@@ -16,13 +16,6 @@ namespace korvane {
 
 namespace {
 
-bool IsAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Length of the common prefix of `a` and `b`, eight bytes at a time: pins
@@ -54,11 +47,7 @@ std::string_view Head(std::string_view pin) {
 // Stable insertion sort: nets mostly have two to four pins, where this beats
 // std::stable_sort and its temporary buffer.
 template <typename Less>
-void StableSort(std::vector<PinCollator::Entry>& entries, Less less) {
-  if (entries.size() > 16) {
-    std::stable_sort(entries.begin(), entries.end(), less);
-    return;
-  }
+void InsertionSort(std::vector<PinCollator::Entry>& entries, Less less) {
   for (std::size_t i = 1; i < entries.size(); ++i) {
     PinCollator::Entry moving = entries[i];
     std::size_t j = i;
@@ -142,7 +131,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
     return heads != 0 ? heads : (a.size() > b.size()) - (a.size() < b.size());
   }
   UErrorCode status = U_ZERO_ERROR;
-  if (IsAscii(a) && IsAscii(b)) {
+  if (IsAsciiText(a) && IsAsciiText(b)) {
     // ASCII is valid UTF-8 as it stands: no decoding needed.
     int result = ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
                                   static_cast<int32_t>(b.size()), &status);
@@ -186,7 +175,7 @@ int PinCollator::CompareTableFrom(std::string_view a, std::string_view b, std::s
 }
 
 int PinCollator::Compare(std::string_view a, std::string_view b) const {
-  if (hasTable_ && IsAscii(a) && IsAscii(b)) return CompareTable(a, b);
+  if (hasTable_ && IsAsciiText(a) && IsAsciiText(b)) return CompareTable(a, b);
   return CompareWithCollator(a, b);
 }
 
@@ -269,43 +258,43 @@ bool PinCollator::BuildAsciiTable() {
 void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const {
   if (entries.size() < 2) return;
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
-  bool allAscii = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
-  if (hasTable_ && allAscii && entries.size() <= 16) {
-    StableSort(entries, [&](const Entry& x, const Entry& y) {
-      return CompareTable(view(x), view(y)) < 0;
-    });
-  } else if (hasTable_ && allAscii) {
-    // Large nets (power and ground): the weights of each pin's first eight
-    // characters, packed into a number once, decide nearly every comparison
-    // of the sort; only equal numbers look at the pins again.
-    keyed_.clear();
-    for (std::size_t k = 0; k < entries.size(); ++k) {
+  const bool byTable =
+      hasTable_ && std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
+  if (entries.size() <= 16) {
+    if (byTable) {
+      InsertionSort(entries, [&](const Entry& x, const Entry& y) { return CompareTable(view(x), view(y)) < 0; });
+    } else {
+      InsertionSort(entries, [&](const Entry& x, const Entry& y) { return Compare(view(x), view(y)) < 0; });
+    }
+    return;
+  }
+
+  // Large nets (power and ground): a key per pin, made once, decides the
+  // comparisons of the sort.
+  order_.resize(entries.size());
+  std::iota(order_.begin(), order_.end(), std::size_t{0});
+  if (byTable) {
+    // The weights of the first eight characters packed into a number; only
+    // equal numbers look at the pins again.
+    packed_.clear();
+    for (const Entry& entry : entries) {
       std::uint64_t key = 0;
       int packed = 0;
-      for (unsigned char c : view(entries[k])) {
+      for (unsigned char c : view(entry)) {
         if (weight_[c] == 0) continue;
         key |= std::uint64_t{weight_[c]} << (56 - 8 * packed);
         if (++packed == 8) break;
       }
-      keyed_.push_back({key, k});
+      packed_.push_back(key);
     }
-    std::stable_sort(keyed_.begin(), keyed_.end(), [&](const Keyed& x, const Keyed& y) {
-      if (x.key != y.key) return x.key < y.key;
-      return CompareTable(view(entries[x.index]), view(entries[y.index])) < 0;
-    });
-    sorted_.clear();
-    for (const Keyed& k : keyed_) sorted_.push_back(entries[k.index]);
-    entries.swap(sorted_);
-  } else if (entries.size() <= 16) {
-    StableSort(entries, [&](const Entry& x, const Entry& y) {
-      return Compare(view(x), view(y)) < 0;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+      if (packed_[x] != packed_[y]) return packed_[x] < packed_[y];
+      return CompareTable(view(entries[x]), view(entries[y])) < 0;
     });
   } else {
-    // Large nets the table cannot order: one ICU sort key per pin costs less
-    // than comparing the same pins through the collator again and again.
+    // One ICU sort key per pin costs less than comparing the same pins
+    // through the collator again and again.
     keys_.resize(entries.size());
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t k = 0; k < entries.size(); ++k) {
       std::string_view pin = Head(view(entries[k]));
       const UChar* s = reinterpret_cast<const UChar*>(Decode(pin, left_));
@@ -321,13 +310,12 @@ void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const
       }
       key.resize(static_cast<std::size_t>(need));
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(order_.begin(), order_.end(),
                      [&](std::size_t x, std::size_t y) { return keys_[x] < keys_[y]; });
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (std::size_t k : order) sorted.push_back(entries[k]);
-    entries.swap(sorted);
   }
+  sorted_.clear();
+  for (std::size_t k : order_) sorted_.push_back(entries[k]);
+  entries.swap(sorted_);
 }
 
 }  // namespace korvane

@@ -20,6 +20,20 @@ namespace korvane {
 // The C and POSIX locales give "" (ICU's root rules).
 std::string UserCollationLocale();
 
+// True when no byte of `text` is above 0x7F. Called for every pin of a
+// netlist, hence inline and eight bytes at a time.
+inline bool IsAsciiText(std::string_view text) {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080808080808080u) == 0;
+}
+
 class PinCollator {
  public:
   // `locale` is an ICU locale id; "" is the root collation.
@@ -48,19 +62,9 @@ class PinCollator {
     bool ascii;
   };
 
-  // The entry for the pin text[offset, offset + length). Called for every
-  // pin of a netlist, hence inline and eight bytes at a time.
+  // The entry for the pin text[offset, offset + length).
   static Entry MakeEntry(std::string_view text, std::size_t offset, std::size_t length) {
-    const char* p = text.data() + offset;
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      seen |= word;
-    }
-    for (; i < length; ++i) seen |= static_cast<unsigned char>(p[i]);
-    return Entry{offset, length, (seen & 0x8080808080808080u) == 0};
+    return Entry{offset, length, IsAsciiText(text.substr(offset, length))};
   }
 
   // Sorts `entries` (views into `text`) ascending; entries that compare
@@ -78,13 +82,11 @@ class PinCollator {
   bool hasTable_ = false;
   unsigned char weight_[128] = {};  // 0: ignorable
   char16_t decode_[256] = {};
-  struct Keyed {
-    std::uint64_t key;
-    std::size_t index;
-  };
-  mutable std::vector<Keyed> keyed_;
-  mutable std::vector<Entry> sorted_;
+  // Scratch space of Sort() for large nets, kept to avoid reallocating.
+  mutable std::vector<std::size_t> order_;
+  mutable std::vector<std::uint64_t> packed_;
   mutable std::vector<std::string> keys_;
+  mutable std::vector<Entry> sorted_;
   mutable std::u16string left_;
   mutable std::u16string right_;
 };

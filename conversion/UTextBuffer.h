@@ -47,19 +47,9 @@ class TextBuffer {
   // overlapping words for the usual short pieces, the C library otherwise.
   static void CopySmall(char* to, const char* from, std::size_t n) {
     if (n >= 8 && n <= 16) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
+      CopyHeadAndTail<std::uint64_t>(to, from, n);
     } else if (n >= 4 && n < 8) {
-      std::uint32_t head;
-      std::uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + n - 4, &tail, 4);
+      CopyHeadAndTail<std::uint32_t>(to, from, n);
     } else if (n < 4) {
       for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
     } else {
@@ -68,6 +58,18 @@ class TextBuffer {
   }
 
  private:
+  // The first and the last sizeof(Word) bytes, which cover all n bytes
+  // when sizeof(Word) <= n <= 2 * sizeof(Word).
+  template <typename Word>
+  static void CopyHeadAndTail(char* to, const char* from, std::size_t n) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &head, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+  }
+
   void Grow(std::size_t n) {
     std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{64}});
     auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
