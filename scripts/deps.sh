@@ -6,7 +6,7 @@
 KORVANE_RUN_PACKAGES=(
   g++ cmake make pkg-config
   libicu-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
 )
 
 # To make the Debian package (package.sh, and the package test).
