@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}"
 korvane_build build -DBUILD_TESTING=OFF -- korvane korvane-convert
-if [[ -n ${DISPLAY:-} ]]; then
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec build/ui/korvane "$@"
 fi
 file=${1:-examples/demo.sdf}
