@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs into build/ (no tests), makes
 # the Debian package build/korvane_<version>_<arch>.deb and installs it with
-# apt-get, which also pulls the libraries it needs. `apt-get remove korvane` takes it away again.
+# apt-get, which also pulls the libraries it needs. `apt-get remove korvane`
+# takes it away again.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
