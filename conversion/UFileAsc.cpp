@@ -185,19 +185,24 @@ void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>
   }
 }
 
-// Says where a failure of the netlist's content stands: at the line being
-// handled, or, when the lines ran out first, at the end of the file, which
-// has no line of its own. The system's failures (reading, writing, memory)
-// are about no source line.
-void PlaceFailure(ConversionError& error, const MarkedLines& lines) {
+// A failure of the netlist's own content, rather than of the system's
+// reading, writing or memory, which are about no source line.
+bool IsAboutContent(const ConversionError& error) {
   switch (error.kind()) {
     case ConversionErrorKind::Record:
     case ConversionErrorKind::FileType:
     case ConversionErrorKind::Internal:
-      break;
+      return true;
     default:
-      return;
+      return false;
   }
+}
+
+// Says where a failure of the netlist's content stands: at the line being
+// handled, or, when the lines ran out first, at the end of the file, which
+// has no line of its own.
+void PlaceFailure(ConversionError& error, const MarkedLines& lines) {
+  if (!IsAboutContent(error)) return;
   if (!lines.AtEnd()) {
     if (error.line() == 0) error.setLine(lines.LineNumber());
     return;
@@ -241,14 +246,7 @@ const char* NotTextReason(std::string_view head) {
 }
 
 void ExplainNotText(ConversionError& error, std::string_view head) {
-  switch (error.kind()) {
-    case ConversionErrorKind::Record:
-    case ConversionErrorKind::FileType:
-    case ConversionErrorKind::Internal:
-      break;
-    default:
-      return;
-  }
+  if (!IsAboutContent(error)) return;
   if (const char* reason = NotTextReason(head)) {
     error.setDetail(reason);
     error.setLine(0);

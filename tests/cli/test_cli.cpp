@@ -97,6 +97,10 @@ const std::string kDemo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
 const std::string kDemoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
 const std::string kHelp = ReadFile(KORVANE_CLI_DATA "/help.txt");
 const std::string kBadPart = "head\n*PARTLIST\nR1,1k,PACKAGE=A\nR2,1k\n\n*NETLIST\n";
+const std::string kClean = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
+const std::string kCleanAsc =
+    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@RES40\r\n\r\n*NET*\r\n"
+    "*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
 const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n";
 const std::string kDemoDone = " (9 composants, 7 nets, 0 avertissement)\n";
 
@@ -175,6 +179,9 @@ TEST(Cli, ConvertsFilesBesideTheirSources) {
        "bad.sdf:4: erreur : ligne de composant avec une seule virgule : \xC2\xAB R2,1k \xC2\xBB\n"
        "missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable\n",
        {{"demo.asc", kDemoAsc}}},
+      {"--strict converts a netlist the checks find nothing in", {{"clean.sdf", kClean}},
+       {{"--strict", "clean.sdf"}}, 0, "clean.sdf \xE2\x86\x92 clean.asc (1 composant, 1 net, 0 avertissement)\n",
+       "", {{"clean.asc", kCleanAsc}}},
       {"--quiet, and -- before a name that starts with -", {{"-odd name.sdf", kDemo}},
        {{"--quiet", "--", "-odd name.sdf"}}, 0, "", "", {{"-odd name.asc", kDemoAsc}}},
       {"the success line cannot be written: the file is, the status says it",
