@@ -93,8 +93,14 @@ Result RunConverter(const std::string& cwd, const Run& run) {
   return r;
 }
 
-const std::string kDemo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
-const std::string kDemoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
+// A netlist the checks find nothing in, so that these rows hold with or
+// without them.
+const std::string kBoard =
+    "*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nU1,NE555,NE555,PACKAGE=DIL08\r\n\r\n"
+    "*NETLIST,2\r\nOUT,2\r\nU1,OP,3\r\nR1,PS,1\r\n\r\nGND,1\r\nU1,PS,1\r\n\r\n";
+const std::string kBoardAsc =
+    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 10k@RES40\r\nU1 NE555@DIP8\r\n"
+    "\r\n*NET*\r\n*SIGNAL* OUT\r\nR1.1 U1.3\r\n\r\n*SIGNAL* GND\r\nU1.1\r\n\r\n*END*\r\n";
 const std::string kHelp = ReadFile(KORVANE_CLI_DATA "/help.txt");
 const std::string kBadPart = "head\n*PARTLIST\nR1,1k,PACKAGE=A\nR2,1k\n\n*NETLIST\n";
 const std::string kClean = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
@@ -102,7 +108,7 @@ const std::string kCleanAsc =
     "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@RES40\r\n\r\n*NET*\r\n"
     "*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
 const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n";
-const std::string kDemoDone = " (9 composants, 7 nets, 0 avertissement)\n";
+const std::string kBoardDone = " (2 composants, 2 nets, 0 avertissement)\n";
 
 using Files = std::map<std::string, std::string>;
 
@@ -151,13 +157,13 @@ void RunRows(const std::vector<Row>& rows) {
 TEST(Cli, CommandLine) {
   RunRows({
       {"nothing to do", {}, {{}}, 2, "", "korvane-convert : aucun fichier \xC3\xA0 convertir\n" + kTryHelp, {}},
-      {"an unknown option", {{"a.sdf", kDemo}}, {{"--frobnicate", "a.sdf"}}, 2, "",
+      {"an unknown option", {{"a.sdf", kBoard}}, {{"--frobnicate", "a.sdf"}}, 2, "",
        "korvane-convert : option inconnue \xC2\xAB --frobnicate \xC2\xBB\n" + kTryHelp, {}},
       {"options but no file", {}, {{"--quiet"}}, 2, "",
        "korvane-convert : aucun fichier \xC3\xA0 convertir\n" + kTryHelp, {}},
-      {"-o without its file", {{"a.sdf", kDemo}}, {{"a.sdf", "-o"}}, 2, "",
+      {"-o without its file", {{"a.sdf", kBoard}}, {{"a.sdf", "-o"}}, 2, "",
        "korvane-convert : l'option \xC2\xAB -o \xC2\xBB demande un nom de fichier\n" + kTryHelp, {}},
-      {"-o with two sources", {{"a.sdf", kDemo}, {"b.sdf", kDemo}}, {{"-o", "x.asc", "a.sdf", "b.sdf"}}, 2, "",
+      {"-o with two sources", {{"a.sdf", kBoard}, {"b.sdf", kBoard}}, {{"-o", "x.asc", "a.sdf", "b.sdf"}}, 2, "",
        "korvane-convert : \xC2\xAB -o \xC2\xBB ne prend qu'un FICHIER, 2 sont donn\xC3\xA9s\n" + kTryHelp, {}},
       {"--help", {}, {{"--help"}}, 0, kHelp, "", {}},
       {"-h, after a file", {}, {{"x.sdf", "-h"}}, 0, kHelp, "", {}},
@@ -171,44 +177,44 @@ TEST(Cli, CommandLine) {
 
 TEST(Cli, ConvertsFilesBesideTheirSources) {
   RunRows({
-      {"an existing .asc is replaced", {{"demo.sdf", kDemo}, {"demo.asc", "old"}}, {{"demo.sdf"}}, 0,
-       "demo.sdf \xE2\x86\x92 demo.asc" + kDemoDone, "", {{"demo.asc", kDemoAsc}}},
+      {"an existing .asc is replaced", {{"board.sdf", kBoard}, {"board.asc", "old"}}, {{"board.sdf"}}, 0,
+       "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
       {"a failure stops neither the others nor the exit status",
-       {{"bad.sdf", kBadPart}, {"bad.asc", "keep me"}, {"demo.sdf", kDemo}},
-       {{"bad.sdf", "missing.sdf", "demo.sdf"}}, 1, "demo.sdf \xE2\x86\x92 demo.asc" + kDemoDone,
+       {{"bad.sdf", kBadPart}, {"bad.asc", "keep me"}, {"board.sdf", kBoard}},
+       {{"bad.sdf", "missing.sdf", "board.sdf"}}, 1, "board.sdf \xE2\x86\x92 board.asc" + kBoardDone,
        "bad.sdf:4: erreur : ligne de composant avec une seule virgule : \xC2\xAB R2,1k \xC2\xBB\n"
        "missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable\n",
-       {{"demo.asc", kDemoAsc}}},
+       {{"board.asc", kBoardAsc}}},
       {"--strict converts a netlist the checks find nothing in", {{"clean.sdf", kClean}},
        {{"--strict", "clean.sdf"}}, 0, "clean.sdf \xE2\x86\x92 clean.asc (1 composant, 1 net, 0 avertissement)\n",
        "", {{"clean.asc", kCleanAsc}}},
-      {"--quiet, and -- before a name that starts with -", {{"-odd name.sdf", kDemo}},
-       {{"--quiet", "--", "-odd name.sdf"}}, 0, "", "", {{"-odd name.asc", kDemoAsc}}},
+      {"--quiet, and -- before a name that starts with -", {{"-odd name.sdf", kBoard}},
+       {{"--quiet", "--", "-odd name.sdf"}}, 0, "", "", {{"-odd name.asc", kBoardAsc}}},
       {"the success line cannot be written: the file is, the status says it",
-       {{"demo.sdf", kDemo}}, {{"demo.sdf"}, {}, Stdout::Full}, 1, "",
-       "korvane-convert : erreur d'\xC3\xA9" "criture : plus de place sur le disque\n", {{"demo.asc", kDemoAsc}}},
+       {{"board.sdf", kBoard}}, {{"board.sdf"}, {}, Stdout::Full}, 1, "",
+       "korvane-convert : erreur d'\xC3\xA9" "criture : plus de place sur le disque\n", {{"board.asc", kBoardAsc}}},
       {"standard output closed: no file takes its place",
-       {{"a.sdf", kDemo}, {"b.sdf", kDemo}}, {{"a.sdf", "b.sdf"}, {}, Stdout::Closed}, 1, "",
+       {{"a.sdf", kBoard}, {"b.sdf", kBoard}}, {{"a.sdf", "b.sdf"}, {}, Stdout::Closed}, 1, "",
        "korvane-convert : erreur d'\xC3\xA9" "criture : flux ferm\xC3\xA9\n",
-       {{"a.asc", kDemoAsc}, {"b.asc", kDemoAsc}}},
+       {{"a.asc", kBoardAsc}, {"b.asc", kBoardAsc}}},
   });
 }
 
 TEST(Cli, ChoosesTheDestinationAndUsesPipes) {
   RunRows({
-      {"-o FILE", {{"demo.sdf", kDemo}}, {{"demo.sdf", "-o", "other.asc"}}, 0,
-       "demo.sdf \xE2\x86\x92 other.asc" + kDemoDone, "", {{"other.asc", kDemoAsc}}},
-      {"--output=FILE, replacing it", {{"demo.sdf", kDemo}, {"o", "old"}}, {{"--output=o", "demo.sdf"}}, 0,
-       "demo.sdf \xE2\x86\x92 o" + kDemoDone, "", {{"o", kDemoAsc}}},
-      {"-oFILE", {{"demo.sdf", kDemo}}, {{"-oo.asc", "demo.sdf"}}, 0,
-       "demo.sdf \xE2\x86\x92 o.asc" + kDemoDone, "", {{"o.asc", kDemoAsc}}},
-      {"a file to standard output: the success line goes to standard error", {{"demo.sdf", kDemo}},
-       {{"demo.sdf", "-o", "-"}}, 0, kDemoAsc, "demo.sdf \xE2\x86\x92 (sortie standard)" + kDemoDone, {}},
-      {"- reads standard input and writes standard output", {}, {{"-"}, kDemo}, 0, kDemoAsc,
-       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 (sortie standard)" + kDemoDone, {}},
-      {"- -o -, quietly", {}, {{"-q", "-", "-o", "-"}, kDemo}, 0, kDemoAsc, "", {}},
-      {"standard input to a file", {}, {{"-", "-o", "a.asc"}, kDemo}, 0,
-       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 a.asc" + kDemoDone, "", {{"a.asc", kDemoAsc}}},
+      {"-o FILE", {{"board.sdf", kBoard}}, {{"board.sdf", "-o", "other.asc"}}, 0,
+       "board.sdf \xE2\x86\x92 other.asc" + kBoardDone, "", {{"other.asc", kBoardAsc}}},
+      {"--output=FILE, replacing it", {{"board.sdf", kBoard}, {"o", "old"}}, {{"--output=o", "board.sdf"}}, 0,
+       "board.sdf \xE2\x86\x92 o" + kBoardDone, "", {{"o", kBoardAsc}}},
+      {"-oFILE", {{"board.sdf", kBoard}}, {{"-oo.asc", "board.sdf"}}, 0,
+       "board.sdf \xE2\x86\x92 o.asc" + kBoardDone, "", {{"o.asc", kBoardAsc}}},
+      {"a file to standard output: the success line goes to standard error", {{"board.sdf", kBoard}},
+       {{"board.sdf", "-o", "-"}}, 0, kBoardAsc, "board.sdf \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+      {"- reads standard input and writes standard output", {}, {{"-"}, kBoard}, 0, kBoardAsc,
+       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+      {"- -o -, quietly", {}, {{"-q", "-", "-o", "-"}, kBoard}, 0, kBoardAsc, "", {}},
+      {"standard input to a file", {}, {{"-", "-o", "a.asc"}, kBoard}, 0,
+       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 a.asc" + kBoardDone, "", {{"a.asc", kBoardAsc}}},
       {"a failure writes nothing to standard output", {}, {{"-", "-o", "-"}, kBadPart}, 1, "",
        "(entr\xC3\xA9" "e standard):4: erreur : ligne de composant avec une seule virgule : "
        "\xC2\xAB R2,1k \xC2\xBB\n", {}},
@@ -216,10 +222,10 @@ TEST(Cli, ChoosesTheDestinationAndUsesPipes) {
        {{"-", "-o", "a.asc"}, kBadPart}, 1, "",
        "(entr\xC3\xA9" "e standard):4: erreur : ligne de composant avec une seule virgule : "
        "\xC2\xAB R2,1k \xC2\xBB\n", {}},
-      {"standard input read twice: the second time it is empty", {}, {{"-q", "-", "-"}, kDemo}, 1, kDemoAsc,
+      {"standard input read twice: the second time it is empty", {}, {{"-q", "-", "-"}, kBoard}, 1, kBoardAsc,
        "(entr\xC3\xA9" "e standard): erreur : fichier vide\n", {}},
-      {"a netlist for a full standard output", {{"demo.sdf", kDemo}}, {{"demo.sdf", "-o", "-"}, {}, Stdout::Full},
-       1, "", "demo.sdf: erreur : \xC3\xA9" "criture impossible sur la sortie standard : plus de place sur le disque\n",
+      {"a netlist for a full standard output", {{"board.sdf", kBoard}}, {{"board.sdf", "-o", "-"}, {}, Stdout::Full},
+       1, "", "board.sdf: erreur : \xC3\xA9" "criture impossible sur la sortie standard : plus de place sur le disque\n",
        {}},
   });
 }
@@ -261,6 +267,33 @@ TEST(Cli, FailuresSayWhatIsWrong) {
        "folder.sdf: erreur : la source est un dossier\n",
        {}},
   });
+}
+
+// The netlist checks' warnings, through the shipped example and its
+// "u1,OP,11". They come with the checks: the rows run wherever the core has
+// them.
+TEST(Cli, WarningsAndStrict) {
+#if !__has_include("UNetlistChecks.h")
+  GTEST_SKIP() << "this core has no netlist checks";
+#else
+  const std::string demo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
+  const std::string demoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
+  const std::string warning =
+      ":48: attention : \xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)\n";
+  const std::string refused = ": erreur : 1 avertissement en mode strict : rien n'est \xC3\xA9" "crit\n";
+  const std::string input = "(entr\xC3\xA9" "e standard)";
+  RunRows({
+      {"a warning: the file is written, the status stays 0", {{"demo.sdf", demo}}, {{"demo.sdf"}}, 0,
+       "demo.sdf \xE2\x86\x92 demo.asc (9 composants, 7 nets, 1 avertissement)\n", "demo.sdf" + warning,
+       {{"demo.asc", demoAsc}}},
+      {"--quiet keeps the warnings", {{"demo.sdf", demo}}, {{"-q", "demo.sdf"}}, 0, "", "demo.sdf" + warning,
+       {{"demo.asc", demoAsc}}},
+      {"--strict: nothing written, the old file kept", {{"demo.sdf", demo}, {"demo.asc", "old"}},
+       {{"--strict", "demo.sdf"}}, 1, "", "demo.sdf" + warning + "demo.sdf" + refused, {}},
+      {"--strict to standard output writes nothing there", {}, {{"--strict", "-"}, demo}, 1, "",
+       input + warning + input + refused, {}},
+  });
+#endif
 }
 
 }  // namespace
