@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UFileAsc.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 
 namespace {
 
@@ -41,12 +43,39 @@ void PrintFailure(const std::string& source, const korvane::ConversionError& err
   std::fprintf(stderr, "%s %s\n", where.c_str(), message.c_str());
 }
 
+// The replacement is whole or nothing, so other hard links of the
+// destination keep the old text; the success line says so.
+std::string OtherLinksNote(std::size_t links) {
+  if (links == 0) return {};
+  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
+  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+}
+
+// Why `source` is not converted in this run, or "" when it may be: its
+// destination is the source itself (through a link, or an .asc source), or
+// a destination an earlier file of the run already has. The window asks
+// instead; here, in a script, no one would.
+std::string Conflict(const std::string& source, const std::string& destination,
+                     const std::vector<std::pair<std::string, std::string>>& earlier) {
+  auto quoted = [](const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; };
+  if (korvane::IsSameFile(source, destination)) {
+    return quoted(source) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+  }
+  for (const auto& [otherSource, otherDestination] : earlier) {
+    if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
+      return quoted(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " + quoted(otherSource);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file-size limit must fail like any write, not kill us
   // with a temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  korvane::RemoveTemporaryFilesOnInterrupt();
 
   bool quiet = false;
   bool optionsEnded = false;
@@ -79,13 +108,23 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  std::vector<std::pair<std::string, std::string>> done;  // source, destination
   for (const std::string& file : files) {
+    std::string destination = korvane::DestinationPath(file);
+    std::string conflict = Conflict(file, destination, done);
+    done.emplace_back(file, destination);
+    if (!conflict.empty()) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), conflict.c_str());
+      status = 1;
+      continue;
+    }
     korvane::ConversionOutcome outcome;
     if (korvane::ConvertNetlist(file, &outcome)) {
       const korvane::ConversionStats& stats = outcome.stats;
       if (!quiet) {
-        std::printf("%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n", file.c_str(),
-                    stats.destination.c_str(), stats.parts, stats.nets);
+        std::printf("%s \xE2\x86\x92 %s (%zu composants, %zu nets)%s\n", file.c_str(),
+                    stats.destination.c_str(), stats.parts, stats.nets,
+                    OtherLinksNote(stats.otherLinks).c_str());
       }
     } else {
       PrintFailure(file, *outcome.error);
