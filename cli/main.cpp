@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UFileAsc.h"
 #include "ULineReader.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 #include "UStandardStreams.h"
 
 namespace {
@@ -113,6 +115,34 @@ void ReportFailure(const std::string& source, const korvane::ConversionError& er
   Err(message + "\n");
 }
 
+// The replacement is whole or nothing, so other hard links of the
+// destination keep the old text; the success line says so.
+std::string OtherLinksNote(std::size_t links) {
+  if (links == 0) return {};
+  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
+  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+}
+
+// Why `source` is not converted in this run, or "" when it may be: its
+// destination is the source itself (through a link, or an .asc source), or
+// a destination an earlier file of the run already has. The window asks
+// instead; here, in a script, no one would. Standard output may take
+// several netlists one after the other.
+std::string Conflict(const std::string& source, const std::string& destination,
+                     const std::vector<std::pair<std::string, std::string>>& earlier) {
+  if (destination == kStandardStream) return {};
+  auto quoted = [](const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; };
+  if (source != kStandardStream && korvane::IsSameFile(source, destination)) {
+    return quoted(source) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+  }
+  for (const auto& [otherSource, otherDestination] : earlier) {
+    if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
+      return quoted(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " + quoted(ShownSource(otherSource));
+    }
+  }
+  return {};
+}
+
 // Converts `source` ("-": standard input) into `destination` ("-": standard
 // output). A netlist for standard output is converted whole in memory first,
 // so that a failure writes nothing there. Success lines go to standard
@@ -148,7 +178,8 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   if (!options.quiet) {
     std::string line = ShownSource(source) + " \xE2\x86\x92 " + ShownDestination(destination) + " (" +
                        Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
-                       Count(stats.warnings.size(), "avertissement") + ")\n";
+                       Count(stats.warnings.size(), "avertissement") + ")" +
+                       OtherLinksNote(stats.otherLinks) + "\n";
     if (netlistOnStandardOutput) {
       Err(line);
     } else {
@@ -174,8 +205,17 @@ int ConvertAll(const Options& options) {
     netlistOnStandardOutput |= destinations.back() == kStandardStream;
   }
   int status = 0;
+  std::vector<std::pair<std::string, std::string>> done;  // source, destination
   for (std::size_t k = 0; k < options.sources.size(); ++k) {
-    if (!ConvertOne(options.sources[k], destinations[k], options, netlistOnStandardOutput)) status = 1;
+    const std::string& source = options.sources[k];
+    std::string conflict = Conflict(source, destinations[k], done);
+    done.emplace_back(source, destinations[k]);
+    if (!conflict.empty()) {
+      Err(Where(source, 0) + "erreur : " + conflict + "\n");
+      status = 1;
+    } else if (!ConvertOne(source, destinations[k], options, netlistOnStandardOutput)) {
+      status = 1;
+    }
   }
   return status;
 }
@@ -239,6 +279,7 @@ int main(int argc, char** argv) {
   // with a temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  korvane::RemoveTemporaryFilesOnInterrupt();
 
   Options options;
   if (std::optional<int> status = ParseArguments(argc, argv, options)) return *status;

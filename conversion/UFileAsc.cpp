@@ -383,6 +383,7 @@ void ConvertNetlistStream(StreamLineReader& source, const std::string& destinati
   ConvertStream(source, sink, *order, stats, options);
   sink.Flush();
   destination.Commit();
+  stats.otherLinks = destination.OtherLinks();
 }
 
 std::string ConvertNetlistStreamToText(StreamLineReader& source, ConversionStats& stats,
