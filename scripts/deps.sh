@@ -21,6 +21,7 @@ KORVANE_TEST_PACKAGES=(
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   lintian appstream
   time
+  acl attr
   clang libclang-rt-14-dev
 )
 
