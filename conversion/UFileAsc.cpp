@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ULineReader.h"
+#include "UNetlistChecks.h"
 #include "UPath.h"
 #include "UPinOrder.h"
 #include "UReplaceFile.h"
@@ -148,18 +150,27 @@ class MarkedLines {
     return line;
   }
 
-  // Drops lines up to the first that contains `marker` and returns it;
-  // raises `fileType` when the lines run out first.
-  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where = "") {
+  // Drops lines up to the first that contains `marker` and returns it,
+  // showing each dropped line to `dropped`; raises `fileType` when the lines
+  // run out first.
+  template <typename Dropped>
+  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where, Dropped&& dropped) {
     std::string_view line;
-    do {
+    for (;;) {
       if (!TryNext(line)) {
         throw ConversionError(ConversionErrorKind::FileType, fileType,
                               "aucune ligne \xC2\xAB " + std::string(marker) + " \xC2\xBB" + where);
       }
-    } while (line.find(marker) == std::string_view::npos);
-    return line;
+      if (line.find(marker) != std::string_view::npos) return line;
+      dropped(line);
+    }
   }
+  std::string_view SkipTo(std::string_view marker, const char* fileType) {
+    return SkipTo(marker, fileType, "", [](std::string_view) {});
+  }
+
+  // Whether the lines have run out: the end marker has been read.
+  bool AtEnd() const { return markerRead_; }
 
   // 1-based number of the line read last; the end marker counts as the line
   // after the last one.
@@ -172,9 +183,10 @@ class MarkedLines {
 
 // Appends the pins of one net, sorted and packed into lines: a line is closed
 // as soon as it passes PinLineLimit bytes; empty references add neither text
-// nor space.
-void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
-                    TextBuffer& out) {
+// nor space. Returns the length of the longest line.
+std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
+                           TextBuffer& out) {
+  std::size_t longest = 0;
   std::size_t k = 0;
   while (k < sorted.size()) {
     std::size_t lineStart = out.size();
@@ -185,12 +197,19 @@ void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>
       out.Append(pins.substr(pin.offset, pin.length));
       if (out.size() - lineStart > PinLineLimit) break;
     }
+    longest = std::max(longest, out.size() - lineStart);
     out.Append(kCrLf);
   }
+  return longest;
 }
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
-void Convert(LineReader& reader, Sink& sink, const PinCollator& order, ConversionStats& stats) {
+// With `check`, the netlist checks watch it go by and leave their warnings in
+// `stats`; they never change the text.
+void Convert(LineReader& reader, Sink& sink, const PinCollator& order, ConversionStats& stats,
+             bool check = true) {
+  std::optional<NetlistChecks> checked;
+  NetlistChecks* checks = check ? &checked.emplace() : nullptr;
   MarkedLines lines(reader);
   TextBuffer& out = sink.text;
   try {
@@ -199,17 +218,25 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
 
     // Everything before the part list is dropped.
     std::string_view line = lines.SkipTo("*PARTLIST", kBadFileType);
+    if (checks) checks->PartListHeader(line, lines.LineNumber());
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
+      std::size_t start = out.size();
       AppendPartLine(line, out);
+      if (checks) checks->Part(line, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
     }
 
     // The gap up to the net list becomes one empty line.
-    lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants");
+    if (checks) checks->PartListEnd(lines.LineNumber());
+    line = lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants",
+                        [&](std::string_view dropped) {
+                          if (checks) checks->Gap(dropped, lines.LineNumber());
+                        });
+    if (checks) checks->NetListHeader(line, lines.LineNumber());
     out.Append("\r\n*NET*\r\n");
 
     // Net blocks: a header, pin records, an empty line. A line holding "*"
@@ -217,22 +244,27 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
     while (FindByte(line = lines.Next(), '*') == std::string_view::npos) {
+      std::string_view name = NetName(line);
       out.Append("*SIGNAL* ");
-      out.Append(NetName(line));
+      out.Append(name);
       out.Append(kCrLf);
+      if (checks) checks->Net(line, lines.LineNumber(), 9 + name.size());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         std::size_t offset = pins.size();
         AppendPinReference(line, pins);
+        if (checks) checks->Pin(line, lines.LineNumber());
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
-      AppendPinLines(pins.View(), entries, out);
+      std::size_t longest = AppendPinLines(pins.View(), entries, out);
+      if (checks) checks->NetEnd(longest);
       out.Append(kCrLf);
       ++stats.nets;
       sink.Drain();
     }
+    if (checks) checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), reader);
     out.Append("*END*\r\n");
   } catch (ConversionError& error) {
     if (error.line() == 0 && error.kind() != ConversionErrorKind::Source) {
@@ -241,6 +273,7 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     throw;
   }
   stats.sourceLines = lines.LineNumber();
+  if (checks) stats.warnings = checks->Finish();
 }
 
 ConversionErrorReporter& Reporter() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UConversionError.h"
 
@@ -29,11 +30,20 @@ inline constexpr std::string_view kConversionFailedMessage =
     "Erreur lors du traitement :\n\r"
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
 
+// Something the conversion dropped, or that PADS readers will read
+// differently from the schematic: `text` is French, in UTF-8; `line` is the
+// 1-based source line it is about.
+struct ConversionWarning {
+  std::size_t line = 0;
+  std::string text;
+};
+
 struct ConversionStats {
   std::string destination;   // the file written
   std::size_t parts = 0;     // part records converted
   std::size_t nets = 0;      // nets converted
   std::size_t sourceLines = 0;
+  std::vector<ConversionWarning> warnings;  // in source-line order
 };
 
 // In-memory conversion: the whole destination text for the given source

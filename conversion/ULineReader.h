@@ -6,6 +6,7 @@
 // very end adds no empty line, and no byte is changed.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,15 @@ class LineReader {
   // 1-based number of the last line returned (0 before the first).
   std::size_t LineNumber() const noexcept { return lineNumber_; }
 
+  // The line a NUL byte ended the text in, once Next() has met one; 0 when
+  // it has not.
+  std::size_t NulLine() const noexcept { return nulLine_; }
+
+  // Hands the bytes that follow that NUL byte to `more`, a piece at a time,
+  // until it returns false or the input runs out. For the netlist checks,
+  // which must tell a file padded with NULs from one whose text goes on.
+  void ScanPastNul(const std::function<bool(std::string_view)>& more);
+
  protected:
   LineReader() = default;
   // Makes more bytes available in [data_, data_ + end_) from position 0;
@@ -86,6 +96,9 @@ class LineReader {
   bool skipLineFeed_ = false;  // the previous chunk ended on CR
   bool textEnded_ = false;     // input exhausted or a NUL byte seen
   std::size_t lineNumber_ = 0;
+  std::size_t nulLine_ = 0;
+  std::size_t pastNul_ = 0;     // what followed the NUL in the buffer:
+  std::size_t pastNulEnd_ = 0;  // [pastNul_, pastNulEnd_) of data_
 };
 
 // Lines of bytes held in memory; the bytes must outlive the reader.
