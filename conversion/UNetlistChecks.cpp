@@ -316,7 +316,10 @@ bool NetlistChecks::LooksLikePinRecord(std::string_view header) const {
   std::size_t first = header.find(',');
   if (first == std::string_view::npos) return false;
   if (header.find(',', first + 1) != std::string_view::npos) return true;
-  if (ParseCount(header.substr(first + 1))) return false;
+  // "GND,LBL", "U1,IP": a terminal record or a pin short of its number. A
+  // header with a count, or with none at all, is a header.
+  std::string_view count = header.substr(first + 1);
+  if (ParseCount(count) || count.find_first_not_of(" \t") == std::string_view::npos) return false;
   std::string_view name = header.substr(0, first);
   return name == net_->name || parts_.Contains(name);
 }
