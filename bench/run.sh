@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times korvane-convert against cp on synthetic netlists of 10 000, 100 000 and
-# 1 000 000 parts and prints one table.
+# 1 000 000 parts and prints one table; then times the conversion with the
+# netlist checks on and off (bench_convert, one binary for both) and prints
+# what the checks cost.
 #
 #   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-locales]
 #                [PATH/TO/korvane-convert]
@@ -33,7 +35,7 @@ while (($#)); do
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
     --no-locales) locales=0; shift ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -52,11 +54,12 @@ fi
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-targets=(--target gen_netlist)
+targets=(--target gen_netlist --target bench_convert)
 [[ -n $converter ]] || targets+=(--target korvane-convert)
 cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 [[ -n $converter ]] || converter="$build/cli/korvane-convert"
 generator="$build/bench/gen_netlist"
+checker="$build/bench/bench_convert"
 
 mkdir -p "$data"
 for n in "${sizes[@]}"; do
@@ -159,3 +162,32 @@ for ((i = 1; i < ${#sizes[@]}; i++)); do
   awk -v a="$a" -v b="$b" -v ta="${time_of[$a/C]}" -v tb="${time_of[$b/C]}" \
     'BEGIN { printf "scaling time(%d)/time(%d) = %.2f for %.0fx the parts (goal <= %.0f)\n", b, a, tb / ta, b / a, 1.1 * b / a }'
 done
+
+# The netlist checks: the same conversion with them on and off, interleaved
+# run by run like the rows above. The goal is at most 15 % more time at
+# 1 000 000 parts.
+echo
+echo "netlist checks (bench_convert, median of $runs runs (+1 warm-up), LC_ALL=C):"
+cheader='%-9s %10s %10s %9s %9s\n'
+crow='%-9s %10.3f %10.3f %8.1f%% %9s\n'
+# shellcheck disable=SC2059
+printf "$cheader" parts checks_s no-checks_s cost warnings
+for n in "${sizes[@]}"; do
+  file="$data/netlist-$n.sdf" dest="$data/netlist-$n.asc"
+  on=() off=()
+  for ((round = 0; round <= runs; round++)); do
+    rm -f "$dest"
+    measure "$checker" "$file"
+    ((round)) && on+=("$seconds")
+    rm -f "$dest"
+    measure "$checker" --no-checks "$file"
+    ((round)) && off+=("$seconds")
+  done
+  warnings=$("$checker" "$file" | awk '{ print $2 }')
+  rm -f "$dest"
+  on_med=$(median "${on[@]}")
+  off_med=$(median "${off[@]}")
+  # shellcheck disable=SC2059
+  printf "$crow" "$n" "$on_med" "$off_med" "$(awk -v a="$on_med" -v b="$off_med" 'BEGIN { print (a / b - 1) * 100 }')" "$warnings"
+done
+echo "cost = checks time / no-checks time - 1 (goal <= 15 % at 1 000 000 parts)"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
-#include "UConversionError.h"
 #include "ULineReader.h"
+#include "UPlatform.h"
 
 namespace korvane {
 

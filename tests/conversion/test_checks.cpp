@@ -169,18 +169,22 @@ TEST_F(Checks, Table) {
     ASSERT_NO_THROW(out = korvane::ConvertNetlistText(row.source, &stats));
     EXPECT_EQ(out, Pads(row.body));
     EXPECT_EQ(stats.warnings, row.warnings);
+    // The same bytes without the checks, and then no warning at all.
+    ConversionStats unchecked;
+    EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, korvane::Checking::Off), out);
+    EXPECT_TRUE(unchecked.warnings.empty());
   }
 }
 
 TEST_F(Checks, ExampleGivesTheOneWarningItDeserves) {
   korvane::test::ScratchDir dir;
   std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
-  ConversionStats stats;
-  ASSERT_TRUE(korvane::ConvertNetlist(path, &stats));
+  korvane::ConversionOutcome outcome;
+  ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
   EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")), korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
   std::vector<ConversionWarning> expected = {
       {48, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)"}};
-  EXPECT_EQ(stats.warnings, expected);
+  EXPECT_EQ(outcome.stats.warnings, expected);
 }
 
 }  // namespace
