@@ -1,6 +1,7 @@
 #include "UNetlistChecks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -42,7 +43,7 @@ bool EqualButForCase(std::string_view a, std::string_view b) {
 
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
-std::optional<std::size_t> ParseCount(std::string_view field) {
+inline std::optional<std::size_t> ParseCount(std::string_view field) {
   std::size_t i = 0;
   while (i < field.size() && IsBlank(field[i])) ++i;
   std::size_t value = 0;
@@ -131,89 +132,256 @@ constexpr Summary kSummaries[] = {
     {"autre ligne \xC3\xA9" "crite d\xC3\xA9passe 1023 octets", "autres lignes \xC3\xA9" "crites d\xC3\xA9passent 1023 octets"},
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of `word` that is `byte`, and no other bit.
+inline std::uint64_t BytesEqual(std::uint64_t word, char byte) {
+  std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return ~(((x & ~kHighBits) + ~kHighBits) | x | ~kHighBits);
+}
+
+// The low `n` bytes of a word (n <= 8).
+constexpr std::array<std::uint64_t, 9> kLowBytes = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0}};
+inline std::uint64_t LowBytes(std::size_t n) { return kLowBytes[n]; }
+
+// Asks for the cache line of `p` now, to be read a little later.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+inline std::uint64_t LoadWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// A shape the bitmaps take: one to nine digits, no leading zero (R01 is
+// not R1), after at most eight bytes of prefix.
+inline void Bitmap(RecordShape& shape, std::string_view record) {
+  std::size_t count = shape.end - shape.digits;
+  shape.bitmapped = count >= 1 && count <= 9 && shape.digits <= 8 && (count == 1 || record[shape.digits] != '0');
+}
+
+// The same, a byte at a time: for records whose reference is long or not
+// ASCII, and for machines that store words the other way round.
+RecordShape ShapeOfBytes(std::string_view record) {
+  RecordShape shape;
+  std::size_t i = 0;
+  for (; i < record.size(); ++i) {
+    unsigned digit = static_cast<unsigned char>(record[i]) - unsigned{'0'};
+    if (digit < 10) {
+      shape.number = shape.number * 10 + digit;
+      continue;
+    }
+    std::uint8_t type = ClassOf(record[i]);
+    if (type == kComma) break;
+    shape.bytes |= type;
+    shape.number = 0;
+    shape.digits = i + 1;
+  }
+  shape.end = i;
+  shape.second = i < record.size() ? record.find(',', i + 1) : record.size();
+  if (shape.second == std::string_view::npos) shape.second = record.size();
+  Bitmap(shape, record);
+  if (shape.bitmapped) std::memcpy(&shape.prefix, record.data(), shape.digits);
+  return shape;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- references
 
-bool ReferenceSet::Split(std::string_view reference, std::uint64_t& packed, std::size_t& length,
-                         std::uint64_t& number) {
-  std::size_t digits = reference.size();
-  while (digits > 0 && IsDigit(reference[digits - 1])) --digits;
-  std::size_t count = reference.size() - digits;
-  // "R01" is not "R1": a number with a leading zero keeps its own spelling.
-  if (count == 0 || count > 9 || (count > 1 && reference[digits] == '0') || digits > 8) return false;
-  packed = 0;
-  std::memcpy(&packed, reference.data(), digits);
-  length = digits;
-  number = 0;
-  for (std::size_t i = digits; i < reference.size(); ++i) number = number * 10 + static_cast<std::uint64_t>(reference[i] - '0');
-  return true;
-}
+namespace {
 
-const ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) const {
-  for (std::size_t i = 0; i < prefixCount_; ++i) {
-    if (prefixes_[i].packed == packed && prefixes_[i].length == length) return &prefixes_[i];
+// The position of the record's second comma, or its size; `commas` marks
+// those of its first eight bytes.
+inline std::size_t SecondComma(std::string_view record, std::uint64_t commas) {
+  std::uint64_t later = commas & (commas - 1);
+  if (later != 0) return static_cast<std::size_t>(std::countr_zero(later)) / 8;
+  std::size_t size = record.size();
+  if (size > 8 && size < 16) {
+    // The word that ends the record, past the first eight bytes.
+    std::uint64_t tail = BytesEqual(LoadWord(record.data() + size - 8), ',') & ~LowBytes(16 - size);
+    return tail != 0 ? size - 8 + static_cast<std::size_t>(std::countr_zero(tail)) / 8 : size;
   }
-  return nullptr;
+  std::size_t at = size > 8 ? record.find(',', 8) : std::string_view::npos;
+  return at == std::string_view::npos ? size : at;
 }
 
-ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) {
-  return const_cast<Prefix*>(std::as_const(*this).Find(packed, length));
+// The value of the ASCII digits in bytes [start, end) of `word` (end <= 8),
+// all of them at once.
+inline std::uint64_t DigitsValue(std::uint64_t word, std::size_t start, std::size_t end) {
+  if (start == end) return 0;
+  std::uint64_t places = LowBytes(end) & ~LowBytes(start);
+  // Digit values, the last one in the top byte: byte 0 is now the most
+  // significant of eight decimal places. No byte borrows from the next.
+  std::uint64_t v = ((word & places) - ((kOnes * '0') & places)) << (8 * (8 - end));
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * (10 * 256 + 1)) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
 }
 
-bool ReferenceSet::Insert(std::string_view reference) {
+// Every pin and part record goes through here, so the usual record, whose
+// reference is a few ASCII bytes, is read a word at a time.
+inline RecordShape ShapeOf(std::string_view record) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (record.size() >= 8) {
+      std::uint64_t word = LoadWord(record.data());
+      std::uint64_t commas = BytesEqual(word, ',');
+      std::uint64_t inside = commas == 0 ? 0 : LowBytes(static_cast<std::size_t>(std::countr_zero(commas)) / 8);
+      std::uint64_t reference = word & inside;
+      if (commas != 0 && (reference & kHighBits) == 0) {
+        RecordShape shape;
+        shape.end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+        shape.second = SecondComma(record, commas);
+        // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
+        // the next, as none has its high bit set. Blank, tab and dot all lie
+        // below 0x30: most references have no such byte to look at.
+        std::uint64_t atLeast0 = reference + kOnes * 0x50;
+        if ((~atLeast0 & kHighBits & inside) != 0) {
+          if (((BytesEqual(reference, ' ') | BytesEqual(reference, '\t')) & inside) != 0) shape.bytes |= kBlankByte;
+          if ((BytesEqual(reference, '.') & inside) != 0) shape.bytes |= kDotByte;
+        }
+        std::uint64_t digits = atLeast0 & ~(reference + kOnes * 0x46) & kHighBits & inside;
+        std::uint64_t others = ~digits & kHighBits & inside;
+        shape.digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+        shape.number = DigitsValue(reference, shape.digits, shape.end);
+        shape.prefix = reference & LowBytes(shape.digits);
+        Bitmap(shape, record);
+        return shape;
+      }
+    }
+  }
+  return ShapeOfBytes(record);
+}
+
+// Whether the pin of a record, from `start` on, holds a blank followed by
+// more text; blanks that only pad the end of the record split nothing.
+bool PinHasInnerBlank(std::string_view record, std::size_t start) {
+  std::size_t last = record.size();
+  while (last > start && IsBlank(record[last - 1])) --last;
+  return record.substr(start, last - start).find_first_of(" \t") != std::string_view::npos;
+}
+
+inline bool PinHasBlank(std::string_view record, std::size_t start) {
+  std::size_t size = record.size();
+  bool blank = false;
+  if (std::endian::native == std::endian::little && size >= 8 && size - start <= 8) {
+    std::uint64_t tail = LoadWord(record.data() + size - 8);
+    // Most pins have no byte up to blank (0x20) at all: one test clears them.
+    std::uint64_t low = ~((tail & ~kHighBits) + kOnes * 0x5F) & ~tail & kHighBits & ~LowBytes(8 - (size - start));
+    if (low == 0) return false;
+    blank = ((BytesEqual(tail, ' ') | BytesEqual(tail, '\t')) & ~LowBytes(8 - (size - start))) != 0;
+  } else {
+    for (std::size_t i = start; i < size; ++i) blank |= IsBlank(record[i]);
+  }
+  return blank && PinHasInnerBlank(record, start);
+}
+
+}  // namespace
+
+ReferenceSet::ReferenceSet() = default;
+
+std::size_t ReferenceSet::Slot(std::uint64_t packed, std::size_t length) {
+  return static_cast<std::size_t>(((packed + length) * 0x9E3779B97F4A7C15ull) >> 56) % kSlots;
+}
+
+inline const ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) const {
+  for (std::size_t slot = Slot(packed, length);; slot = (slot + 1) % kSlots) {
+    std::size_t index = slots_[slot];
+    if (index == 0) return nullptr;
+    const Prefix& prefix = prefixes_[index - 1];
+    if (prefix.packed == packed && prefix.length == length) return &prefix;
+  }
+}
+
+ReferenceSet::Prefix* ReferenceSet::Add(std::uint64_t packed, std::size_t length) {
+  if (prefixCount_ == kMaxPrefixes) return nullptr;
+  std::size_t slot = Slot(packed, length);
+  while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+  Prefix& prefix = prefixes_[prefixCount_++];
+  slots_[slot] = static_cast<std::uint8_t>(prefixCount_);
+  prefix.packed = packed;
+  prefix.length = length;
+  return &prefix;
+}
+
+bool ReferenceSet::InOthers(std::string_view reference) const {
+  return !others_.empty() && others_.count(std::string(reference)) != 0;
+}
+
+bool ReferenceSet::Insert(std::string_view reference, const RecordShape& shape) {
   ++inserted_;
-  std::uint64_t packed;
-  std::size_t length;
-  std::uint64_t number;
-  if (Split(reference, packed, length, number)) {
+  std::uint64_t packed = shape.prefix;
+  if (shape.bitmapped) {
     // The bitmaps stay within a few dozen bits per part, whatever numbers a
     // file holds; a number past that goes with the other references.
     std::uint64_t room = std::max<std::uint64_t>(std::uint64_t{1} << 16, 32 * std::uint64_t{inserted_});
-    Prefix* prefix = Find(packed, length);
-    if (prefix == nullptr && prefixCount_ < kMaxPrefixes) {
-      prefix = &prefixes_[prefixCount_++];
-      prefix->packed = packed;
-      prefix->length = length;
-    }
-    if (prefix != nullptr && number < room) {
-      std::size_t word = static_cast<std::size_t>(number / 64);
+    Prefix* prefix = const_cast<Prefix*>(Find(packed, shape.digits));
+    if (prefix == nullptr) prefix = Add(packed, shape.digits);
+    if (prefix != nullptr && shape.number < room) {
+      std::size_t word = static_cast<std::size_t>(shape.number / 64);
       if (word >= prefix->bits.size()) prefix->bits.resize(std::max(word + 1, prefix->bits.size() * 2), 0);
-      std::uint64_t bit = std::uint64_t{1} << (number % 64);
+      std::uint64_t bit = std::uint64_t{1} << (shape.number % 64);
       bool fresh = (prefix->bits[word] & bit) == 0;
       prefix->bits[word] |= bit;
-      return fresh && (others_.empty() || others_.count(std::string(reference)) == 0);
+      return fresh && !InOthers(reference);
     }
   }
   return others_.insert(std::string(reference)).second;
 }
 
+inline const std::uint64_t* ReferenceSet::BitWord(std::uint64_t packed, std::size_t length,
+                                                  std::uint64_t number) const {
+  const Prefix* prefix = Find(packed, length);
+  if (prefix == nullptr) return nullptr;
+  std::size_t word = static_cast<std::size_t>(number / 64);
+  return word < prefix->bits.size() ? &prefix->bits[word] : nullptr;
+}
+
+inline bool ReferenceSet::HasBit(std::uint64_t packed, std::size_t length, std::uint64_t number) const {
+  const std::uint64_t* word = BitWord(packed, length, number);
+  return word != nullptr && (*word >> (number % 64) & 1) != 0;
+}
+
+bool ReferenceSet::Contains(std::string_view reference, const RecordShape& shape) const {
+  if (shape.bitmapped && HasBit(shape.prefix, shape.digits, shape.number)) return true;
+  return InOthers(reference);
+}
+
 bool ReferenceSet::Contains(std::string_view reference) const {
-  std::uint64_t packed;
-  std::size_t length;
-  std::uint64_t number;
-  if (Split(reference, packed, length, number)) {
-    if (const Prefix* prefix = Find(packed, length)) {
-      std::size_t word = static_cast<std::size_t>(number / 64);
-      if (word < prefix->bits.size() && (prefix->bits[word] >> (number % 64) & 1) != 0) return true;
-    }
-  }
-  return !others_.empty() && others_.count(std::string(reference)) != 0;
+  RecordShape shape = ShapeOf(reference);
+  if (shape.end != reference.size()) return InOthers(reference);  // a comma: no shape to go by
+  return Contains(reference, shape);
+}
+
+bool ReferenceSet::InsertRecord(std::string_view record) {
+  RecordShape shape = ShapeOf(record);
+  return Insert(record.substr(0, shape.end), shape);
+}
+
+bool ReferenceSet::ContainsRecord(std::string_view record) const {
+  RecordShape shape = ShapeOf(record);
+  return Contains(record.substr(0, shape.end), shape);
 }
 
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
-  std::uint64_t packed;
-  std::size_t length;
-  std::uint64_t number;
-  if (Split(reference, packed, length, number)) {
-    std::string_view wanted = reference.substr(0, length);
+  RecordShape shape = ShapeOf(reference);
+  if (shape.end == reference.size() && shape.bitmapped) {
+    std::string_view wanted = reference.substr(0, shape.digits);
     for (std::size_t i = 0; i < prefixCount_; ++i) {
       const Prefix& prefix = prefixes_[i];
       std::string_view name(reinterpret_cast<const char*>(&prefix.packed), prefix.length);
-      std::size_t word = static_cast<std::size_t>(number / 64);
-      if (prefix.length == length && EqualButForCase(name, wanted) && word < prefix.bits.size() &&
-          (prefix.bits[word] >> (number % 64) & 1) != 0) {
-        return std::string(name) + std::string(reference.substr(length));
+      std::size_t word = static_cast<std::size_t>(shape.number / 64);
+      if (EqualButForCase(name, wanted) && word < prefix.bits.size() &&
+          (prefix.bits[word] >> (shape.number % 64) & 1) != 0) {
+        return std::string(name) + std::string(reference.substr(shape.digits));
       }
     }
   }
@@ -249,29 +417,23 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
 
 void NetlistChecks::Part(std::string_view record, std::size_t line, std::size_t written) {
   ++partsConverted_;
-  std::uint8_t seen = 0;
-  std::size_t end = 0;
-  for (; end < record.size(); ++end) {
-    std::uint8_t type = ClassOf(record[end]);
-    if (type == kComma) break;
-    seen |= type;
-  }
-  std::string_view reference = record.substr(0, end);
-  if (seen != 0) {
-    if (seen & kBlankByte) {
+  RecordShape shape = ShapeOf(record);
+  std::string_view reference = record.substr(0, shape.end);
+  if (shape.bytes != 0) {
+    if (shape.bytes & kBlankByte) {
       bool tab = reference.find('\t') != std::string_view::npos;
       Warn(kBlank, line,
            "la r\xC3\xA9" "f\xC3\xA9rence " + Quote(reference) + " contient une " +
                (tab ? "tabulation" : "espace") + " : un lecteur PADS la coupe en deux et lit un autre composant");
     }
-    if (seen & kDotByte) {
+    if (shape.bytes & kDotByte) {
       Warn(kDot, line,
            "la r\xC3\xA9" "f\xC3\xA9rence " + Quote(reference) + " contient \xC2\xAB . \xC2\xBB : un lecteur PADS prend ses broches " +
                Quote(std::string(reference) + ".x") + " pour des broches de " +
                Quote(reference.substr(0, reference.find('.'))));
     }
   }
-  if (!parts_.Insert(reference)) {
+  if (!parts_.Insert(reference, shape)) {
     Warn(kDuplicatePart, line,
          Quote(reference) + " est d\xC3\xA9j\xC3\xA0 dans la liste des composants : un lecteur PADS n'en garde qu'un");
   }
@@ -312,48 +474,58 @@ void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
   }
 }
 
-bool NetlistChecks::LooksLikePinRecord(std::string_view header) const {
-  std::size_t first = header.find(',');
-  if (first == std::string_view::npos) return false;
-  if (header.find(',', first + 1) != std::string_view::npos) return true;
+bool NetlistChecks::LooksLikePinRecord(std::string_view header, std::size_t comma) const {
+  if (header.find(',', comma + 1) != std::string_view::npos) return true;
   // "GND,LBL", "U1,IP": a terminal record or a pin short of its number. A
   // header with a count, or with none at all, is a header.
-  std::string_view count = header.substr(first + 1);
+  std::string_view count = header.substr(comma + 1);
   if (ParseCount(count) || count.find_first_not_of(" \t") == std::string_view::npos) return false;
-  std::string_view name = header.substr(0, first);
-  return name == net_->name || parts_.Contains(name);
+  std::string_view name = header.substr(0, comma);
+  return name == net_.name.View() || parts_.Contains(name);
+}
+
+void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
+  net_.open = true;
+  net_.name.clear();
+  net_.name.Append(name);
+  net_.line = line;
+  net_.announced = announced;
+  net_.records = 0;
 }
 
 void NetlistChecks::CloseNet() {
-  if (!net_) return;
-  if (net_->announced && *net_->announced != net_->records) {
-    Warn(kNetCount, net_->line,
-         "le net " + Quote(net_->name) + " annonce " + Count(*net_->announced, "enregistrement", "enregistrements") +
-             ", " + Number(net_->records) + (net_->records > 1 ? " ont \xC3\xA9t\xC3\xA9 lus" : " a \xC3\xA9t\xC3\xA9 lu"));
+  if (!net_.open) return;
+  net_.open = false;
+  if (net_.announced && *net_.announced != net_.records) {
+    Warn(kNetCount, net_.line,
+         "le net " + Quote(net_.name.View()) + " annonce " + Count(*net_.announced, "enregistrement", "enregistrements") +
+             ", " + Number(net_.records) + (net_.records > 1 ? " ont \xC3\xA9t\xC3\xA9 lus" : " a \xC3\xA9t\xC3\xA9 lu"));
   }
-  net_.reset();
 }
 
 void NetlistChecks::Net(std::string_view header, std::size_t line, std::size_t written) {
   ++nets_;
-  std::string_view name = FirstField(header);
-  written_ = name;
   longestPin_ = 0;
   longestPinLine_ = line;
-  if (net_ && LooksLikePinRecord(header)) {
+  // The conversion has found the comma already: the header has one.
+  std::size_t comma = 0;
+  while (header[comma] != ',') ++comma;
+  std::string_view name = header.substr(0, comma);
+  std::optional<std::size_t> announced = ParseCount(header.substr(comma + 1));
+  split_ = !announced && net_.open && LooksLikePinRecord(header, comma);
+  if (split_) {
     // An empty line too many inside a net: what follows it reads as a new
     // net, named after the pin record that stands where its header would.
     ++splits_;
-    ++net_->records;
+    ++net_.records;
+    splitName_.assign(name.data(), name.size());
     Warn(kSplitNet, line,
-         "ligne vide en trop \xC3\xA0 la ligne " + Number(line - 1) + " : la suite du net " + Quote(net_->name) +
+         "ligne vide en trop \xC3\xA0 la ligne " + Number(line - 1) + " : la suite du net " + Quote(net_.name.View()) +
              " devient un net nomm\xC3\xA9 " + Quote(name) + " et l'enregistrement " + Quote(header) +
              " est perdu");
   } else {
     CloseNet();
-    std::size_t comma = header.find(',');
-    net_ = OpenNet{std::string(name), line,
-               comma == std::string_view::npos ? std::nullopt : ParseCount(header.substr(comma + 1)), 0};
+    OpenNewNet(name, line, announced);
   }
   if (written > kReaderLineLimit) {
     CheckLongLine(written, line, "la ligne \xC2\xAB *SIGNAL* \xC2\xBB du net " + Quote(name));
@@ -361,6 +533,7 @@ void NetlistChecks::Net(std::string_view header, std::size_t line, std::size_t w
 }
 
 void NetlistChecks::UnknownReference(std::string_view reference, std::size_t line) {
+  if (!droppedParts_.empty() && droppedParts_.count(std::string(reference)) != 0) return;
   for (Unknown& known : unknown_) {
     if (known.reference == reference) {
       ++known.pins;
@@ -381,72 +554,113 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 }
 
 void NetlistChecks::Pin(std::string_view record, std::size_t line) {
-  ++net_->records;
-  std::uint8_t seen = 0;
-  std::size_t first = 0;
-  for (; first < record.size(); ++first) {
-    std::uint8_t type = ClassOf(record[first]);
-    if (type == kComma) break;
-    seen |= type;
-  }
-  std::string_view reference = record.substr(0, first);
-  std::size_t second = first + 1;
-  while (second < record.size() && record[second] != ',') ++second;
-
-  if (second >= record.size()) {
-    // One comma: a terminal record of this net ("GND,GT"), the header of a
-    // net whose empty line is missing ("N2,3"), or a pin without its number.
-    if (reference == net_->name) return;
-    std::string_view after = record.substr(first + 1);
-    if (ParseCount(after)) {
-      --net_->records;
-      std::string previous = net_->name;
-      CloseNet();
-      ++merges_;
-      Warn(kMergedNet, line,
-           "il manque une ligne vide avant " + Quote(record) + " : le net " + Quote(reference) +
-               " est fusionn\xC3\xA9 avec le net " + Quote(previous) + " (court-circuit)");
-      net_ = OpenNet{std::string(reference), line, ParseCount(after), 0};
-      return;
+  ++net_.records;
+  // The quick path, for the usual pin: "U12,IP,3", a short ASCII reference
+  // of letters and a number, found in the part list, two commas, no blank.
+  // It only ever clears a record; CheckPin() decides about any other.
+  std::size_t size = record.size();
+  if (std::endian::native == std::endian::little && size >= 8) {
+    std::uint64_t word = LoadWord(record.data());
+    std::uint64_t commas = BytesEqual(word, ',');
+    std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;  // 8 when none
+    std::uint64_t inside = LowBytes(end);
+    std::uint64_t reference = word & inside;
+    std::uint64_t atLeast0 = reference + kOnes * 0x50;
+    // No byte of the reference below "0" (blank, tab, dot...) or above 0x7F.
+    if (end < 8 && ((reference | ~atLeast0) & kHighBits & inside) == 0) {
+      std::size_t second = SecondComma(record, commas);
+      if (second < size && !PinHasBlank(record, second + 1)) {
+        std::uint64_t others = ~(atLeast0 & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+        std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+        std::uint64_t number = DigitsValue(reference, digits, end);
+        const std::uint64_t* word = digits < end && (digits + 1 == end || record[digits] != '0')
+                                        ? parts_.BitWord(reference & LowBytes(digits), digits, number)
+                                        : nullptr;
+        if (word != nullptr) {
+          Prefetch(word);
+          PendingPin& slot = pending_[pendingCount_++ % kPendingPins];
+          if (pendingCount_ > kPendingPins) Settle(slot);
+          slot = {word, std::uint64_t{1} << (number % 64), reference, end, line};
+          std::size_t length = size - (second - end);
+          if (length > longestPin_) {
+            longestPin_ = length;
+            longestPinLine_ = line;
+          }
+          return;
+        }
+      }
     }
-    Warn(kLostPin, line,
-         "l'enregistrement " + Quote(record) + " n'a qu'une virgule : la broche est perdue, le net " +
-             Quote(net_->name) + " ne la contient pas");
+  }
+  CheckPin(record, line);
+}
+
+void NetlistChecks::Settle(const PendingPin& pin) {
+  if ((*pin.word & pin.bit) != 0) return;
+  std::string_view reference(reinterpret_cast<const char*>(&pin.reference), pin.length);
+  if (!parts_.InOthers(reference)) UnknownReference(reference, pin.line);
+}
+
+void NetlistChecks::SettlePending() {
+  std::size_t first = pendingCount_ > kPendingPins ? pendingCount_ - kPendingPins : 0;
+  for (std::size_t i = first; i < pendingCount_; ++i) Settle(pending_[i % kPendingPins]);
+  pendingCount_ = 0;
+}
+
+void NetlistChecks::CheckPin(std::string_view record, std::size_t line) {
+  // The pins before this one are told about first, in their order.
+  SettlePending();
+  RecordShape shape = ShapeOf(record);
+  if (shape.second == record.size()) {
+    LoneCommaRecord(record, shape.end, line);
     return;
   }
-
-  std::string_view pin = record.substr(second + 1);
-  bool blank = (seen & kBlankByte) != 0;
-  if (!blank) {
-    // Blanks that end the record only pad it; one with text after it splits the pin.
-    std::size_t last = pin.size();
-    while (last > 0 && IsBlank(pin[last - 1])) --last;
-    for (std::size_t i = 0; i < last && !blank; ++i) blank = IsBlank(pin[i]);
-  }
-  if (blank) {
+  std::string_view reference = record.substr(0, shape.end);
+  if ((shape.bytes & kBlankByte) != 0 || PinHasBlank(record, shape.second + 1)) {
     bool tab = record.find('\t') != std::string_view::npos;
+    std::string pin = std::string(reference) + "." + std::string(record.substr(shape.second + 1));
     Warn(kBlank, line,
          "l'enregistrement " + Quote(record) + " contient une " + (tab ? "tabulation" : "espace") +
-             " : un lecteur PADS coupe la broche " + Quote(std::string(reference) + "." + std::string(pin)) +
-             " en deux");
+             " : un lecteur PADS coupe la broche " + Quote(pin) + " en deux");
   }
-  if (!parts_.Contains(reference) && (droppedParts_.empty() || droppedParts_.count(std::string(reference)) == 0)) {
-    UnknownReference(reference, line);
-  }
-  std::size_t length = first + 1 + pin.size();
+  if (!parts_.Contains(reference, shape)) UnknownReference(reference, line);
+  std::size_t length = record.size() - (shape.second - shape.end);
   if (length > longestPin_) {
     longestPin_ = length;
     longestPinLine_ = line;
   }
 }
 
+void NetlistChecks::LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line) {
+  // One comma: a terminal record of this net ("GND,GT"), the header of a
+  // net whose empty line is missing ("N2,3"), or a pin without its number.
+  std::string_view first = record.substr(0, comma);
+  if (first == net_.name.View()) return;
+  std::optional<std::size_t> count = ParseCount(record.substr(comma + 1));
+  if (count) {
+    --net_.records;
+    std::string previous(net_.name.View());
+    CloseNet();
+    ++merges_;
+    Warn(kMergedNet, line,
+         "il manque une ligne vide avant " + Quote(record) + " : le net " + Quote(first) +
+             " est fusionn\xC3\xA9 avec le net " + Quote(previous) + " (court-circuit)");
+    OpenNewNet(first, line, count);
+    return;
+  }
+  Warn(kLostPin, line,
+       "l'enregistrement " + Quote(record) + " n'a qu'une virgule : la broche est perdue, le net " +
+           Quote(net_.name.View()) + " ne la contient pas");
+}
+
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
-    CheckLongLine(longestWritten, longestPinLine_, "une ligne de broches du net " + Quote(written_));
+    CheckLongLine(longestWritten, longestPinLine_,
+                  "une ligne de broches du net " + Quote(split_ ? std::string_view(splitName_) : net_.name.View()));
   }
 }
 
 void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, LineReader& reader) {
+  SettlePending();
   CloseNet();
   std::size_t converted = nets_ + merges_ - splits_;
   std::size_t missing = netsAnnounced_ && *netsAnnounced_ > converted ? *netsAnnounced_ - converted : 0;

@@ -16,10 +16,23 @@
 #include <vector>
 
 #include "UFileAsc.h"
+#include "UTextBuffer.h"
 
 namespace korvane {
 
 class LineReader;
+
+// A record as the checks see it: its reference (up to its first comma),
+// which telling bytes that holds, and its trailing number, if any.
+struct RecordShape {
+  std::size_t end = 0;       // the first comma, or the record's size
+  std::size_t second = 0;    // the second comma, or the record's size
+  std::uint8_t bytes = 0;    // kBlankByte and kDotByte of UNetlistChecks.cpp
+  std::size_t digits = 0;    // where the reference's trailing digits begin
+  std::uint64_t number = 0;  // their value
+  std::uint64_t prefix = 0;  // the bytes before them, packed into a word
+  bool bitmapped = false;    // a shape the bitmaps take: R12, not R01 nor U1A
+};
 
 // The references of the part list. Most references are letters followed by
 // a number (R12, U3): those are one bit in a bitmap per prefix, small enough
@@ -27,13 +40,24 @@ class LineReader;
 // goes into a hash set.
 class ReferenceSet {
  public:
+  ReferenceSet();
   // False when `reference` was already there.
-  bool Insert(std::string_view reference);
+  bool Insert(std::string_view reference, const RecordShape& shape);
+  bool Contains(std::string_view reference, const RecordShape& shape) const;
   bool Contains(std::string_view reference) const;
+  // Whether the bitmaps hold the reference made of `prefix` (its `length`
+  // bytes packed into a word) and `number`: the quick yes for most pins.
+  bool HasBit(std::uint64_t prefix, std::size_t length, std::uint64_t number) const;
+  // The bitmap word that would hold that reference, or null when there is
+  // none; valid until the next Insert().
+  const std::uint64_t* BitWord(std::uint64_t prefix, std::size_t length, std::uint64_t number) const;
+  bool InOthers(std::string_view reference) const;
+  // The same for the reference that begins `record`, up to its first comma.
+  bool InsertRecord(std::string_view record);
+  bool ContainsRecord(std::string_view record) const;
   // A reference of the set equal to `reference` but for ASCII letter case;
   // empty when there is none. Slow: for the few references warned about.
   std::string SameButForCase(std::string_view reference) const;
-  bool Empty() const { return prefixCount_ == 0 && others_.empty(); }
 
  private:
   struct Prefix {
@@ -42,18 +66,26 @@ class ReferenceSet {
     std::vector<std::uint64_t> bits;
   };
   static constexpr std::size_t kMaxPrefixes = 64;
+  static constexpr std::size_t kSlots = 256;  // a prefix's hash -> 1 + its index
 
-  // Splits `reference` into a known-shape prefix and number; false when it
-  // has another shape.
-  static bool Split(std::string_view reference, std::uint64_t& packed, std::size_t& length,
-                    std::uint64_t& number);
-  Prefix* Find(std::uint64_t packed, std::size_t length);
+  static std::size_t Slot(std::uint64_t packed, std::size_t length);
   const Prefix* Find(std::uint64_t packed, std::size_t length) const;
+  Prefix* Add(std::uint64_t packed, std::size_t length);
 
   std::array<Prefix, kMaxPrefixes> prefixes_;
+  std::array<std::uint8_t, kSlots> slots_{};
   std::size_t prefixCount_ = 0;
   std::size_t inserted_ = 0;
   std::unordered_set<std::string> others_;
+};
+
+// A pin the quick path has cleared but for its part's bit.
+struct PendingPin {
+  const std::uint64_t* word = nullptr;
+  std::uint64_t bit = 0;
+  std::uint64_t reference = 0;  // its bytes, packed
+  std::size_t length = 0;
+  std::size_t line = 0;
 };
 
 class NetlistChecks {
@@ -107,8 +139,11 @@ class NetlistChecks {
     kKindCount,
   };
 
+  // The net being read, as the schematic meant it: an empty line too many
+  // cuts it into two written nets, a missing one writes two in one.
   struct OpenNet {
-    std::string name;
+    bool open = false;
+    TextBuffer name;  // copied for every net: kept out of the string class's slow path
     std::size_t line = 0;
     std::optional<std::size_t> announced;
     std::size_t records = 0;
@@ -116,9 +151,15 @@ class NetlistChecks {
 
   void Warn(Kind kind, std::size_t line, std::string text);
   void CloseNet();
+  void OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced);
   void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
-  bool LooksLikePinRecord(std::string_view header) const;
+  bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
   void UnknownReference(std::string_view reference, std::size_t line);
+  void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
+  // Pin() for every record its quick path cannot clear at a glance.
+  void CheckPin(std::string_view record, std::size_t line);
+  void Settle(const PendingPin& pin);
+  void SettlePending();
 
   std::vector<ConversionWarning> warnings_;
   std::array<std::size_t, kKindCount> counted_{};
@@ -137,10 +178,19 @@ class NetlistChecks {
   std::size_t nets_ = 0;    // nets written
   std::size_t splits_ = 0;  // of them, pieces of a net cut by an empty line
   std::size_t merges_ = 0;  // nets written inside the one before
-  std::optional<OpenNet> net_;  // the net being read, as the schematic meant it
-  std::string written_;      // the name of the net being written
+  OpenNet net_;
+  bool split_ = false;       // the net being written is the rest of a cut one
+  std::string splitName_;    // and then this is its name
   std::size_t longestPin_ = 0;
   std::size_t longestPinLine_ = 0;
+
+  // Pins of the quick path whose bitmap word is looked at a few pins later,
+  // once it has been fetched: at a million parts the bitmaps no longer sit
+  // in the nearest cache, and waiting for each word would cost more than all
+  // the rest of the checks.
+  static constexpr std::size_t kPendingPins = 8;
+  std::array<PendingPin, kPendingPins> pending_{};
+  std::size_t pendingCount_ = 0;  // all queued so far; the ring holds the last few
 
   // The first unknown references warned about, so a reference used by many
   // pins is told once, with how many pins use it.

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
 #include "UFileAsc.h"
+#include "UNetlistChecks.h"
 
 namespace korvane {
 // Found by argument-dependent lookup from inside gtest.
@@ -57,6 +60,13 @@ const std::vector<Row>& Rows() {
       {"clean: counts agree, terminal records of the net's own name",
        kParts + "*NETLIST,2      \nN1,2\nR1,PS,1\nU1,IP,1\n\nGND,3\nGND,GT\nR1,PS,2\nU1,PP,7\n\n*GATES,0\n\n",
        Body({"*SIGNAL* N1", "R1.1 U1.1", "", "*SIGNAL* GND", "R1.2 U1.7", ""}),
+       {}},
+      {"clean, with records of every length around the eight bytes read at once",
+       "*PARTLIST,4\nR1,1k,1k,PACKAGE=RES40\nTP1234,x,x,PACKAGE=TP\nCONN12345,x,x,PACKAGE=C\n"
+       "LONGREFERENCE1,x,x,PACKAGE=L\n\n*NETLIST,1\nN,5\nR1,P,1\nR1,PS,12\nTP1234,IO,5\nCONN12345,PS,10\n"
+       "LONGREFERENCE1,PS,2\n\n",
+       {"*PART*", "R1 1k@RES40", "TP1234 x@TP", "CONN12345 x@C", "LONGREFERENCE1 x@L", "", "*NET*", "*SIGNAL* N",
+        "CONN12345.10 LONGREFERENCE1.2 R1.1 R1.12 TP1234.5", ""},
        {}},
       {"missing or non-numeric counts are no warning",
        "*PARTLIST\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,x\nN1,\nR1,PS,1\n\n"
@@ -131,6 +141,10 @@ const std::vector<Row>& Rows() {
        Body({"*SIGNAL* A", "R1.1 u1.11 u1.12 X9.1", ""}),
        {{7, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est) : 2 broches le citent"},
         {8, "\xC2\xAB X9 \xC2\xBB n'est pas dans la liste des composants"}}},
+      {"a leading zero makes another reference",
+       kParts + "*NETLIST,1\nA,2\nR01,PS,1\nU1,IP,1\n\n",
+       Body({"*SIGNAL* A", "R01.1 U1.1", ""}),
+       {{7, "\xC2\xAB R01 \xC2\xBB n'est pas dans la liste des composants"}}},
       {"a space or a tab in a reference or a pin",
        "*PARTLIST,2\nR 1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,1\nA,3\nR 1,PS,1\n"
        "U1,IP,A\t1\nU1,IP,2  \n\n",
@@ -173,6 +187,38 @@ TEST_F(Checks, Table) {
     ConversionStats unchecked;
     EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, korvane::Checking::Off), out);
     EXPECT_TRUE(unchecked.warnings.empty());
+  }
+}
+
+// The part list's set reads most records a word at a time and keeps most
+// references as bits: against a plain set, on references of every shape
+// (long, short, leading zeros, huge numbers, Latin-1, blanks, dots) in
+// records of every length, so each path of the word reading is taken.
+TEST(ReferenceSet, AgreesWithAPlainSet) {
+  std::mt19937 random(11);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string pieces[] = {"R", "r", "U", "C", "TP", "\xC9", "X.", "A B", "\t", "0", "00", "1", "7", "9",
+                                "12", "305", "4096", "99999", "1234567", "123456789", "9999999999", "LONGPREFIX", ""};
+  auto reference = [&] {
+    std::string ref;
+    for (int n = 1 + below(3); n > 0; --n) ref += pieces[below(static_cast<int>(std::size(pieces)))];
+    return ref;
+  };
+  const std::string tails[] = {",", ",1", ",PS,1", ",IP,12", ",10k,10k,EID=1,PACKAGE=RES40"};
+  for (int round = 0; round < 20; ++round) {
+    korvane::ReferenceSet set;
+    std::set<std::string> plain;
+    for (int n = below(400); n > 0; --n) {
+      std::string ref = reference();
+      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
+      ASSERT_EQ(set.InsertRecord(record), plain.insert(ref).second) << record;
+    }
+    for (int n = 0; n < 400; ++n) {
+      std::string ref = reference();
+      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
+      ASSERT_EQ(set.ContainsRecord(record), plain.count(ref) != 0) << record;
+    }
+    for (const std::string& ref : plain) ASSERT_TRUE(set.ContainsRecord(ref + ",PS,1")) << ref;
   }
 }
 
