@@ -82,13 +82,15 @@ copy="$scratch/x"
 export LC_ALL=C
 
 # Runs "$@" once under GNU time; sets `seconds` (wall clock, from bash's
-# microsecond clock) and `rss_kb` (peak resident set).
+# microsecond clock), `cpu` (user + system seconds) and `rss_kb` (peak
+# resident set).
 measure() {
   local start end
   start=$EPOCHREALTIME
   /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null
   end=$EPOCHREALTIME
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$scratch/time")
   rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
 }
 
@@ -164,30 +166,33 @@ for ((i = 1; i < ${#sizes[@]}; i++)); do
 done
 
 # The netlist checks: the same conversion with them on and off, interleaved
-# run by run like the rows above. The goal is at most 15 % more time at
-# 1 000 000 parts.
+# run by run like the rows above, and twice as many runs, as the difference
+# is small. Wall clock and processor time (user + system) both: on a shared
+# machine the processor time is the steadier of the two. The goal is at most
+# 15 % more time at 1 000 000 parts.
 echo
-echo "netlist checks (bench_convert, median of $runs runs (+1 warm-up), LC_ALL=C):"
-cheader='%-9s %10s %10s %9s %9s\n'
-crow='%-9s %10.3f %10.3f %8.1f%% %9s\n'
+echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
+cheader='%-9s %9s %12s %8s %9s %12s %8s %9s\n'
+crow='%-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %7.1f%% %9s\n'
 # shellcheck disable=SC2059
-printf "$cheader" parts checks_s no-checks_s cost warnings
+printf "$cheader" parts checks_s no-checks_s cost checks_cpu no-checks_cpu cost warnings
 for n in "${sizes[@]}"; do
   file="$data/netlist-$n.sdf" dest="$data/netlist-$n.asc"
-  on=() off=()
-  for ((round = 0; round <= runs; round++)); do
+  on=() off=() on_cpu=() off_cpu=()
+  for ((round = 0; round <= 2 * runs; round++)); do
     rm -f "$dest"
     measure "$checker" "$file"
-    ((round)) && on+=("$seconds")
+    ((round)) && on+=("$seconds") && on_cpu+=("$cpu")
     rm -f "$dest"
     measure "$checker" --no-checks "$file"
-    ((round)) && off+=("$seconds")
+    ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
   done
   warnings=$("$checker" "$file" | awk '{ print $2 }')
   rm -f "$dest"
-  on_med=$(median "${on[@]}")
-  off_med=$(median "${off[@]}")
+  a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
   # shellcheck disable=SC2059
-  printf "$crow" "$n" "$on_med" "$off_med" "$(awk -v a="$on_med" -v b="$off_med" 'BEGIN { print (a / b - 1) * 100 }')" "$warnings"
+  printf "$crow" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
+    "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN { print (a / b - 1) * 100 }')" "$warnings"
 done
-echo "cost = checks time / no-checks time - 1 (goal <= 15 % at 1 000 000 parts)"
+echo "cost = time with the checks / time without - 1 (goal <= 15 % at 1 000 000 parts); the"
+echo "warnings are those of the generated netlists, whose every fiftieth pin reference is lower case."

@@ -31,7 +31,9 @@ inline std::uint8_t ClassOf(char byte) { return kByteClasses[static_cast<unsigne
 inline bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 inline bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
-inline char AsciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+inline char AsciiLower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
 
 bool EqualButForCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -74,14 +76,14 @@ std::string_view FirstField(std::string_view record) {
 // Source text inside « », in UTF-8, cut short when it is long.
 std::string Quote(std::string_view text) {
   constexpr std::size_t kShown = 60;
-  std::string quoted = "\xC2\xAB ";
+  std::string quoted = "\302\253 ";
   if (text.size() > kShown) {
     quoted += Windows1252ToUtf8(text.substr(0, kShown));
-    quoted += "\xE2\x80\xA6";  // …
+    quoted += "\342\200\246";  // …
   } else {
     quoted += Windows1252ToUtf8(text);
   }
-  quoted += " \xC2\xBB";
+  quoted += " \302\273";
   return quoted;
 }
 
@@ -94,9 +96,9 @@ std::string Count(std::size_t n, std::string_view one, std::string_view many) {
 
 // "3 ont été convertis", "1 a été converti", "aucun n'a été converti".
 std::string Converted(std::size_t n) {
-  if (n == 0) return "aucun n'a \xC3\xA9t\xC3\xA9 converti";
-  if (n == 1) return "1 a \xC3\xA9t\xC3\xA9 converti";
-  return Number(n) + " ont \xC3\xA9t\xC3\xA9 convertis";
+  if (n == 0) return "aucun n'a \303\251t\303\251 converti";
+  if (n == 1) return "1 a \303\251t\303\251 converti";
+  return Number(n) + " ont \303\251t\303\251 convertis";
 }
 
 // "1 net n'est pas converti", "4 nets ne sont pas convertis".
@@ -106,7 +108,7 @@ std::string NetsNotConverted(std::size_t n) {
 }
 
 constexpr std::string_view kTooLong =
-    " : au-del\xC3\xA0 de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
+    " : au-del\303\240 de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
 
 // The last warning of a kind, for those only counted: singular, plural.
 struct Summary {
@@ -114,22 +116,23 @@ struct Summary {
   const char* many;
 };
 constexpr Summary kSummaries[] = {
-    {"autre r\xC3\xA9" "f\xC3\xA9rence figure plus d'une fois dans la liste des composants",
-     "autres r\xC3\xA9" "f\xC3\xA9rences figurent plus d'une fois dans la liste des composants"},
+    {"autre r\303\251f\303\251rence figure plus d'une fois dans la liste des composants",
+     "autres r\303\251f\303\251rences figurent plus d'une fois dans la liste des composants"},
     {"autre broche cite un composant absent de la liste des composants",
      "autres broches citent un composant absent de la liste des composants"},
-    {"autre r\xC3\xA9" "f\xC3\xA9rence ou broche contient une espace ou une tabulation",
-     "autres r\xC3\xA9" "f\xC3\xA9rences ou broches contiennent une espace ou une tabulation"},
-    {"autre r\xC3\xA9" "f\xC3\xA9rence contient \xC2\xAB . \xC2\xBB",
-     "autres r\xC3\xA9" "f\xC3\xA9rences contiennent \xC2\xAB . \xC2\xBB"},
+    {"autre r\303\251f\303\251rence ou broche contient une espace ou une tabulation",
+     "autres r\303\251f\303\251rences ou broches contiennent une espace ou une tabulation"},
+    {"autre r\303\251f\303\251rence contient \302\253 . \302\273",
+     "autres r\303\251f\303\251rences contiennent \302\253 . \302\273"},
     {"autre enregistrement de broche n'a qu'une virgule : broche perdue",
      "autres enregistrements de broche n'ont qu'une virgule : broches perdues"},
-    {"autre net est fusionn\xC3\xA9 avec le pr\xC3\xA9" "c\xC3\xA9" "dent faute de ligne vide",
-     "autres nets sont fusionn\xC3\xA9s avec le pr\xC3\xA9" "c\xC3\xA9" "dent faute de ligne vide"},
+    {"autre net est fusionn\303\251 avec le pr\303\251c\303\251dent faute de ligne vide",
+     "autres nets sont fusionn\303\251s avec le pr\303\251c\303\251dent faute de ligne vide"},
     {"autre ligne vide en trop coupe un net en deux", "autres lignes vides en trop coupent un net en deux"},
-    {"autre net n'a pas le nombre d'enregistrements annonc\xC3\xA9",
-     "autres nets n'ont pas le nombre d'enregistrements annonc\xC3\xA9"},
-    {"autre ligne \xC3\xA9" "crite d\xC3\xA9passe 1023 octets", "autres lignes \xC3\xA9" "crites d\xC3\xA9passent 1023 octets"},
+    {"autre net n'a pas le nombre d'enregistrements annonc\303\251",
+     "autres nets n'ont pas le nombre d'enregistrements annonc\303\251"},
+    {"autre ligne \303\251crite d\303\251passe 1023 octets",
+     "autres lignes \303\251crites d\303\251passent 1023 octets"},
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -165,7 +168,8 @@ inline std::uint64_t LoadWord(const char* p) {
 // not R1), after at most eight bytes of prefix.
 inline void Bitmap(RecordShape& shape, std::string_view record) {
   std::size_t count = shape.end - shape.digits;
-  shape.bitmapped = count >= 1 && count <= 9 && shape.digits <= 8 && (count == 1 || record[shape.digits] != '0');
+  shape.bitmapped =
+      count >= 1 && count <= 9 && shape.digits <= 8 && (count == 1 || record[shape.digits] != '0');
 }
 
 // The same, a byte at a time: for records whose reference is long or not
@@ -186,66 +190,44 @@ RecordShape ShapeOfBytes(std::string_view record) {
     shape.digits = i + 1;
   }
   shape.end = i;
-  shape.second = i < record.size() ? record.find(',', i + 1) : record.size();
-  if (shape.second == std::string_view::npos) shape.second = record.size();
   Bitmap(shape, record);
   if (shape.bitmapped) std::memcpy(&shape.prefix, record.data(), shape.digits);
   return shape;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- references
-
-namespace {
-
-// The position of the record's second comma, or its size; `commas` marks
-// those of its first eight bytes.
-inline std::size_t SecondComma(std::string_view record, std::uint64_t commas) {
-  std::uint64_t later = commas & (commas - 1);
-  if (later != 0) return static_cast<std::size_t>(std::countr_zero(later)) / 8;
-  std::size_t size = record.size();
-  if (size > 8 && size < 16) {
-    // The word that ends the record, past the first eight bytes.
-    std::uint64_t tail = BytesEqual(LoadWord(record.data() + size - 8), ',') & ~LowBytes(16 - size);
-    return tail != 0 ? size - 8 + static_cast<std::size_t>(std::countr_zero(tail)) / 8 : size;
-  }
-  std::size_t at = size > 8 ? record.find(',', 8) : std::string_view::npos;
-  return at == std::string_view::npos ? size : at;
 }
 
 // The value of the ASCII digits in bytes [start, end) of `word` (end <= 8),
 // all of them at once.
 inline std::uint64_t DigitsValue(std::uint64_t word, std::size_t start, std::size_t end) {
   if (start == end) return 0;
-  std::uint64_t places = LowBytes(end) & ~LowBytes(start);
-  // Digit values, the last one in the top byte: byte 0 is now the most
-  // significant of eight decimal places. No byte borrows from the next.
-  std::uint64_t v = ((word & places) - ((kOnes * '0') & places)) << (8 * (8 - end));
-  v = ((v & 0x0F0F0F0F0F0F0F0Full) * (10 * 256 + 1)) >> 8;
+  // Digit values (the low half of each digit byte), the last one in the top
+  // byte: byte 0 is now the most significant of eight decimal places.
+  std::uint64_t v = (word & LowBytes(end) & ~LowBytes(start) & (kOnes * 0x0F)) << (8 * (8 - end));
+  v = (v * (10 * 256 + 1)) >> 8;
   v = ((v & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
   return ((v & 0x0000FFFF0000FFFFull) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
 }
 
-// Every pin and part record goes through here, so the usual record, whose
-// reference is a few ASCII bytes, is read a word at a time.
+// Every part record, and every pin record the quick path of Pin() leaves,
+// goes through here: the usual one, whose reference is a few ASCII bytes,
+// is read a word at a time.
 inline RecordShape ShapeOf(std::string_view record) {
   if constexpr (std::endian::native == std::endian::little) {
     if (record.size() >= 8) {
       std::uint64_t word = LoadWord(record.data());
       std::uint64_t commas = BytesEqual(word, ',');
-      std::uint64_t inside = commas == 0 ? 0 : LowBytes(static_cast<std::size_t>(std::countr_zero(commas)) / 8);
+      std::uint64_t inside =
+          commas == 0 ? 0 : LowBytes(static_cast<std::size_t>(std::countr_zero(commas)) / 8);
       std::uint64_t reference = word & inside;
       if (commas != 0 && (reference & kHighBits) == 0) {
         RecordShape shape;
         shape.end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
-        shape.second = SecondComma(record, commas);
         // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
         // the next, as none has its high bit set. Blank, tab and dot all lie
         // below 0x30: most references have no such byte to look at.
         std::uint64_t atLeast0 = reference + kOnes * 0x50;
         if ((~atLeast0 & kHighBits & inside) != 0) {
-          if (((BytesEqual(reference, ' ') | BytesEqual(reference, '\t')) & inside) != 0) shape.bytes |= kBlankByte;
+          if (((BytesEqual(reference, ' ') | BytesEqual(reference, '\t')) & inside) != 0)
+            shape.bytes |= kBlankByte;
           if ((BytesEqual(reference, '.') & inside) != 0) shape.bytes |= kDotByte;
         }
         std::uint64_t digits = atLeast0 & ~(reference + kOnes * 0x46) & kHighBits & inside;
@@ -269,22 +251,9 @@ bool PinHasInnerBlank(std::string_view record, std::size_t start) {
   return record.substr(start, last - start).find_first_of(" \t") != std::string_view::npos;
 }
 
-inline bool PinHasBlank(std::string_view record, std::size_t start) {
-  std::size_t size = record.size();
-  bool blank = false;
-  if (std::endian::native == std::endian::little && size >= 8 && size - start <= 8) {
-    std::uint64_t tail = LoadWord(record.data() + size - 8);
-    // Most pins have no byte up to blank (0x20) at all: one test clears them.
-    std::uint64_t low = ~((tail & ~kHighBits) + kOnes * 0x5F) & ~tail & kHighBits & ~LowBytes(8 - (size - start));
-    if (low == 0) return false;
-    blank = ((BytesEqual(tail, ' ') | BytesEqual(tail, '\t')) & ~LowBytes(8 - (size - start))) != 0;
-  } else {
-    for (std::size_t i = start; i < size; ++i) blank |= IsBlank(record[i]);
-  }
-  return blank && PinHasInnerBlank(record, start);
-}
-
 }  // namespace
+
+// ---------------------------------------------------------------- references
 
 ReferenceSet::ReferenceSet() = default;
 
@@ -396,17 +365,21 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
 NetlistChecks::NetlistChecks() = default;
 NetlistChecks::~NetlistChecks() = default;
 
-void NetlistChecks::Warn(Kind kind, std::size_t line, std::string text) {
+// The text is only made for the warnings told in full: a file with a
+// million faults of one kind costs a million counts, not a million texts.
+template <typename Text>
+void NetlistChecks::Warn(Kind kind, std::size_t line, Text&& text) {
   if (kind != kNone && counted_[kind]++ >= kDetailedPerKind) {
     if (counted_[kind] == kDetailedPerKind + 1) firstUncounted_[kind] = line;
     return;
   }
-  warnings_.push_back({line, std::move(text)});
+  warnings_.push_back({line, text()});
 }
 
 void NetlistChecks::CheckLongLine(std::size_t written, std::size_t line, const std::string& what) {
   if (written > kReaderLineLimit) {
-    Warn(kLongLine, line, what + " fait " + Number(written) + " octets" + std::string(kTooLong));
+    Warn(kLongLine, line,
+         [&] { return what + " fait " + Number(written) + " octets" + std::string(kTooLong); });
   }
 }
 
@@ -422,23 +395,29 @@ void NetlistChecks::Part(std::string_view record, std::size_t line, std::size_t 
   if (shape.bytes != 0) {
     if (shape.bytes & kBlankByte) {
       bool tab = reference.find('\t') != std::string_view::npos;
-      Warn(kBlank, line,
-           "la r\xC3\xA9" "f\xC3\xA9rence " + Quote(reference) + " contient une " +
-               (tab ? "tabulation" : "espace") + " : un lecteur PADS la coupe en deux et lit un autre composant");
+      Warn(kBlank, line, [&] {
+        return "la r\303\251f\303\251rence " + Quote(reference) + " contient une " +
+               (tab ? "tabulation" : "espace") +
+               " : un lecteur PADS la coupe en deux et lit un autre composant";
+      });
     }
     if (shape.bytes & kDotByte) {
-      Warn(kDot, line,
-           "la r\xC3\xA9" "f\xC3\xA9rence " + Quote(reference) + " contient \xC2\xAB . \xC2\xBB : un lecteur PADS prend ses broches " +
+      Warn(kDot, line, [&] {
+        return "la r\303\251f\303\251rence " + Quote(reference) +
+               " contient \302\253 . \302\273 : un lecteur PADS prend ses broches " +
                Quote(std::string(reference) + ".x") + " pour des broches de " +
-               Quote(reference.substr(0, reference.find('.'))));
+               Quote(reference.substr(0, reference.find('.')));
+      });
     }
   }
   if (!parts_.Insert(reference, shape)) {
-    Warn(kDuplicatePart, line,
-         Quote(reference) + " est d\xC3\xA9j\xC3\xA0 dans la liste des composants : un lecteur PADS n'en garde qu'un");
+    Warn(kDuplicatePart, line, [&] {
+      return Quote(reference) +
+             " est d\303\251j\303\240 dans la liste des composants : un lecteur PADS n'en garde qu'un";
+    });
   }
   if (written > kReaderLineLimit) {
-    CheckLongLine(written, line, "la ligne \xC3\xA9" "crite pour le composant " + Quote(reference));
+    CheckLongLine(written, line, "la ligne \303\251crite pour le composant " + Quote(reference));
   }
 }
 
@@ -461,16 +440,20 @@ void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
 
   // The part list is over: compare it with what its header announced.
   std::string cause;
-  if (dropped_ != 0) cause = " (ligne vide \xC3\xA0 la ligne " + Number(partListEnd_) + ")";
+  if (dropped_ != 0) cause = " (ligne vide \303\240 la ligne " + Number(partListEnd_) + ")";
   if (partsAnnounced_ && *partsAnnounced_ != partsConverted_) {
-    Warn(kNone, partListLine_,
-         "le fichier annonce " + Count(*partsAnnounced_, "composant", "composants") + ", " +
-             Converted(partsConverted_) + cause);
+    Warn(kNone, partListLine_, [&] {
+      return "le fichier annonce " + Count(*partsAnnounced_, "composant", "composants") + ", " +
+             Converted(partsConverted_) + cause;
+    });
   } else if (dropped_ != 0) {
-    Warn(kNone, partListEnd_,
-         dropped_ == 1 ? std::string("ligne vide dans la liste des composants : le composant qui la suit n'est pas converti")
-                       : "ligne vide dans la liste des composants : les " + Number(dropped_) +
-                             " composants qui la suivent ne sont pas convertis");
+    Warn(kNone, partListEnd_, [&] {
+      return dropped_ == 1 ? std::string(
+                                 "ligne vide dans la liste des composants : le composant qui la suit n'est "
+                                 "pas converti")
+                           : "ligne vide dans la liste des composants : les " + Number(dropped_) +
+                                 " composants qui la suivent ne sont pas convertis";
+    });
   }
 }
 
@@ -484,7 +467,8 @@ bool NetlistChecks::LooksLikePinRecord(std::string_view header, std::size_t comm
   return name == net_.name.View() || parts_.Contains(name);
 }
 
-void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
+void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line,
+                               std::optional<std::size_t> announced) {
   net_.open = true;
   net_.name.clear();
   net_.name.Append(name);
@@ -497,38 +481,48 @@ void NetlistChecks::CloseNet() {
   if (!net_.open) return;
   net_.open = false;
   if (net_.announced && *net_.announced != net_.records) {
-    Warn(kNetCount, net_.line,
-         "le net " + Quote(net_.name.View()) + " annonce " + Count(*net_.announced, "enregistrement", "enregistrements") +
-             ", " + Number(net_.records) + (net_.records > 1 ? " ont \xC3\xA9t\xC3\xA9 lus" : " a \xC3\xA9t\xC3\xA9 lu"));
+    Warn(kNetCount, net_.line, [&] {
+      return "le net " + Quote(net_.name.View()) + " annonce " +
+             Count(*net_.announced, "enregistrement", "enregistrements") + ", " + Number(net_.records) +
+             (net_.records > 1 ? " ont \303\251t\303\251 lus" : " a \303\251t\303\251 lu");
+    });
   }
 }
 
 void NetlistChecks::Net(std::string_view header, std::size_t line, std::size_t written) {
   ++nets_;
-  longestPin_ = 0;
-  longestPinLine_ = line;
+  longestRecord_ = 0;
+  longestRecordLine_ = line;
   // The conversion has found the comma already: the header has one.
   std::size_t comma = 0;
   while (header[comma] != ',') ++comma;
   std::string_view name = header.substr(0, comma);
   std::optional<std::size_t> announced = ParseCount(header.substr(comma + 1));
   split_ = !announced && net_.open && LooksLikePinRecord(header, comma);
+  if (!split_) {
+    // The usual case, kept free of calls: the net before is complete.
+    if (net_.open && net_.announced != net_.records) CloseNet();
+    net_.open = true;
+    net_.name.clear();
+    net_.name.Append(name);
+    net_.line = line;
+    net_.announced = announced;
+    net_.records = 0;
+  }
   if (split_) {
     // An empty line too many inside a net: what follows it reads as a new
     // net, named after the pin record that stands where its header would.
     ++splits_;
     ++net_.records;
     splitName_.assign(name.data(), name.size());
-    Warn(kSplitNet, line,
-         "ligne vide en trop \xC3\xA0 la ligne " + Number(line - 1) + " : la suite du net " + Quote(net_.name.View()) +
-             " devient un net nomm\xC3\xA9 " + Quote(name) + " et l'enregistrement " + Quote(header) +
-             " est perdu");
-  } else {
-    CloseNet();
-    OpenNewNet(name, line, announced);
+    Warn(kSplitNet, line, [&] {
+      return "ligne vide en trop \303\240 la ligne " + Number(line - 1) + " : la suite du net " +
+             Quote(net_.name.View()) + " devient un net nomm\303\251 " + Quote(name) +
+             " et l'enregistrement " + Quote(header) + " est perdu";
+    });
   }
   if (written > kReaderLineLimit) {
-    CheckLongLine(written, line, "la ligne \xC2\xAB *SIGNAL* \xC2\xBB du net " + Quote(name));
+    CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(name));
   }
 }
 
@@ -541,7 +535,7 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
     }
   }
   if (unknown_.size() == kDetailedPerKind) {
-    Warn(kUnknownPart, line, {});
+    Warn(kUnknownPart, line, [] { return std::string(); });
     return;
   }
   std::string text = Quote(reference) + " n'est pas dans la liste des composants";
@@ -555,54 +549,65 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 
 void NetlistChecks::Pin(std::string_view record, std::size_t line) {
   ++net_.records;
-  // The quick path, for the usual pin: "U12,IP,3", a short ASCII reference
-  // of letters and a number, found in the part list, two commas, no blank.
-  // It only ever clears a record; CheckPin() decides about any other.
   std::size_t size = record.size();
-  if (std::endian::native == std::endian::little && size >= 8) {
-    std::uint64_t word = LoadWord(record.data());
-    std::uint64_t commas = BytesEqual(word, ',');
+  if (size > longestRecord_) {
+    longestRecord_ = size;
+    longestRecordLine_ = line;
+  }
+  // The quick path, for the usual pin: "U12,IP,3", eight to sixteen bytes,
+  // two commas, no blank, a short ASCII reference ending in a number, whose
+  // part is in the list. It only ever clears a record; CheckPin() decides
+  // about any other.
+  if (std::endian::native == std::endian::little && size >= 8 && size <= 16) {
+    std::uint64_t head = LoadWord(record.data());
+    std::uint64_t tail = LoadWord(record.data() + size - 8);  // overlaps the head below 16 bytes
+    std::uint64_t commas = BytesEqual(head, ',');
     std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;  // 8 when none
     std::uint64_t inside = LowBytes(end);
-    std::uint64_t reference = word & inside;
-    std::uint64_t atLeast0 = reference + kOnes * 0x50;
-    // No byte of the reference below "0" (blank, tab, dot...) or above 0x7F.
-    if (end < 8 && ((reference | ~atLeast0) & kHighBits & inside) == 0) {
-      std::size_t second = SecondComma(record, commas);
-      if (second < size && !PinHasBlank(record, second + 1)) {
-        std::uint64_t others = ~(atLeast0 & ~(reference + kOnes * 0x46)) & kHighBits & inside;
-        std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
-        std::uint64_t number = DigitsValue(reference, digits, end);
-        const std::uint64_t* word = digits < end && (digits + 1 == end || record[digits] != '0')
-                                        ? parts_.BitWord(reference & LowBytes(digits), digits, number)
-                                        : nullptr;
-        if (word != nullptr) {
-          Prefetch(word);
-          PendingPin& slot = pending_[pendingCount_++ % kPendingPins];
-          if (pendingCount_ > kPendingPins) Settle(slot);
-          slot = {word, std::uint64_t{1} << (number % 64), reference, end, line};
-          std::size_t length = size - (second - end);
-          if (length > longestPin_) {
-            longestPin_ = length;
-            longestPinLine_ = line;
-          }
-          return;
-        }
+    std::uint64_t reference = head & inside;
+    bool second = (commas & (commas - 1)) != 0 || (BytesEqual(tail, ',') & ~LowBytes(16 - size)) != 0;
+    // No byte up to blank (0x20) anywhere, none above 0x7F in the reference.
+    std::uint64_t low =
+        (~((head & ~kHighBits) + kOnes * 0x5F) & ~head) | (~((tail & ~kHighBits) + kOnes * 0x5F) & ~tail);
+    if (end < 8 && second && ((low | reference) & kHighBits) == 0) {
+      // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
+      // the next, as none has its high bit set.
+      std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+      std::size_t digits =
+          others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+      std::uint64_t number = DigitsValue(reference, digits, end);
+      const std::uint64_t* word = digits < end && (digits + 1 == end || record[digits] != '0')
+                                      ? parts_.BitWord(reference & LowBytes(digits), digits, number)
+                                      : nullptr;
+      // A reference with no bit of its own (R01, GND, or not in the part
+      // list) waits its turn on a word that has none, and Missing() then
+      // looks for it among the other references.
+      static constexpr std::uint64_t kNoBits = 0;
+      if (word != nullptr) {
+        Prefetch(word);
+      } else {
+        word = &kNoBits;
       }
+      PendingPin& slot = pending_[pendingCount_++ % kPendingPins];
+      if (pendingCount_ > kPendingPins && (*slot.word & slot.bit) == 0) Missing(slot);
+      slot = {word, std::uint64_t{1} << (number % 64), reference, end, line};
+      return;
     }
   }
   CheckPin(record, line);
 }
 
-void NetlistChecks::Settle(const PendingPin& pin) {
-  if ((*pin.word & pin.bit) != 0) return;
+void NetlistChecks::Missing(const PendingPin& pin) {
   std::string_view reference(reinterpret_cast<const char*>(&pin.reference), pin.length);
   if (!parts_.InOthers(reference)) UnknownReference(reference, pin.line);
 }
 
 void NetlistChecks::SettlePending() {
   std::size_t first = pendingCount_ > kPendingPins ? pendingCount_ - kPendingPins : 0;
-  for (std::size_t i = first; i < pendingCount_; ++i) Settle(pending_[i % kPendingPins]);
+  for (std::size_t i = first; i < pendingCount_; ++i) {
+    const PendingPin& pin = pending_[i % kPendingPins];
+    if ((*pin.word & pin.bit) == 0) Missing(pin);
+  }
   pendingCount_ = 0;
 }
 
@@ -610,24 +615,21 @@ void NetlistChecks::CheckPin(std::string_view record, std::size_t line) {
   // The pins before this one are told about first, in their order.
   SettlePending();
   RecordShape shape = ShapeOf(record);
-  if (shape.second == record.size()) {
+  std::size_t second = shape.end < record.size() ? record.find(',', shape.end + 1) : std::string_view::npos;
+  if (second == std::string_view::npos) {
     LoneCommaRecord(record, shape.end, line);
     return;
   }
   std::string_view reference = record.substr(0, shape.end);
-  if ((shape.bytes & kBlankByte) != 0 || PinHasBlank(record, shape.second + 1)) {
+  if ((shape.bytes & kBlankByte) != 0 || PinHasInnerBlank(record, second + 1)) {
     bool tab = record.find('\t') != std::string_view::npos;
-    std::string pin = std::string(reference) + "." + std::string(record.substr(shape.second + 1));
-    Warn(kBlank, line,
-         "l'enregistrement " + Quote(record) + " contient une " + (tab ? "tabulation" : "espace") +
-             " : un lecteur PADS coupe la broche " + Quote(pin) + " en deux");
+    std::string pin = std::string(reference) + "." + std::string(record.substr(second + 1));
+    Warn(kBlank, line, [&] {
+      return "l'enregistrement " + Quote(record) + " contient une " + (tab ? "tabulation" : "espace") +
+             " : un lecteur PADS coupe la broche " + Quote(pin) + " en deux";
+    });
   }
   if (!parts_.Contains(reference, shape)) UnknownReference(reference, line);
-  std::size_t length = record.size() - (shape.second - shape.end);
-  if (length > longestPin_) {
-    longestPin_ = length;
-    longestPinLine_ = line;
-  }
 }
 
 void NetlistChecks::LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line) {
@@ -641,21 +643,24 @@ void NetlistChecks::LoneCommaRecord(std::string_view record, std::size_t comma, 
     std::string previous(net_.name.View());
     CloseNet();
     ++merges_;
-    Warn(kMergedNet, line,
-         "il manque une ligne vide avant " + Quote(record) + " : le net " + Quote(first) +
-             " est fusionn\xC3\xA9 avec le net " + Quote(previous) + " (court-circuit)");
+    Warn(kMergedNet, line, [&] {
+      return "il manque une ligne vide avant " + Quote(record) + " : le net " + Quote(first) +
+             " est fusionn\303\251 avec le net " + Quote(previous) + " (court-circuit)";
+    });
     OpenNewNet(first, line, count);
     return;
   }
-  Warn(kLostPin, line,
-       "l'enregistrement " + Quote(record) + " n'a qu'une virgule : la broche est perdue, le net " +
-           Quote(net_.name.View()) + " ne la contient pas");
+  Warn(kLostPin, line, [&] {
+    return "l'enregistrement " + Quote(record) + " n'a qu'une virgule : la broche est perdue, le net " +
+           Quote(net_.name.View()) + " ne la contient pas";
+  });
 }
 
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
-    CheckLongLine(longestWritten, longestPinLine_,
-                  "une ligne de broches du net " + Quote(split_ ? std::string_view(splitName_) : net_.name.View()));
+    CheckLongLine(
+        longestWritten, longestRecordLine_,
+        "une ligne de broches du net " + Quote(split_ ? std::string_view(splitName_) : net_.name.View()));
   }
 }
 
@@ -667,47 +672,66 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
 
   if (!atEnd && !ending.empty() && ending.front() != '*') {
     // Not a section such as "*GATES,0": a net whose name holds a "*".
-    Warn(kNone, line,
-         "le nom de net " + Quote(FirstField(ending)) + " contient \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte ici, " +
-             (missing != 0 ? NetsNotConverted(missing) : std::string("ce net et les suivants ne sont pas convertis")));
+    Warn(kNone, line, [&] {
+      return "le nom de net " + Quote(FirstField(ending)) +
+             " contient \302\253 * \302\273 : la liste des nets s'arr\303\252te ici, " +
+             (missing != 0 ? NetsNotConverted(missing)
+                           : std::string("ce net et les suivants ne sont pas convertis"));
+    });
     return;
   }
   if (atEnd && reader.NulLine() != 0) {
     // Text goes on after the NUL unless only blanks and NULs follow, or the
     // next line is a section that would have ended the net list anyway.
-    enum { kSkipping, kInLine, kDecided } state = kSkipping;
+    bool inLine = false;
     bool goesOn = false;
     reader.ScanPastNul([&](std::string_view bytes) {
-      for (char byte : bytes) {
-        if (state == kSkipping) {
-          if (byte == '\0' || byte == '\r' || byte == '\n' || IsBlank(byte) || byte == '\x1A') continue;
-          state = kInLine;
-          goesOn = true;
+      std::size_t i = 0;
+      while (!inLine) {
+        // A file padded with NULs may be gigabytes long: 64 bytes at a time.
+        while (i + 64 <= bytes.size()) {
+          std::uint64_t any = 0;
+          for (std::size_t k = 0; k < 64; k += 8) any |= LoadWord(bytes.data() + i + k);
+          if (any != 0) break;
+          i += 64;
         }
+        if (i == bytes.size()) return true;
+        char byte = bytes[i];
+        if (byte == '\0' || byte == '\r' || byte == '\n' || IsBlank(byte) || byte == '\x1A') {
+          ++i;
+          continue;
+        }
+        inLine = true;
+        goesOn = true;
+      }
+      for (; i < bytes.size(); ++i) {
+        char byte = bytes[i];
         if (byte == '*') goesOn = false;
-        if (byte == '*' || byte == '\r' || byte == '\n' || byte == '\0') {
-          state = kDecided;
-          return false;
-        }
+        if (byte == '*' || byte == '\r' || byte == '\n' || byte == '\0') return false;
       }
       return true;
     });
     if (goesOn) {
-      Warn(kNone, reader.NulLine(),
-           "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e" +
-               (missing != 0 ? ", " + NetsNotConverted(missing) : std::string()));
+      Warn(kNone, reader.NulLine(), [&] {
+        return "un octet nul termine le texte : la suite du fichier est ignor\303\251e" +
+               (missing != 0 ? ", " + NetsNotConverted(missing) : std::string());
+      });
       return;
     }
   }
   if (netsAnnounced_ && *netsAnnounced_ != converted) {
     std::string cause;
     if (missing != 0 && atEnd) {
-      cause = " (le fichier s'arr\xC3\xAAte apr\xC3\xA8s la ligne " + Number(line - 1) + " : il semble coup\xC3\xA9)";
+      cause = " (le fichier s'arr\303\252te apr\303\250s la ligne " + Number(line - 1) +
+              " : il semble coup\303\251)";
     } else if (missing != 0) {
-      cause = " (la liste des nets s'arr\xC3\xAAte \xC3\xA0 la ligne " + Number(line) + " : " + Quote(ending) + ")";
+      cause = " (la liste des nets s'arr\303\252te \303\240 la ligne " + Number(line) + " : " +
+              Quote(ending) + ")";
     }
-    Warn(kNone, netListLine_,
-         "le fichier annonce " + Count(*netsAnnounced_, "net", "nets") + ", " + Converted(converted) + cause);
+    Warn(kNone, netListLine_, [&] {
+      return "le fichier annonce " + Count(*netsAnnounced_, "net", "nets") + ", " + Converted(converted) +
+             cause;
+    });
   }
 }
 
@@ -719,7 +743,8 @@ std::vector<ConversionWarning> NetlistChecks::Finish() {
     if (kind == kNone || counted_[kind] <= kDetailedPerKind) continue;
     std::size_t more = counted_[kind] - kDetailedPerKind;
     const Summary& summary = kSummaries[kind - 1];
-    warnings_.push_back({firstUncounted_[kind], Number(more) + " " + (more == 1 ? summary.one : summary.many)});
+    warnings_.push_back(
+        {firstUncounted_[kind], Number(more) + " " + (more == 1 ? summary.one : summary.many)});
   }
   std::stable_sort(warnings_.begin(), warnings_.end(),
                    [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });

@@ -26,7 +26,6 @@ class LineReader;
 // which telling bytes that holds, and its trailing number, if any.
 struct RecordShape {
   std::size_t end = 0;       // the first comma, or the record's size
-  std::size_t second = 0;    // the second comma, or the record's size
   std::uint8_t bytes = 0;    // kBlankByte and kDotByte of UNetlistChecks.cpp
   std::size_t digits = 0;    // where the reference's trailing digits begin
   std::uint64_t number = 0;  // their value
@@ -149,7 +148,9 @@ class NetlistChecks {
     std::size_t records = 0;
   };
 
-  void Warn(Kind kind, std::size_t line, std::string text);
+  // Tells `text()` at `line`, or only counts it past kDetailedPerKind.
+  template <typename Text>
+  void Warn(Kind kind, std::size_t line, Text&& text);
   void CloseNet();
   void OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced);
   void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
@@ -158,7 +159,7 @@ class NetlistChecks {
   void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
   // Pin() for every record its quick path cannot clear at a glance.
   void CheckPin(std::string_view record, std::size_t line);
-  void Settle(const PendingPin& pin);
+  void Missing(const PendingPin& pin);
   void SettlePending();
 
   std::vector<ConversionWarning> warnings_;
@@ -179,10 +180,10 @@ class NetlistChecks {
   std::size_t splits_ = 0;  // of them, pieces of a net cut by an empty line
   std::size_t merges_ = 0;  // nets written inside the one before
   OpenNet net_;
-  bool split_ = false;       // the net being written is the rest of a cut one
-  std::string splitName_;    // and then this is its name
-  std::size_t longestPin_ = 0;
-  std::size_t longestPinLine_ = 0;
+  bool split_ = false;             // the net being written is the rest of a cut one
+  std::string splitName_;          // and then this is its name
+  std::size_t longestRecord_ = 0;  // of the net being written, where a long pin line comes from
+  std::size_t longestRecordLine_ = 0;
 
   // Pins of the quick path whose bitmap word is looked at a few pins later,
   // once it has been fetched: at a million parts the bitmaps no longer sit

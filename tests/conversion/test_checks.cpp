@@ -222,6 +222,53 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
   }
 }
 
+// One warning per cause: past five of a kind, one last warning counts the
+// others, at the line of the first of them.
+TEST_F(Checks, ManyOfAKindEndInACount) {
+  std::string source = kParts + "*NETLIST,1\nA,16\n";
+  for (int n = 1; n <= 8; ++n) source += "X" + std::to_string(n) + ",PS,1\n";  // lines 7 to 14
+  for (int n = 1; n <= 7; ++n) source += "U1,IP\n";                           // lines 15 to 21
+  source += "R1,PS,1\n\n";
+  ConversionStats stats;
+  korvane::ConvertNetlistText(source, &stats);
+  std::vector<ConversionWarning> expected;
+  for (int n = 1; n <= 5; ++n) {
+    expected.push_back({static_cast<std::size_t>(6 + n),
+                        "\xC2\xAB X" + std::to_string(n) + " \xC2\xBB n'est pas dans la liste des composants"});
+  }
+  expected.push_back({12, "3 autres broches citent un composant absent de la liste des composants"});
+  for (std::size_t line = 15; line <= 19; ++line) {
+    expected.push_back({line, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, "
+                              "le net \xC2\xAB A \xC2\xBB ne la contient pas"});
+  }
+  expected.push_back({20, "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"});
+  EXPECT_EQ(stats.warnings, expected);
+}
+
+// Through a file, what follows a NUL byte is read on past the reader's
+// buffer: text far behind a run of NULs still counts, NULs alone do not.
+TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
+  using namespace std::string_literals;
+  korvane::test::ScratchDir dir;
+  std::string head = kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n\0"s;
+  std::string padding(600 * 1024, '\0');
+  for (const auto& [tail, warns] : {std::pair{"B,1\nU1,IP,1\n\n"s, true}, std::pair{""s, false},
+                                    std::pair{"\r\n*GATES,0\n"s, false}}) {
+    std::string path = dir.Write("nul.sdf", head + padding + tail);
+    korvane::ConversionOutcome outcome;
+    ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
+    std::vector<ConversionWarning> expected;
+    if (warns) {
+      expected.push_back({9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, "
+                             "1 net n'est pas converti"});
+    } else {
+      expected.push_back({5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (le fichier s'arr\xC3\xAAte "
+                             "apr\xC3\xA8s la ligne 8 : il semble coup\xC3\xA9)"});
+    }
+    EXPECT_EQ(outcome.stats.warnings, expected) << tail;
+  }
+}
+
 TEST_F(Checks, ExampleGivesTheOneWarningItDeserves) {
   korvane::test::ScratchDir dir;
   std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
