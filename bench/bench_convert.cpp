@@ -12,12 +12,12 @@
 #include "UFileAsc.h"
 
 int main(int argc, char** argv) {
-  korvane::Checking checking = korvane::Checking::On;
+  korvane::ConversionOptions options;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--no-checks") {
-      checking = korvane::Checking::Off;
+      options.checks = false;
     } else {
       files.emplace_back(arg);
     }
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   for (const std::string& file : files) {
     korvane::ConversionStats stats;
     try {
-      korvane::ConvertNetlistFile(file, korvane::DestinationPath(file), stats, checking);
+      korvane::ConvertNetlistFile(file, korvane::DestinationPath(file), stats, options);
     } catch (const korvane::ConversionError& error) {
       std::fprintf(stderr, "%s:%zu: %s\n", file.c_str(), error.line(), error.detail().c_str());
       return 1;

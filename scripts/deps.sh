@@ -5,11 +5,12 @@ KORVANE_PACKAGES=(
   g++ cmake make pkg-config
   libicu-dev
   libgtest-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   xvfb xauth
   desktop-file-utils
   dpkg-dev file lintian appstream
   time
+  acl attr
   clang libclang-rt-14-dev
 )
 

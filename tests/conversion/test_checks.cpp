@@ -185,7 +185,7 @@ TEST_F(Checks, Table) {
     EXPECT_EQ(stats.warnings, row.warnings);
     // The same bytes without the checks, and then no warning at all.
     ConversionStats unchecked;
-    EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, korvane::Checking::Off), out);
+    EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, {.checks = false}), out);
     EXPECT_TRUE(unchecked.warnings.empty());
   }
 }
