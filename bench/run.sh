@@ -87,7 +87,8 @@ export LC_ALL=C
 measure() {
   local start end
   start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null
+  # Its warnings (the generated netlists have some) go to a file, not the table.
+  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null 2>"$scratch/stderr"
   end=$EPOCHREALTIME
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
   cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$scratch/time")

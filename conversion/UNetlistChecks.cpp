@@ -555,65 +555,71 @@ void NetlistChecks::Pin(std::string_view record, std::size_t line) {
     longestRecordLine_ = line;
   }
   // The quick path, for the usual pin: "U12,IP,3", eight to sixteen bytes,
-  // two commas, no blank, a short ASCII reference ending in a number, whose
-  // part is in the list. It only ever clears a record; CheckPin() decides
-  // about any other.
+  // two commas, no blank, a short ASCII reference. Only whether its part is
+  // in the list is left to find out, and that waits in a queue: a batch of
+  // lookups keeps the processor busy where one at a time would keep it
+  // waiting. CheckPin() takes every other record.
   if (std::endian::native == std::endian::little && size >= 8 && size <= 16) {
     std::uint64_t head = LoadWord(record.data());
     std::uint64_t tail = LoadWord(record.data() + size - 8);  // overlaps the head below 16 bytes
     std::uint64_t commas = BytesEqual(head, ',');
-    std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;  // 8 when none
-    std::uint64_t inside = LowBytes(end);
+    std::uint64_t first = commas & (~commas + 1);             // the first comma's high bit
+    std::uint64_t inside = (first >> 7) - 1;                  // the bytes before it
     std::uint64_t reference = head & inside;
     bool second = (commas & (commas - 1)) != 0 || (BytesEqual(tail, ',') & ~LowBytes(16 - size)) != 0;
     // No byte up to blank (0x20) anywhere, none above 0x7F in the reference.
     std::uint64_t low =
         (~((head & ~kHighBits) + kOnes * 0x5F) & ~head) | (~((tail & ~kHighBits) + kOnes * 0x5F) & ~tail);
-    if (end < 8 && second && ((low | reference) & kHighBits) == 0) {
-      // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
-      // the next, as none has its high bit set.
-      std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
-      std::size_t digits =
-          others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
-      std::uint64_t number = DigitsValue(reference, digits, end);
-      const std::uint64_t* word = digits < end && (digits + 1 == end || record[digits] != '0')
-                                      ? parts_.BitWord(reference & LowBytes(digits), digits, number)
-                                      : nullptr;
-      // A reference with no bit of its own (R01, GND, or not in the part
-      // list) waits its turn on a word that has none, and Missing() then
-      // looks for it among the other references.
-      static constexpr std::uint64_t kNoBits = 0;
-      if (word != nullptr) {
-        Prefetch(word);
-      } else {
-        word = &kNoBits;
-      }
-      PendingPin& slot = pending_[pendingCount_++ % kPendingPins];
-      if (pendingCount_ > kPendingPins && (*slot.word & slot.bit) == 0) Missing(slot);
-      slot = {word, std::uint64_t{1} << (number % 64), reference, end, line};
+    if (commas != 0 && second && ((low | reference) & kHighBits) == 0) {
+      queue_[queued_++] = {reference, static_cast<std::size_t>(std::countr_zero(commas)) / 8, line};
+      if (queued_ == kQueuedPins) LookUpQueued();
       return;
     }
   }
+  LookUpQueued();
   CheckPin(record, line);
 }
 
-void NetlistChecks::Missing(const PendingPin& pin) {
+void NetlistChecks::LookUpQueued() {
+  // The bitmap word of each queued pin first, fetched early; then the bits.
+  static constexpr std::uint64_t kNoBits = 0;
+  std::array<const std::uint64_t*, kQueuedPins> words;
+  std::array<std::uint64_t, kQueuedPins> bits;
+  for (std::size_t i = 0; i < queued_; ++i) {
+    std::uint64_t reference = queue_[i].reference;
+    std::size_t end = queue_[i].length;
+    std::uint64_t inside = LowBytes(end);
+    // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
+    // the next, as none has its high bit set.
+    std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+    std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+    std::uint64_t number = DigitsValue(reference, digits, end);
+    bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
+    const std::uint64_t* word =
+        digits < end && !leadingZero ? parts_.BitWord(reference & LowBytes(digits), digits, number) : nullptr;
+    // A reference with no bit of its own (R01, GND, or one not in the part
+    // list) looks at a word that has none, and Missing() then looks for it
+    // among the other references.
+    if (word != nullptr) {
+      Prefetch(word);
+    } else {
+      word = &kNoBits;
+    }
+    words[i] = word;
+    bits[i] = std::uint64_t{1} << (number % 64);
+  }
+  for (std::size_t i = 0; i < queued_; ++i) {
+    if ((*words[i] & bits[i]) == 0) Missing(queue_[i]);
+  }
+  queued_ = 0;
+}
+
+void NetlistChecks::Missing(const QueuedPin& pin) {
   std::string_view reference(reinterpret_cast<const char*>(&pin.reference), pin.length);
   if (!parts_.InOthers(reference)) UnknownReference(reference, pin.line);
 }
 
-void NetlistChecks::SettlePending() {
-  std::size_t first = pendingCount_ > kPendingPins ? pendingCount_ - kPendingPins : 0;
-  for (std::size_t i = first; i < pendingCount_; ++i) {
-    const PendingPin& pin = pending_[i % kPendingPins];
-    if ((*pin.word & pin.bit) == 0) Missing(pin);
-  }
-  pendingCount_ = 0;
-}
-
 void NetlistChecks::CheckPin(std::string_view record, std::size_t line) {
-  // The pins before this one are told about first, in their order.
-  SettlePending();
   RecordShape shape = ShapeOf(record);
   std::size_t second = shape.end < record.size() ? record.find(',', shape.end + 1) : std::string_view::npos;
   if (second == std::string_view::npos) {
@@ -665,7 +671,7 @@ void NetlistChecks::NetEnd(std::size_t longestWritten) {
 }
 
 void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, LineReader& reader) {
-  SettlePending();
+  LookUpQueued();
   CloseNet();
   std::size_t converted = nets_ + merges_ - splits_;
   std::size_t missing = netsAnnounced_ && *netsAnnounced_ > converted ? *netsAnnounced_ - converted : 0;

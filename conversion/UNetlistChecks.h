@@ -78,10 +78,8 @@ class ReferenceSet {
   std::unordered_set<std::string> others_;
 };
 
-// A pin the quick path has cleared but for its part's bit.
-struct PendingPin {
-  const std::uint64_t* word = nullptr;
-  std::uint64_t bit = 0;
+// A pin the quick path has cleared but for whether its part is in the list.
+struct QueuedPin {
   std::uint64_t reference = 0;  // its bytes, packed
   std::size_t length = 0;
   std::size_t line = 0;
@@ -157,10 +155,11 @@ class NetlistChecks {
   bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
   void UnknownReference(std::string_view reference, std::size_t line);
   void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
-  // Pin() for every record its quick path cannot clear at a glance.
+  // Pin() for every record its quick path does not take. Pin() looks up
+  // the pins queued before it first, so that warnings keep the file's order.
   void CheckPin(std::string_view record, std::size_t line);
-  void Missing(const PendingPin& pin);
-  void SettlePending();
+  void LookUpQueued();
+  void Missing(const QueuedPin& pin);
 
   std::vector<ConversionWarning> warnings_;
   std::array<std::size_t, kKindCount> counted_{};
@@ -185,13 +184,12 @@ class NetlistChecks {
   std::size_t longestRecord_ = 0;  // of the net being written, where a long pin line comes from
   std::size_t longestRecordLine_ = 0;
 
-  // Pins of the quick path whose bitmap word is looked at a few pins later,
-  // once it has been fetched: at a million parts the bitmaps no longer sit
-  // in the nearest cache, and waiting for each word would cost more than all
-  // the rest of the checks.
-  static constexpr std::size_t kPendingPins = 8;
-  std::array<PendingPin, kPendingPins> pending_{};
-  std::size_t pendingCount_ = 0;  // all queued so far; the ring holds the last few
+  // Pins of the quick path waiting for their part to be looked up: at a
+  // million parts the bitmaps no longer sit in the nearest cache, and a
+  // batch of lookups costs far less than the same lookups one by one.
+  static constexpr std::size_t kQueuedPins = 64;
+  std::array<QueuedPin, kQueuedPins> queue_{};
+  std::size_t queued_ = 0;
 
   // The first unknown references warned about, so a reference used by many
   // pins is told once, with how many pins use it.
