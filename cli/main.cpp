@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UFileAsc.h"
+#include "UPlatform.h"
 
 namespace {
 
@@ -77,16 +78,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  korvane::SetConversionErrorReporter(PrintFailure);
   int status = 0;
   for (const std::string& file : files) {
-    korvane::ConversionStats stats;
-    if (korvane::ConvertNetlist(file, &stats)) {
+    korvane::ConversionOutcome outcome;
+    if (korvane::ConvertNetlist(file, &outcome)) {
+      const korvane::ConversionStats& stats = outcome.stats;
       if (!quiet) {
         std::printf("%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n", file.c_str(),
                     stats.destination.c_str(), stats.parts, stats.nets);
       }
     } else {
+      PrintFailure(file, *outcome.error);
       status = 1;
     }
   }

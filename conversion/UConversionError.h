@@ -49,8 +49,4 @@ inline constexpr const char* kPinNoComma = "Copie \xE0 revoir 5";
 inline constexpr const char* kBadFileType = "Bad file type";
 inline constexpr const char* kBadFileType2 = "Bad file type2";
 
-// Turns Windows-1252 bytes into UTF-8, for texts that leave the core towards
-// a terminal or a toolkit.
-std::string Windows1252ToUtf8(std::string_view bytes);
-
 }  // namespace korvane

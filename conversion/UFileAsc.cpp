@@ -1,8 +1,8 @@
 #include "UFileAsc.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -20,28 +20,19 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kPackageKey = "PACKAGE=";
 
-// Position of the first `byte` in `line` from `from`, or npos. Records are a
-// dozen bytes long: a plain loop beats a call into the C library.
-inline std::size_t FindByte(std::string_view line, char byte, std::size_t from = 0) {
-  for (std::size_t i = from; i < line.size(); ++i) {
-    if (line[i] == byte) return i;
-  }
-  return std::string_view::npos;
-}
-
 [[noreturn]] void RecordError(const char* text, const char* detail) {
   throw ConversionError(ConversionErrorKind::Record, text, detail);
 }
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
 void AppendPartLine(std::string_view line, TextBuffer& out) {
-  std::size_t first = FindByte(line, ',');
+  std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
     RecordError(kPartNoComma, "enregistrement de composant sans virgule");
   }
   // The record's first comma counts as a space from here on: it never ends
   // the package, even when "PACKAGE=" stands in the first field.
-  std::size_t second = FindByte(line, ',', first + 1);
+  std::size_t second = line.find(',', first + 1);
   if (second == std::string_view::npos) {
     RecordError(kPartOneComma, "enregistrement de composant avec une seule virgule");
   }
@@ -50,7 +41,7 @@ void AppendPartLine(std::string_view line, TextBuffer& out) {
     RecordError(kPartNoPackage, "enregistrement de composant sans \xC2\xAB PACKAGE= \xC2\xBB");
   }
   std::size_t start = key + kPackageKey.size();
-  std::size_t stop = FindByte(line, ',', start);
+  std::size_t stop = line.find(',', start);
   if (stop == first) stop = second;
   std::string_view package = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
 
@@ -77,18 +68,18 @@ void AppendPartLine(std::string_view line, TextBuffer& out) {
 }
 
 std::string_view NetName(std::string_view line) {
-  std::size_t comma = FindByte(line, ',');
+  std::size_t comma = line.find(',');
   if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule");
   return line.substr(0, comma);
 }
 
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
 void AppendPinReference(std::string_view line, TextBuffer& out) {
-  std::size_t first = FindByte(line, ',');
+  std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
     RecordError(kPinNoComma, "enregistrement de broche sans virgule");
   }
-  std::size_t second = FindByte(line, ',', first + 1);
+  std::size_t second = line.find(',', first + 1);
   if (second == std::string_view::npos) return;
   std::size_t pin = line.size() - second - 1;
   char* to = out.Reserve(first + 1 + pin);
@@ -190,7 +181,7 @@ void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>
 }
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
-void Convert(LineReader& reader, Sink& sink, const PinCollator& order, ConversionStats& stats) {
+void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats& stats) {
   MarkedLines lines(reader);
   TextBuffer& out = sink.text;
   try {
@@ -216,7 +207,7 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
     // where a header would stand ends the net list.
     TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
-    while (FindByte(line = lines.Next(), '*') == std::string_view::npos) {
+    while ((line = lines.Next()).find('*') == std::string_view::npos) {
       out.Append("*SIGNAL* ");
       out.Append(NetName(line));
       out.Append(kCrLf);
@@ -243,23 +234,6 @@ void Convert(LineReader& reader, Sink& sink, const PinCollator& order, Conversio
   stats.sourceLines = lines.LineNumber();
 }
 
-ConversionErrorReporter& Reporter() {
-  static ConversionErrorReporter reporter;
-  return reporter;
-}
-
-void Report(const std::string& sourcePath, const ConversionError& error) noexcept {
-  try {
-    if (Reporter()) {
-      Reporter()(sourcePath, error);
-    } else {
-      std::fprintf(stderr, "%s\n", Windows1252ToUtf8(kConversionFailedMessage).c_str());
-    }
-  } catch (...) {
-    // A reporter that fails has nowhere left to report to.
-  }
-}
-
 }  // namespace
 
 std::string ConvertPartLine(std::string line) {
@@ -280,43 +254,48 @@ std::string DestinationPath(const std::string& sourcePath) {
   return ChangeExtension(sourcePath, ".asc");
 }
 
-std::string ConvertNetlistText(std::string_view source, ConversionStats* stats) {
+std::string ConvertNetlistText(std::string_view source, ConversionStats* stats, PinCollator* order) {
   MemoryLineReader reader(source);
   Sink sink;
   ConversionStats local;
-  Convert(reader, sink, PinCollator::ForUserLocale(), stats ? *stats : local);
+  std::unique_ptr<PinCollator> own = order ? nullptr : PinCollator::ForUserLocale();
+  Convert(reader, sink, order ? *order : *own, stats ? *stats : local);
   return std::string(sink.text.View());
 }
 
-bool ConvertNetlist(const std::string& sourcePath, ConversionStats* stats) {
-  try {
-    ConversionStats counted;
-    counted.destination = DestinationPath(sourcePath);
-    const PinCollator& order = PinCollator::ForUserLocale();
-    FileLineReader reader(sourcePath);
-    ReplaceFile destination(counted.destination);
-    FileSink sink(destination);
-    Convert(reader, sink, order, counted);
-    // The source is read whole and closed before it may be replaced, as it
-    // is when it is its own destination.
-    reader.ReadToEndAndClose();
-    sink.Flush();
-    destination.Commit();
-    if (stats) *stats = std::move(counted);
-    return true;
-  } catch (const ConversionError& error) {
-    Report(sourcePath, error);
-  } catch (const std::bad_alloc&) {
-    Report(sourcePath, ConversionError(ConversionErrorKind::Memory, "Out of memory",
-                                       "m\xC3\xA9moire insuffisante"));
-  } catch (const std::exception& error) {
-    Report(sourcePath, ConversionError(ConversionErrorKind::Internal, error.what(), error.what()));
-  }
-  return false;
+void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
+                        ConversionStats& stats) {
+  stats.destination = destinationPath;
+  std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
+  FileLineReader reader(sourcePath);
+  ReplaceFile destination(destinationPath);
+  FileSink sink(destination);
+  Convert(reader, sink, *order, stats);
+  // The source is read whole and closed before it may be replaced, as it
+  // is when it is its own destination.
+  reader.ReadToEndAndClose();
+  sink.Flush();
+  destination.Commit();
 }
 
-ConversionErrorReporter SetConversionErrorReporter(ConversionErrorReporter reporter) {
-  return std::exchange(Reporter(), std::move(reporter));
+bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {
+  ConversionOutcome local;
+  ConversionOutcome& result = outcome ? *outcome : local;
+  result = ConversionOutcome{};
+  try {
+    ConversionStats counted;
+    ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted);
+    result.stats = std::move(counted);
+    return true;
+  } catch (const ConversionError& error) {
+    result.error = error;
+  } catch (const std::bad_alloc&) {
+    result.error = ConversionError(ConversionErrorKind::Memory, "Out of memory",
+                                   "m\xC3\xA9moire insuffisante");
+  } catch (const std::exception& error) {
+    result.error = ConversionError(ConversionErrorKind::Internal, error.what(), error.what());
+  }
+  return false;
 }
 
 }  // namespace korvane

@@ -3,11 +3,13 @@
 // ISIS SDF netlist -> PADS ASCII netlist.
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UConversionError.h"
+#include "UPinOrder.h"
 
 namespace korvane {
 
@@ -29,37 +31,47 @@ inline constexpr std::string_view kConversionFailedMessage =
     "Erreur lors du traitement :\n\r"
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
 
+// Something the conversion did by its rules that a PCB tool will read as
+// other connections than the schematic's, or that dropped part of the
+// netlist. The output is written all the same.
+struct ConversionWarning {
+  std::size_t line = 0;  // 1-based source line, 0 when none applies
+  std::string text;      // French, UTF-8
+};
+
 struct ConversionStats {
   std::string destination;   // the file written
   std::size_t parts = 0;     // part records converted
   std::size_t nets = 0;      // nets converted
   std::size_t sourceLines = 0;
+  std::vector<ConversionWarning> warnings;
+};
+
+// What became of one conversion: on failure, `error` says why.
+struct ConversionOutcome {
+  ConversionStats stats;
+  std::optional<ConversionError> error;
 };
 
 // In-memory conversion: the whole destination text for the given source
-// bytes. Throws ConversionError.
-std::string ConvertNetlistText(std::string_view source,
-                               ConversionStats* stats = nullptr);
+// bytes, pins ordered by `order` (the user's locale when null). Throws
+// ConversionError.
+std::string ConvertNetlistText(std::string_view source, ConversionStats* stats = nullptr,
+                               PinCollator* order = nullptr);
+
+// Converts the file at `sourcePath` into `destinationPath`. The destination
+// is replaced only once the whole text is safely on disk; on any failure it
+// is left as it was. Throws ConversionError.
+void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
+                        ConversionStats& stats);
 
 // Converts the file at `sourcePath` into the file named by changing its
-// extension to ".asc". The destination is replaced only once the whole text
-// is safely on disk; on any failure it is left as it was. Returns true on
-// success. On failure the installed reporter has been told, once, before this
-// returns false.
-bool ConvertNetlist(const std::string& sourcePath,
-                    ConversionStats* stats = nullptr);
+// extension to ".asc". Returns true on success; on failure it returns false
+// and `outcome->error` tells why. It shows and prints nothing: each front end
+// reports the failure its own way.
+bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome = nullptr);
 
 // The destination ConvertNetlist writes for a source path.
 std::string DestinationPath(const std::string& sourcePath);
-
-// What a front end does with a failed conversion: the window shows a box with
-// kConversionFailedMessage, the headless converter prints the error's
-// details. The default writes kConversionFailedMessage to stderr.
-using ConversionErrorReporter =
-    std::function<void(const std::string& sourcePath, const ConversionError&)>;
-
-// Installs `reporter` (an empty one restores the default); returns the
-// previous one.
-ConversionErrorReporter SetConversionErrorReporter(ConversionErrorReporter reporter);
 
 }  // namespace korvane

@@ -1,22 +1,6 @@
 #include "ULineReader.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-
-#include "UConversionError.h"
-
 namespace korvane {
-
-namespace {
-
-std::string SystemErrorText(int error) { return std::strerror(error); }
-
-}  // namespace
 
 bool LineReader::NextAcrossRefills(std::string_view& line) {
   if (carryReturned_) {
@@ -81,59 +65,20 @@ MemoryLineReader::MemoryLineReader(std::string_view text) {
   end_ = text.size();
 }
 
-FileLineReader::FileLineReader(const std::string& path, std::size_t chunkSize)
-    : path_(path) {
-  // O_NONBLOCK so that opening a named pipe with no writer returns at once;
-  // anything but a regular file is refused right after.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) {
-    int error = errno;
-    throw ConversionError(ConversionErrorKind::Source, "Cannot open file",
-                          "impossible d'ouvrir le fichier source : " + SystemErrorText(error));
-  }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw ConversionError(ConversionErrorKind::Source, "Not a file",
-                          "la source n'est pas un fichier ordinaire");
-  }
-  int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-#ifdef POSIX_FADV_SEQUENTIAL
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
+FileLineReader::FileLineReader(const std::string& path, std::size_t chunkSize) : file_(path) {
   buffer_.resize(chunkSize);
   data_ = buffer_.data();
 }
 
-FileLineReader::~FileLineReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::size_t FileLineReader::ReadSome(char* into, std::size_t capacity) {
-  for (;;) {
-    ssize_t got = ::read(fd_, into, capacity);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
-    int error = errno;
-    throw ConversionError(ConversionErrorKind::Source, "Read error",
-                          "erreur de lecture du fichier source : " + SystemErrorText(error));
-  }
-}
-
 bool FileLineReader::Refill() {
-  if (fd_ < 0) return false;
-  end_ = ReadSome(buffer_.data(), buffer_.size());
+  end_ = file_.Read(buffer_.data(), buffer_.size());
   return end_ > 0;
 }
 
 void FileLineReader::ReadToEndAndClose() {
-  if (fd_ < 0) return;
-  while (ReadSome(buffer_.data(), buffer_.size()) > 0) {
+  while (file_.Read(buffer_.data(), buffer_.size()) > 0) {
   }
-  ::close(fd_);
-  fd_ = -1;
+  file_.Close();
   pos_ = end_ = 0;
 }
 

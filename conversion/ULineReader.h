@@ -5,7 +5,9 @@
 // byte ends the text, a last line without an end still counts, an end at the
 // very end adds no empty line, and no byte is changed.
 
+#include <bit>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "USourceFile.h"
 
 namespace korvane {
 
@@ -28,7 +32,7 @@ inline const char* FindLineEnd(const char* p, const char* end) {
     __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                 _mm_cmpeq_epi8(v, nul));
     int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
     p += 16;
   }
 #endif
@@ -101,10 +105,8 @@ class MemoryLineReader final : public LineReader {
 // does not grow with the file (only with its longest line).
 class FileLineReader final : public LineReader {
  public:
-  // Opens `path`; throws ConversionError (kind Source) when it cannot be
-  // opened or is not a regular file. Never blocks on a pipe or device.
+  // Opens `path` (see SourceFile for what is refused).
   explicit FileLineReader(const std::string& path, std::size_t chunkSize = 256 * 1024);
-  ~FileLineReader() override;
 
   // Reads what is left of the file without splitting it, so that a read
   // error anywhere in the file still fails the conversion, then closes it.
@@ -114,11 +116,8 @@ class FileLineReader final : public LineReader {
   bool Refill() override;
 
  private:
-  std::size_t ReadSome(char* into, std::size_t capacity);
-
-  std::string path_;
+  SourceFile file_;
   std::vector<char> buffer_;
-  int fd_ = -1;
 };
 
 }  // namespace korvane

@@ -1,7 +1,5 @@
 #include "UPath.h"
 
-#include <sys/stat.h>
-
 namespace korvane {
 
 std::string_view Extension(std::string_view path, std::string_view separators) {
@@ -18,11 +16,6 @@ std::string ChangeExtension(std::string_view path, std::string_view ext,
   std::string result(path.substr(0, path.size() - current.size()));
   result += ext;
   return result;
-}
-
-bool IsExistingFile(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace korvane

@@ -1,33 +1,23 @@
 #pragma once
 
-// Path rules that differ between platforms, kept apart so that a Windows
-// build only has to swap the constants.
+// The change-extension rule. Which characters end a path component is the
+// platform's answer (UPlatform.h); a dot in a folder name never counts.
 
 #include <string>
 #include <string_view>
 
-namespace korvane {
+#include "UPlatform.h"
 
-// Characters that end a path component: "/" here, "\" and ":" on Windows.
-#ifdef _WIN32
-inline constexpr std::string_view kPathComponentSeparators = "\\:";
-inline constexpr bool kFileNamesIgnoreCase = true;
-#else
-inline constexpr std::string_view kPathComponentSeparators = "/";
-inline constexpr bool kFileNamesIgnoreCase = false;
-#endif
+namespace korvane {
 
 // The extension is the last component's text from its last dot; the new
 // extension `ext` carries its own dot. A path without extension gets `ext`
 // appended. "C:\d\alim." -> "C:\d\alim.asc"; "C:\d\.sdf" -> "C:\d\.asc".
 std::string ChangeExtension(std::string_view path, std::string_view ext,
-                            std::string_view separators = kPathComponentSeparators);
+                            std::string_view separators = PathSeparators());
 
 // The extension of `path` (from the last dot of its last component), or empty.
 std::string_view Extension(std::string_view path,
-                           std::string_view separators = kPathComponentSeparators);
-
-// True when the file system holds a file that is not a directory under `path`.
-bool IsExistingFile(const std::string& path);
+                           std::string_view separators = PathSeparators());
 
 }  // namespace korvane

@@ -1,7 +1,8 @@
 #pragma once
 
 // The order of the pins of a net: the user's locale collation, ignoring
-// letter case (ICU at secondary strength, pin bytes read as Windows-1252).
+// letter case. UPinOrderPosix.cpp asks ICU (at secondary strength, pin bytes
+// read as Windows-1252); UPinOrderWin32.cpp asks CompareStringA itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +12,12 @@
 #include <string_view>
 #include <vector>
 
-struct UCollator;
-
 namespace korvane {
 
-// The ICU locale for collation named by LC_ALL, LC_COLLATE or LANG (the first
-// one set), without encoding or modifier: "fr_FR.UTF-8@euro" -> "fr_FR".
-// The C and POSIX locales give "" (ICU's root rules).
+// The locale whose collation the user's settings select, as the platform
+// names it: the ICU id from LC_ALL, LC_COLLATE or LANG without encoding or
+// modifier on POSIX ("fr_FR.UTF-8@euro" -> "fr_FR"; C and POSIX give "",
+// ICU's root rules); "" (the user's default locale) on Windows.
 std::string UserCollationLocale();
 
 // True when no byte of `text` is above 0x7F. Called for every pin of a
@@ -36,24 +36,27 @@ inline bool IsAsciiText(std::string_view text) {
 
 class PinCollator {
  public:
-  // `locale` is an ICU locale id; "" is the root collation.
+  // `locale` as UserCollationLocale() names one; "" is ICU's root collation
+  // on POSIX and the user's default locale on Windows.
   explicit PinCollator(const std::string& locale);
   ~PinCollator();
   PinCollator(const PinCollator&) = delete;
   PinCollator& operator=(const PinCollator&) = delete;
 
-  // The collator of the user's locale, made once per locale and kept.
-  static const PinCollator& ForUserLocale();
+  // A collator for the user's locale, owned by the caller: one conversion
+  // uses one, so no state is shared between conversions.
+  static std::unique_ptr<PinCollator> ForUserLocale();
 
   // <0, 0 or >0 as `a` sorts before, with or after `b`.
   int Compare(std::string_view a, std::string_view b) const;
 
-  // The same order computed by ICU alone, never through the byte table.
+  // The same order computed by the platform's comparison alone, never
+  // through a shortcut.
   int CompareWithCollator(std::string_view a, std::string_view b) const;
 
-  // True when pure-ASCII pins are compared through the byte weight table.
-  bool HasAsciiTable() const noexcept { return hasTable_; }
-  const std::string& Locale() const noexcept { return locale_; }
+  // True when pure-ASCII pins are compared through a byte weight table.
+  bool HasAsciiTable() const noexcept;
+  const std::string& Locale() const noexcept;
 
   // One pin of a net: its bytes within a shared text.
   struct Entry {
@@ -68,27 +71,24 @@ class PinCollator {
   }
 
   // Sorts `entries` (views into `text`) ascending; entries that compare
-  // equal keep their order.
-  void Sort(std::string_view text, std::vector<Entry>& entries) const;
+  // equal keep their order. Uses this collator's scratch space.
+  void Sort(std::string_view text, std::vector<Entry>& entries);
 
  private:
-  int CompareTable(std::string_view a, std::string_view b) const;
-  bool BuildAsciiTable();
-  int CompareTableFrom(std::string_view a, std::string_view b, std::size_t i, std::size_t j) const;
-  const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
-
-  std::string locale_;
-  UCollator* collator_ = nullptr;
-  bool hasTable_ = false;
-  unsigned char weight_[128] = {};  // 0: ignorable
-  char16_t decode_[256] = {};
-  // Scratch space of Sort() for large nets, kept to avoid reallocating.
-  mutable std::vector<std::size_t> order_;
-  mutable std::vector<std::uint64_t> packed_;
-  mutable std::vector<std::string> keys_;
-  mutable std::vector<Entry> sorted_;
-  mutable std::u16string left_;
-  mutable std::u16string right_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
+
+// Stable insertion sort: nets mostly have two to four pins, where this beats
+// std::stable_sort and its temporary buffer.
+template <typename Less>
+void InsertionSort(std::vector<PinCollator::Entry>& entries, Less less) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    PinCollator::Entry moving = entries[i];
+    std::size_t j = i;
+    for (; j > 0 && less(moving, entries[j - 1]); --j) entries[j] = entries[j - 1];
+    entries[j] = moving;
+  }
+}
 
 }  // namespace korvane

@@ -2,9 +2,12 @@
 
 // Writes a file so that it is replaced whole or not at all: the text goes to
 // a new temporary file beside the destination, which is flushed to disk and
-// then renamed over it. Until Commit() succeeds the destination is untouched;
-// a writer destroyed before that removes its temporary file.
+// then put in the destination's place. Until Commit() succeeds the
+// destination is untouched; a writer destroyed before that removes its
+// temporary file. UReplaceFilePosix.cpp and UReplaceFileWin32.cpp hold the
+// platform's way of doing it.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,25 +24,17 @@ class ReplaceFile {
   // Throws ConversionError (kind Write).
   void Write(std::string_view bytes);
 
-  // Flushes, keeps an existing destination's permission bits, and renames
-  // the temporary file over the destination. Throws ConversionError.
+  // Flushes and puts the new text in the destination's place, keeping what
+  // the platform lets it keep of the old file. Throws ConversionError.
   void Commit();
 
   // The file that is finally replaced: the destination, or the file its
   // symbolic links lead to, so that a link stays a link.
-  const std::string& Target() const noexcept { return target_; }
+  const std::string& Target() const noexcept;
 
  private:
-  void Open();
-  void Discard() noexcept;
-
-  std::string destination_;
-  std::string target_;
-  std::string tempPath_;
-  std::string tempName_;  // tempPath_ within folderFd_
-  int folderFd_ = -1;     // the folder the temporary file was made in
-  int fd_ = -1;
-  bool committed_ = false;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace korvane

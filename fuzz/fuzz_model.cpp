@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fast = error.text();
   }
   try {
-    slow = korvane::model::Convert(source, korvane::PinCollator::ForUserLocale());
+    slow = korvane::model::Convert(source, *korvane::PinCollator::ForUserLocale());
   } catch (const korvane::ConversionError& error) {
     slowOk = false;
     slow = error.text();

@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (i < out.size() && !out[i].empty()) ++i;
   if (i + 1 >= out.size() || out[i + 1] != "*NET*") Fail("no *NET* after the parts");
   i += 2;
-  const korvane::PinCollator& order = korvane::PinCollator::ForUserLocale();
+  const auto collator = korvane::PinCollator::ForUserLocale();
+  const korvane::PinCollator& order = *collator;
   std::vector<std::vector<std::string>> nets = NetPins(SourceLines(source));
   std::size_t net = 0;
   while (out[i] != "*END*") {

@@ -19,6 +19,7 @@
 
 #include "UConversionError.h"
 #include "UPath.h"
+#include "UPlatform.h"
 #include "UWindowRules.h"
 
 namespace {
@@ -191,21 +192,16 @@ TForm1::TForm1(std::optional<std::string> commandLineArgument, QWidget* parent)
   move(294, 119);
   resize(470, 160);
 
-  previousReporter_ = korvane::SetConversionErrorReporter(
-      [this](const std::string&, const korvane::ConversionError&) {
-        ShowConversionFailed();
-      });
-
   FormCreate();
 }
 
-TForm1::~TForm1() { korvane::SetConversionErrorReporter(std::move(previousReporter_)); }
+TForm1::~TForm1() = default;
 
 QString TForm1::StatusText() const { return statusPanel_->text(); }
 
 QString TForm1::DestinationFor(const QString& sourcePath) {
   const std::string source = ToBytes(sourcePath);
-  return FromBytes(korvane::kFileNamesIgnoreCase
+  return FromBytes(korvane::FileNamesIgnoreCase()
                        ? korvane::ChangeExtension(source, ".ASC")
                        : korvane::DestinationPath(source));
 }
@@ -261,6 +257,8 @@ void TForm1::Button2Click() {
   // The conversion holds the event loop; show where it stands before that.
   statusPanel_->repaint();
   const bool ok = korvane::ConvertNetlist(ToBytes(path));
+  // The failure is told while the status line still says what was tried.
+  if (!ok) ShowConversionFailed();
   Button2->setEnabled(!ok);
   SetStatusText(path + kStatusConverted);
 }

@@ -96,5 +96,4 @@ class TForm1 : public QMainWindow {
   bool activationQueued_ = false;
   QString lastChosenFile_;
   QString lastNameFilter_;
-  korvane::ConversionErrorReporter previousReporter_;
 };

@@ -52,19 +52,24 @@ TEST(ChangeExtension, Table) {
 // A failing conversion and its reports, counted.
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("LC_ALL", "C", 1);
-    previous_ = korvane::SetConversionErrorReporter(
-        [this](const std::string&, const korvane::ConversionError& error) {
-          ++reports_;
-          lastText_ = error.text();
-        });
+  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+
+  // ConvertNetlist, counting the failures it hands back.
+  bool Convert(const std::string& source) {
+    korvane::ConversionOutcome outcome;
+    const bool ok = korvane::ConvertNetlist(source, &outcome);
+    EXPECT_EQ(ok, !outcome.error.has_value());
+    if (outcome.error) {
+      ++reports_;
+      lastText_ = outcome.error->text();
+    }
+    stats_ = outcome.stats;
+    return ok;
   }
-  void TearDown() override { korvane::SetConversionErrorReporter(previous_); }
 
   int reports_ = 0;
   std::string lastText_;
-  korvane::ConversionErrorReporter previous_;
+  korvane::ConversionStats stats_;
   ScratchDir dir_;
 };
 
@@ -89,7 +94,7 @@ TEST_F(Files, FailedConversionLeavesTheDestinationAlone) {
     std::string source = dir_.Write("n.sdf", row.source);
     dir_.Write("n.asc", "precious");
     reports_ = 0;
-    EXPECT_FALSE(korvane::ConvertNetlist(source));
+    EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
     EXPECT_EQ(lastText_, row.text);
     EXPECT_EQ(ReadFile(dir_.Path("n.asc")), "precious");
@@ -99,7 +104,7 @@ TEST_F(Files, FailedConversionLeavesTheDestinationAlone) {
 
 TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
   std::string source = dir_.Write("n.sdf", "junk\n");
-  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_FALSE(Convert(source));
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"n.sdf"});
 }
 
@@ -110,16 +115,16 @@ TEST_F(Files, SourcesThatAreNotFilesFailAtOnce) {
     SCOPED_TRACE(name);
     reports_ = 0;
     // A pipe with no writer must not block the open.
-    EXPECT_FALSE(korvane::ConvertNetlist(dir_.Path(name)));
+    EXPECT_FALSE(Convert(dir_.Path(name)));
     EXPECT_EQ(reports_, 1);
   }
-  EXPECT_FALSE(korvane::ConvertNetlist("/dev/null"));
+  EXPECT_FALSE(Convert("/dev/null"));
 }
 
 TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
   std::string source = dir_.Write("n.sdf", kGood);
   std::filesystem::create_directory(dir_.Path("n.asc"));
-  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_FALSE(Convert(source));
   EXPECT_EQ(reports_, 1);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("n.asc")));
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
@@ -129,7 +134,7 @@ TEST_F(Files, ReplacingKeepsPermissionBits) {
   std::string source = dir_.Write("n.sdf", kGood);
   std::string destination = dir_.Write("n.asc", "old");
   ASSERT_EQ(::chmod(destination.c_str(), 0640), 0);
-  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  ASSERT_TRUE(Convert(source));
   struct stat info {};
   ASSERT_EQ(::stat(destination.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -139,7 +144,7 @@ TEST_F(Files, ReplacingKeepsPermissionBits) {
 TEST_F(Files, NewDestinationFollowsTheUmask) {
   std::string source = dir_.Write("n.sdf", kGood);
   mode_t old = ::umask(027);
-  bool ok = korvane::ConvertNetlist(source);
+  bool ok = Convert(source);
   ::umask(old);
   ASSERT_TRUE(ok);
   struct stat info {};
@@ -152,7 +157,7 @@ TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
   std::filesystem::create_directory(dir_.Path("real"));
   std::string target = dir_.Write("real/out.asc", "old");
   std::filesystem::create_symlink("real/out.asc", dir_.Path("n.asc"));
-  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  ASSERT_TRUE(Convert(source));
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path("n.asc")));
   EXPECT_EQ(ReadFile(target), kGoodOut);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf", "real"}));
@@ -165,12 +170,12 @@ TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
 
 TEST_F(Files, AscSourceIsItsOwnDestination) {
   std::string source = dir_.Write("board.asc", kGood);
-  ASSERT_TRUE(korvane::ConvertNetlist(source));
+  ASSERT_TRUE(Convert(source));
   EXPECT_EQ(ReadFile(source), kGoodOut);
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"board.asc"});
 
   // Converting the result again fails (it has no part list) and keeps it.
-  EXPECT_FALSE(korvane::ConvertNetlist(source));
+  EXPECT_FALSE(Convert(source));
   EXPECT_EQ(ReadFile(source), kGoodOut);
 }
 
@@ -183,10 +188,9 @@ TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {
   for (int i = 0; i < 40000; ++i) source += "N" + std::to_string(i) + ",2\nR" + std::to_string(i) + ",P,1\n\n";
   std::string path = dir_.Write("big.sdf", source);
   dir_.Write("big.asc", "old");
-  korvane::ConversionStats stats;
-  ASSERT_TRUE(korvane::ConvertNetlist(path, &stats));
-  EXPECT_EQ(stats.parts, 40000u);
-  EXPECT_EQ(stats.nets, 40000u);
+  ASSERT_TRUE(Convert(path));
+  EXPECT_EQ(stats_.parts, 40000u);
+  EXPECT_EQ(stats_.nets, 40000u);
   EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::ConvertNetlistText(source));
 }
 

@@ -158,8 +158,9 @@ TEST(NetlistFile, WorkedExampleThroughRealFiles) {
   source += "\r\n*GATES\r\nstuff\r\n";
   std::string path = dir.Write("alim.SDF", source);
 
-  korvane::ConversionStats stats;
-  ASSERT_TRUE(korvane::ConvertNetlist(path, &stats));
+  korvane::ConversionOutcome outcome;
+  ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
+  const korvane::ConversionStats& stats = outcome.stats;
   EXPECT_EQ(stats.destination, dir.Path("alim.asc"));
   EXPECT_EQ(stats.parts, 3u);
   EXPECT_EQ(stats.nets, 2u);

@@ -14,7 +14,7 @@ using korvane::PinCollator;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-std::vector<std::string> Sorted(const PinCollator& order, std::vector<std::string> pins) {
+std::vector<std::string> Sorted(PinCollator& order, std::vector<std::string> pins) {
   std::string text;
   for (const std::string& pin : pins) text += pin;
   std::vector<PinCollator::Entry> entries;

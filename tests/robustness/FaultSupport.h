@@ -41,16 +41,12 @@ inline int InChild(const std::function<int()>& body) {
 }
 
 // Converts `source` and turns the outcome into an exit status: a failure
-// reported exactly once gives kChildReportedBase + the error's kind.
+// that hands back its error gives kChildReportedBase + the error's kind.
 inline int ConvertAndClassify(const std::string& source) {
-  int reports = 0;
-  int kind = -1;
-  SetConversionErrorReporter([&](const std::string&, const ConversionError& error) {
-    ++reports;
-    kind = static_cast<int>(error.kind());
-  });
-  if (ConvertNetlist(source)) return kChildConverted;
-  return reports == 1 ? kChildReportedBase + kind : kChildBadReports;
+  ConversionOutcome outcome;
+  if (ConvertNetlist(source, &outcome)) return outcome.error ? kChildBadReports : kChildConverted;
+  return outcome.error ? kChildReportedBase + static_cast<int>(outcome.error->kind())
+                       : kChildBadReports;
 }
 
 inline int Reported(ConversionErrorKind kind) { return kChildReportedBase + static_cast<int>(kind); }

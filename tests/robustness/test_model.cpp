@@ -46,9 +46,9 @@ std::string Printable(const std::string& bytes) {
 }
 
 void ExpectSame(const std::string& source) {
-  const PinCollator& order = PinCollator::ForUserLocale();
-  Outcome fast = Attempt([&] { return ConvertNetlistText(source); });
-  Outcome slow = Attempt([&] { return model::Convert(source, order); });
+  const auto order = PinCollator::ForUserLocale();
+  Outcome fast = Attempt([&] { return ConvertNetlistText(source, nullptr, order.get()); });
+  Outcome slow = Attempt([&] { return model::Convert(source, *order); });
   EXPECT_EQ(fast.ok, slow.ok) << "source:\n" << Printable(source);
   EXPECT_EQ(Printable(fast.text), Printable(slow.text)) << "source:\n" << Printable(source);
 }
@@ -80,7 +80,7 @@ TEST(Model, GivesTheWorkedExample) {
       "*SIGNAL* N1\r\nC1.1 R1.2 U3.14\r\n\r\n*SIGNAL* GND\r\n"
       "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7\r\n"
       "U21.7 U22.7 U23.7\r\n\r\n*END*\r\n";
-  EXPECT_EQ(model::Convert(source, PinCollator::ForUserLocale()), expected);
+  EXPECT_EQ(model::Convert(source, *PinCollator::ForUserLocale()), expected);
   ExpectSame(source);
 }
 
@@ -92,7 +92,7 @@ TEST(Model, GivesTheExampleFile) {
   };
   std::string source = read(KORVANE_EXAMPLES_DIR "/demo.sdf");
   ASSERT_FALSE(source.empty());
-  EXPECT_EQ(model::Convert(source, PinCollator::ForUserLocale()), read(KORVANE_EXAMPLES_DIR "/demo.asc"));
+  EXPECT_EQ(model::Convert(source, *PinCollator::ForUserLocale()), read(KORVANE_EXAMPLES_DIR "/demo.asc"));
 }
 
 // Hand-picked sources where the two are most likely to part ways: section
@@ -149,9 +149,9 @@ TEST(Model, AgreesOnGeneratedNetlists) {
     for (int faultRate : {0, 3, 10, 30}) {
       for (int n = 0; n < 800; ++n) {
         std::string source = generator.Next(faultRate);
-        const PinCollator& order = PinCollator::ForUserLocale();
-        Outcome fast = Attempt([&] { return ConvertNetlistText(source); });
-        Outcome slow = Attempt([&] { return model::Convert(source, order); });
+        const auto order = PinCollator::ForUserLocale();
+        Outcome fast = Attempt([&] { return ConvertNetlistText(source, nullptr, order.get()); });
+        Outcome slow = Attempt([&] { return model::Convert(source, *order); });
         (fast.ok ? converted : failed)++;
         if (fast.ok != slow.ok || fast.text != slow.text) {
           ADD_FAILURE() << "differs (fault rate " << faultRate << ", case " << n << ")\nsource:\n"
@@ -173,17 +173,15 @@ TEST(Model, AgreesWithConversionsThroughFiles) {
   Locale c("C");
   test::ScratchDir dir;
   model::NetlistGenerator generator(7);
-  auto previous = SetConversionErrorReporter([](const std::string&, const ConversionError&) {});
   for (int n = 0; n < 400; ++n) {
     std::string source = generator.Next(n % 2 ? 10 : 0);
-    Outcome slow = Attempt([&] { return model::Convert(source, PinCollator::ForUserLocale()); });
+    Outcome slow = Attempt([&] { return model::Convert(source, *PinCollator::ForUserLocale()); });
     std::string path = dir.Write("net.sdf", source);
     dir.Write("net.asc", "old");
     bool ok = ConvertNetlist(path);
     ASSERT_EQ(ok, slow.ok) << Printable(source);
     ASSERT_EQ(test::ReadFile(dir.Path("net.asc")), slow.ok ? slow.text : "old") << Printable(source);
   }
-  SetConversionErrorReporter(previous);
 }
 
 // Every text of up to six bytes over "a", CR, LF and NUL, split by the

@@ -1,7 +1,6 @@
 #include "UPinOrder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -18,21 +17,11 @@ namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// Length of the common prefix of `a` and `b`, eight bytes at a time: pins
-// of large nets, next to each other once sorted, share long prefixes.
+// Length of the common prefix of `a` and `b`: pins of large nets, next to
+// each other once sorted, share long prefixes.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t wa;
-      std::uint64_t wb;
-      std::memcpy(&wa, a.data() + i, 8);
-      std::memcpy(&wb, b.data() + i, 8);
-      // The lowest differing bits belong to the first differing byte.
-      if (wa != wb) return i + static_cast<std::size_t>(std::countr_zero(wa ^ wb)) / 8;
-    }
-  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
@@ -44,23 +33,42 @@ std::string_view Head(std::string_view pin) {
   return pin.size() > kMax ? pin.substr(0, kMax) : pin;
 }
 
-// Stable insertion sort: nets mostly have two to four pins, where this beats
-// std::stable_sort and its temporary buffer.
-template <typename Less>
-void InsertionSort(std::vector<PinCollator::Entry>& entries, Less less) {
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    PinCollator::Entry moving = entries[i];
-    std::size_t j = i;
-    for (; j > 0 && less(moving, entries[j - 1]); --j) entries[j] = entries[j - 1];
-    entries[j] = moving;
-  }
-}
-
 struct CollatorCloser {
   void operator()(UCollator* c) const { ucol_close(c); }
 };
 
 }  // namespace
+
+struct PinCollator::Impl {
+  explicit Impl(const std::string& locale);
+  ~Impl() { ucol_close(collator_); }
+
+  int Compare(std::string_view a, std::string_view b) const {
+    if (hasTable_ && IsAsciiText(a) && IsAsciiText(b)) return CompareTable(a, b);
+    return CompareWithCollator(a, b);
+  }
+  int CompareWithCollator(std::string_view a, std::string_view b) const;
+  int CompareTable(std::string_view a, std::string_view b) const;
+  int CompareTableFrom(std::string_view a, std::string_view b, std::size_t i, std::size_t j) const;
+  bool BuildAsciiTable();
+  const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
+  void Sort(std::string_view text, std::vector<Entry>& entries);
+
+  std::string locale_;
+  UCollator* collator_ = nullptr;
+  bool hasTable_ = false;
+  unsigned char weight_[128] = {};  // 0: ignorable
+  char16_t decode_[256] = {};
+  // Scratch space of Sort() for large nets, kept to avoid reallocating.
+  std::vector<std::size_t> order_;
+  std::vector<std::uint64_t> packed_;
+  std::vector<std::string> keys_;
+  std::vector<Entry> sorted_;
+  // Scratch space of the comparisons: a collator serves one conversion, on
+  // one thread.
+  mutable std::u16string left_;
+  mutable std::u16string right_;
+};
 
 std::string UserCollationLocale() {
   std::string name;
@@ -78,7 +86,7 @@ std::string UserCollationLocale() {
   return name;
 }
 
-PinCollator::PinCollator(const std::string& locale) : locale_(locale) {
+PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
   UErrorCode status = U_ZERO_ERROR;
   collator_ = ucol_open(locale.c_str(), &status);
   if (U_FAILURE(status)) {
@@ -108,16 +116,27 @@ PinCollator::PinCollator(const std::string& locale) : locale_(locale) {
   hasTable_ = BuildAsciiTable();
 }
 
-PinCollator::~PinCollator() { ucol_close(collator_); }
+PinCollator::PinCollator(const std::string& locale) : impl_(std::make_unique<Impl>(locale)) {}
 
-const PinCollator& PinCollator::ForUserLocale() {
-  static std::unique_ptr<PinCollator> cached;
-  std::string locale = UserCollationLocale();
-  if (!cached || cached->Locale() != locale) cached = std::make_unique<PinCollator>(locale);
-  return *cached;
+PinCollator::~PinCollator() = default;
+
+std::unique_ptr<PinCollator> PinCollator::ForUserLocale() {
+  return std::make_unique<PinCollator>(UserCollationLocale());
 }
 
-const char16_t* PinCollator::Decode(std::string_view bytes, std::u16string& into) const {
+int PinCollator::Compare(std::string_view a, std::string_view b) const { return impl_->Compare(a, b); }
+
+int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) const {
+  return impl_->CompareWithCollator(a, b);
+}
+
+bool PinCollator::HasAsciiTable() const noexcept { return impl_->hasTable_; }
+
+const std::string& PinCollator::Locale() const noexcept { return impl_->locale_; }
+
+void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) { impl_->Sort(text, entries); }
+
+const char16_t* PinCollator::Impl::Decode(std::string_view bytes, std::u16string& into) const {
   into.resize(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     into[i] = decode_[static_cast<unsigned char>(bytes[i])];
@@ -125,7 +144,7 @@ const char16_t* PinCollator::Decode(std::string_view bytes, std::u16string& into
   return into.data();
 }
 
-int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) const {
+int PinCollator::Impl::CompareWithCollator(std::string_view a, std::string_view b) const {
   if (a.size() != Head(a).size() || b.size() != Head(b).size()) {
     int heads = CompareWithCollator(Head(a), Head(b));
     return heads != 0 ? heads : (a.size() > b.size()) - (a.size() < b.size());
@@ -145,8 +164,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
 
 // Inlined into the sort loops, where nearly every comparison is decided by
 // the first few bytes.
-[[gnu::always_inline]] inline int PinCollator::CompareTable(std::string_view a,
-                                                           std::string_view b) const {
+inline int PinCollator::Impl::CompareTable(std::string_view a, std::string_view b) const {
   // Pins of a net mostly differ early or share a long prefix. Equal bytes
   // weigh the same, so skip them; if the first differing bytes both weigh
   // something and not the same, their weights decide.
@@ -160,7 +178,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
   return CompareTableFrom(a, b, i, i);
 }
 
-int PinCollator::CompareTableFrom(std::string_view a, std::string_view b, std::size_t i,
+int PinCollator::Impl::CompareTableFrom(std::string_view a, std::string_view b, std::size_t i,
                                   std::size_t j) const {
   for (;;) {
     while (i < a.size() && weight_[static_cast<unsigned char>(a[i])] == 0) ++i;
@@ -174,18 +192,13 @@ int PinCollator::CompareTableFrom(std::string_view a, std::string_view b, std::s
   }
 }
 
-int PinCollator::Compare(std::string_view a, std::string_view b) const {
-  if (hasTable_ && IsAsciiText(a) && IsAsciiText(b)) return CompareTable(a, b);
-  return CompareWithCollator(a, b);
-}
-
 // For most locales ASCII text collates character by character: each
 // character has one weight, case aside, and no two characters combine. Then a
 // table of those weights orders ASCII pins exactly as the collator does, at a
 // fraction of the cost. Where the locale's rules touch ASCII (contractions
 // such as Czech "ch", secondary differences such as Lithuanian "y"), the
 // table is not built and the collator decides every comparison.
-bool PinCollator::BuildAsciiTable() {
+bool PinCollator::Impl::BuildAsciiTable() {
   UErrorCode status = U_ZERO_ERROR;
   if (ucol_getAttribute(collator_, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON) return false;
 
@@ -255,7 +268,7 @@ bool PinCollator::BuildAsciiTable() {
   return true;
 }
 
-void PinCollator::Sort(std::string_view text, std::vector<Entry>& entries) const {
+void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries) {
   if (entries.size() < 2) return;
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
   const bool byTable =

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
+#include <random>
 #include <utility>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "UConversionError.h"
+#include "UPlatform.h"
 
 namespace korvane {
 
@@ -18,7 +19,7 @@ namespace {
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
   throw ConversionError(ConversionErrorKind::Write, "Write error",
-                        what + " \xC2\xAB " + path + " \xC2\xBB : " + std::strerror(error));
+                        what + " \xC2\xAB " + path + " \xC2\xBB : " + SystemErrorText(error));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -47,19 +48,54 @@ std::string FollowLinks(const std::string& path) {
   ThrowWriteError("trop de liens symboliques", path, ELOOP);
 }
 
-mode_t CurrentUmask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// Creates a new file named `prefix` + six random characters, exclusively, in
+// the folder `folderFd`. Mode 0666 lets the kernel apply the umask (and a
+// folder's default ACL) as it would to any new file, without this process
+// ever changing its own mask.
+int CreateUniqueFile(int folderFd, const std::string& prefix, std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
+    int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
 
-ReplaceFile::ReplaceFile(std::string destination) : destination_(std::move(destination)) {}
+struct ReplaceFile::Impl {
+  explicit Impl(std::string destination) : destination_(std::move(destination)) {}
+  ~Impl() { Discard(); }
+  void Open();
+  void Write(std::string_view bytes);
+  void Commit();
+  void Discard() noexcept;
 
-ReplaceFile::~ReplaceFile() { Discard(); }
+  std::string destination_;
+  std::string target_;
+  std::string tempPath_;
+  std::string tempName_;  // tempPath_ within folderFd_
+  int folderFd_ = -1;     // the folder the temporary file was made in
+  int fd_ = -1;
+  bool committed_ = false;
+};
 
-void ReplaceFile::Open() {
+ReplaceFile::ReplaceFile(std::string destination)
+    : impl_(std::make_unique<Impl>(std::move(destination))) {}
+
+ReplaceFile::~ReplaceFile() = default;
+
+void ReplaceFile::Write(std::string_view bytes) { impl_->Write(bytes); }
+
+void ReplaceFile::Commit() { impl_->Commit(); }
+
+const std::string& ReplaceFile::Target() const noexcept { return impl_->target_; }
+
+void ReplaceFile::Impl::Open() {
   target_ = FollowLinks(destination_);
   std::size_t slash = target_.rfind('/');
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -68,9 +104,9 @@ void ReplaceFile::Open() {
   // its temporary file after the folder has been moved or renamed.
   int folderFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) ThrowWriteError("dossier introuvable pour", target_, errno);
-  // mkstemp picks an unpredictable name and creates it exclusively.
-  std::string pattern = folder + "." + name + ".XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  // An unpredictable name, created exclusively.
+  std::string tempName;
+  int fd = CreateUniqueFile(folderFd, "." + name + ".", tempName);
   if (fd < 0) {
     int error = errno;
     ::close(folderFd);
@@ -78,11 +114,11 @@ void ReplaceFile::Open() {
   }
   fd_ = fd;
   folderFd_ = folderFd;
-  tempName_ = pattern.substr(folder.size());
-  tempPath_ = std::move(pattern);
+  tempName_ = tempName;
+  tempPath_ = folder + tempName;
 }
 
-void ReplaceFile::Write(std::string_view bytes) {
+void ReplaceFile::Impl::Write(std::string_view bytes) {
   if (fd_ < 0) Open();
   while (!bytes.empty()) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -94,15 +130,15 @@ void ReplaceFile::Write(std::string_view bytes) {
   }
 }
 
-void ReplaceFile::Commit() {
+void ReplaceFile::Impl::Commit() {
   if (fd_ < 0) Open();
-  // A replaced file keeps its permission bits; a new one gets those any newly
-  // created file would get.
+  // A replaced file keeps its permission bits; a new one keeps those it was
+  // created with.
   struct stat existing {};
-  mode_t mode = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                    ? existing.st_mode & 07777
-                    : 0666 & ~CurrentUmask();
-  if (::fchmod(fd_, mode) != 0) ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target_, errno);
+  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchmod(fd_, existing.st_mode & 07777) != 0) {
+    ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target_, errno);
+  }
   if (::fsync(fd_) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
@@ -116,7 +152,7 @@ void ReplaceFile::Commit() {
   ::fsync(folderFd_);
 }
 
-void ReplaceFile::Discard() noexcept {
+void ReplaceFile::Impl::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!committed_ && !tempName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));

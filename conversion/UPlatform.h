@@ -1,0 +1,30 @@
+#pragma once
+
+// What the core needs from the operating system beyond files, answered per
+// platform in UPlatformPosix.cpp or UPlatformWin32.cpp. Paths are bytes as
+// the file system names them on POSIX, and UTF-8 on Windows (whose layer
+// turns them into UTF-16 for the system).
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Characters that end a path component: "/" on POSIX; "\", "/" and the
+// drive's ":" on Windows, where callers hand over paths in either form.
+std::string_view PathSeparators();
+
+// True where the file system takes "a.ASC" and "a.asc" for one file.
+bool FileNamesIgnoreCase();
+
+// True when the file system holds a file that is not a directory under `path`.
+bool IsExistingFile(const std::string& path);
+
+// Windows-1252 bytes as UTF-8, for texts that leave the core towards a
+// terminal or a toolkit.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// The system's own words for an error number (errno, or GetLastError()).
+std::string SystemErrorText(int error);
+
+}  // namespace korvane

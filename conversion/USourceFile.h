@@ -1,0 +1,34 @@
+#pragma once
+
+// The source netlist opened for reading, in USourceFilePosix.cpp or
+// USourceFileWin32.cpp. Only regular files are read: a folder, a pipe or a
+// device is refused at once rather than blocking the conversion.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+class SourceFile {
+ public:
+  // Throws ConversionError (kind Source) when `path` cannot be opened or is
+  // not a regular file. On Windows others may read it meanwhile, not write.
+  explicit SourceFile(const std::string& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  // Up to `capacity` bytes into `into`; 0 at the end of the file. Throws
+  // ConversionError (kind Source) on a read error.
+  std::size_t Read(char* into, std::size_t capacity);
+
+  void Close() noexcept;
+  bool IsOpen() const noexcept { return handle_ != kClosed; }
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;  // a file descriptor, or a HANDLE
+};
+
+}  // namespace korvane
