@@ -1,12 +1,12 @@
 // korvane-convert: the conversion without a window, for scripts.
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "UConsole.h"
 #include "UFileAsc.h"
 #include "UPlatform.h"
 
@@ -38,15 +38,16 @@ void PrintFailure(const std::string& source, const korvane::ConversionError& err
       message = error.detail().empty() ? error.text() : error.detail();
       break;
   }
-  std::fprintf(stderr, "%s %s\n", where.c_str(), message.c_str());
+  korvane::ConsolePrintf(stderr, "%s %s\n", where.c_str(), message.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit must fail like any write, not kill us
-  // with a temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // UTF-8 arguments on every platform; see UConsole.h.
+  korvane::ConsoleSession console(argc, argv);
+  argc = console.argc();
+  argv = console.argv();
 
   bool quiet = false;
   bool optionsEnded = false;
@@ -59,14 +60,14 @@ int main(int argc, char** argv) {
       } else if (arg == "-q" || arg == "--quiet") {
         quiet = true;
       } else if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
+        korvane::ConsoleWrite(stdout, kUsage);
         return 0;
       } else if (arg == "-V" || arg == "--version") {
-        std::printf("korvane-convert %s\n", KORVANE_VERSION);
+        korvane::ConsolePrintf(stdout, "korvane-convert %s\n", KORVANE_VERSION);
         return 0;
       } else {
-        std::fprintf(stderr, "korvane-convert : option inconnue \xC2\xAB %s \xC2\xBB\n%s",
-                     argv[i], kUsage);
+        korvane::ConsolePrintf(stderr, "korvane-convert : option inconnue \xC2\xAB %s \xC2\xBB\n%s",
+                               argv[i], kUsage);
         return 2;
       }
     } else {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "korvane-convert : aucun fichier \xC3\xA0 convertir\n%s", kUsage);
+    korvane::ConsolePrintf(stderr, "korvane-convert : aucun fichier \xC3\xA0 convertir\n%s", kUsage);
     return 2;
   }
 
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
     if (korvane::ConvertNetlist(file, &outcome)) {
       const korvane::ConversionStats& stats = outcome.stats;
       if (!quiet) {
-        std::printf("%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n", file.c_str(),
-                    stats.destination.c_str(), stats.parts, stats.nets);
+        korvane::ConsolePrintf(stdout, "%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n",
+                               file.c_str(), stats.destination.c_str(), stats.parts, stats.nets);
       }
     } else {
       PrintFailure(file, *outcome.error);
