@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "TestFiles.h"
 #include "UFileAsc.h"
@@ -21,7 +23,7 @@ TEST(ChangeExtension, Table) {
   struct Row {
     const char* path;
     const char* ext;
-    const char* separators;
+    const char* separators;  // null: the platform's own
     const char* expected;
   };
   const Row rows[] = {
@@ -42,17 +44,32 @@ TEST(ChangeExtension, Table) {
       {"alim", ".asc", "/", "alim.asc"},
       {"", ".asc", "/", ".asc"},
       {"/d/.sdf", ".asc", "/", "/d/.asc"},
+#ifdef _WIN32
+      // Windows takes "\", "/" and the drive's ":"; callers hand over either slash.
+      {"C:/Users/x/cartes.v2/netlist", ".asc", nullptr, "C:/Users/x/cartes.v2/netlist.asc"},
+      {"C:\\Users\\x/cartes.v2\\alim.SDF", ".asc", nullptr, "C:\\Users\\x/cartes.v2\\alim.asc"},
+      {"C:/a.b\\netlist", ".asc", nullptr, "C:/a.b\\netlist.asc"},
+      {"C:alim.x", ".asc", nullptr, "C:alim.asc"},
+      {"//server/share.v1/n", ".asc", nullptr, "//server/share.v1/n.asc"},
+#else
+      // Here only "/" separates.
+      {"/home/u.v/netlist", ".asc", nullptr, "/home/u.v/netlist.asc"},
+      {"dir\\a.b", ".asc", nullptr, "dir\\a.asc"},                  // "\" is a plain character
+      {"x:a.b.c", ".asc", nullptr, "x:a.b.asc"},                     // so is ":"
+#endif
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(korvane::ChangeExtension(row.path, row.ext, row.separators), row.expected)
-        << row.path << " with " << row.separators;
+    const std::string_view separators =
+        row.separators ? std::string_view(row.separators) : korvane::PathSeparators();
+    EXPECT_EQ(korvane::ChangeExtension(row.path, row.ext, separators), row.expected)
+        << row.path << " with " << separators;
   }
 }
 
 // A failing conversion and its reports, counted.
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+  void SetUp() override { korvane::test::UsePlainCollation(); }
 
   // ConvertNetlist, counting the failures it hands back.
   bool Convert(const std::string& source) {
@@ -110,15 +127,21 @@ TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
 
 TEST_F(Files, SourcesThatAreNotFilesFailAtOnce) {
   std::filesystem::create_directory(dir_.Path("folder.sdf"));
+  std::vector<std::string> sources = {dir_.Path("missing.sdf"), dir_.Path("folder.sdf")};
+#ifdef _WIN32
+  // Device names open as devices, in any folder and with any extension.
+  sources.insert(sources.end(), {"NUL", dir_.Path("nul.sdf"), "CON"});
+#else
+  // A pipe with no writer must not block the open.
   ASSERT_EQ(::mkfifo(dir_.Path("pipe.sdf").c_str(), 0600), 0);
-  for (const char* name : {"missing.sdf", "folder.sdf", "pipe.sdf"}) {
-    SCOPED_TRACE(name);
+  sources.insert(sources.end(), {dir_.Path("pipe.sdf"), "/dev/null"});
+#endif
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
     reports_ = 0;
-    // A pipe with no writer must not block the open.
-    EXPECT_FALSE(Convert(dir_.Path(name)));
+    EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
   }
-  EXPECT_FALSE(Convert("/dev/null"));
 }
 
 TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
@@ -130,6 +153,9 @@ TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
 }
 
+#ifndef _WIN32
+// Permission bits, the umask and symbolic links are POSIX matters; the
+// Windows counterparts are in test_files_win32.cpp.
 TEST_F(Files, ReplacingKeepsPermissionBits) {
   std::string source = dir_.Write("n.sdf", kGood);
   std::string destination = dir_.Write("n.asc", "old");
@@ -167,6 +193,8 @@ TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
   }
   EXPECT_EQ(inReal, std::vector<std::string>{"out.asc"});
 }
+
+#endif  // _WIN32
 
 TEST_F(Files, AscSourceIsItsOwnDestination) {
   std::string source = dir_.Write("board.asc", kGood);
