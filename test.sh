@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-korvane_install_deps
+korvane_install_deps "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_install_wine_locales
 korvane_build build
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
@@ -13,3 +14,11 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
 CC=clang CXX=clang++ korvane_build build-fuzz \
   -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$(nproc)"
+
+# The Windows programs, cross-built with mingw-w64 into build-windows/ (as
+# ./windows.sh does), and their tests under wine: one fresh prefix and one
+# wineserver for the whole run.
+windows_start=$SECONDS
+korvane_build_windows build-windows
+scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"
