@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 
 cp "$tree/examples/demo.sdf" demo.sdf
-cp "$tree/tests/ui/data/worked.sdf" worked.sdf
+cp "$tree/tests/data/worked.sdf" worked.sdf
 cp "$tree/tests/windows/data/order.sdf" order.sdf
 cp demo.sdf café.sdf
 cp demo.sdf 电路.sdf
@@ -31,7 +31,7 @@ rc=0
   >out 2>err || rc=$?
 ((rc == 1)) || fail "exit status $rc, expected 1"
 same demo.asc "$tree/examples/demo.asc"
-same worked.asc "$tree/tests/ui/data/worked.asc"
+same worked.asc "$tree/tests/data/worked.asc"
 [[ $(stat -c %a worked.asc) == 644 ]] || fail "worked.asc: mode $(stat -c %a worked.asc)"
 same order.asc "$tree/tests/windows/data/order.asc"
 same café.asc "$tree/examples/demo.asc"
