@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UConsole.h"
 #include "UFileAsc.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 
 namespace {
 
@@ -41,6 +43,32 @@ void PrintFailure(const std::string& source, const korvane::ConversionError& err
   korvane::ConsolePrintf(stderr, "%s %s\n", where.c_str(), message.c_str());
 }
 
+// The replacement is whole or nothing, so other hard links of the
+// destination keep the old text; the success line says so.
+std::string OtherLinksNote(std::size_t links) {
+  if (links == 0) return {};
+  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
+  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+}
+
+// Why `source` is not converted in this run, or "" when it may be: its
+// destination is the source itself (through a link, or an .asc source), or
+// a destination an earlier file of the run already has. The window asks
+// instead; here, in a script, no one would.
+std::string Conflict(const std::string& source, const std::string& destination,
+                     const std::vector<std::pair<std::string, std::string>>& earlier) {
+  auto quoted = [](const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; };
+  if (korvane::IsSameFile(source, destination)) {
+    return quoted(source) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+  }
+  for (const auto& [otherSource, otherDestination] : earlier) {
+    if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
+      return quoted(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " + quoted(otherSource);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +76,7 @@ int main(int argc, char** argv) {
   korvane::ConsoleSession console(argc, argv);
   argc = console.argc();
   argv = console.argv();
+  korvane::RemoveTemporaryFilesOnInterrupt();
 
   bool quiet = false;
   bool optionsEnded = false;
@@ -80,13 +109,23 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  std::vector<std::pair<std::string, std::string>> done;  // source, destination
   for (const std::string& file : files) {
+    std::string destination = korvane::DestinationPath(file);
+    std::string conflict = Conflict(file, destination, done);
+    done.emplace_back(file, destination);
+    if (!conflict.empty()) {
+      korvane::ConsolePrintf(stderr, "%s: %s\n", file.c_str(), conflict.c_str());
+      status = 1;
+      continue;
+    }
     korvane::ConversionOutcome outcome;
     if (korvane::ConvertNetlist(file, &outcome)) {
       const korvane::ConversionStats& stats = outcome.stats;
       if (!quiet) {
-        korvane::ConsolePrintf(stdout, "%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n",
-                               file.c_str(), stats.destination.c_str(), stats.parts, stats.nets);
+        korvane::ConsolePrintf(stdout, "%s \xE2\x86\x92 %s (%zu composants, %zu nets)%s\n",
+                               file.c_str(), stats.destination.c_str(), stats.parts, stats.nets,
+                               OtherLinksNote(stats.otherLinks).c_str());
       }
     } else {
       PrintFailure(file, *outcome.error);

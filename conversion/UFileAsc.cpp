@@ -226,7 +226,10 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     }
     out.Append("*END*\r\n");
   } catch (ConversionError& error) {
-    if (error.line() == 0 && error.kind() != ConversionErrorKind::Source) {
+    // Reading and writing fail for reasons of their own, not because of
+    // the line being converted.
+    if (error.line() == 0 && error.kind() != ConversionErrorKind::Source &&
+        error.kind() != ConversionErrorKind::Write) {
       error.setLine(lines.LineNumber());
     }
     throw;
@@ -276,6 +279,7 @@ void ConvertNetlistFile(const std::string& sourcePath, const std::string& destin
   reader.ReadToEndAndClose();
   sink.Flush();
   destination.Commit();
+  stats.otherLinks = destination.OtherLinks();
 }
 
 bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {

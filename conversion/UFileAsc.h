@@ -44,6 +44,7 @@ struct ConversionStats {
   std::size_t parts = 0;     // part records converted
   std::size_t nets = 0;      // nets converted
   std::size_t sourceLines = 0;
+  std::size_t otherLinks = 0;  // other hard links of the replaced file: they keep the old text
   std::vector<ConversionWarning> warnings;
 };
 

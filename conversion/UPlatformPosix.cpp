@@ -16,6 +16,12 @@ bool IsExistingFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   // Each Windows-1252 byte takes at most three UTF-8 bytes.
   std::string out(bytes.size() * 3 + 1, '\0');

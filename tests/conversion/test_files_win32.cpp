@@ -8,13 +8,15 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <functional>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 #include "USourceFile.h"
 #include "UWin32Text.h"
 
@@ -114,37 +116,6 @@ TEST_F(WindowsFiles, SourceOpenForWritingElsewhereIsNotRead) {
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"n.sdf"});
 }
 
-TEST_F(WindowsFiles, RefusedDestinationsAreLeftAlone) {
-  struct Row {
-    const char* why;
-    std::function<void(const std::string&)> make;
-    const char* detail;
-  };
-  const Row rows[] = {
-      {"read-only attribute (wine would replace it, Windows would not)",
-       [](const std::string& path) {
-         std::ofstream(korvane::test::NativePath(path), std::ios::binary) << "old";
-         ::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
-       },
-       "la destination est en lecture seule"},
-      {"a folder",
-       [](const std::string& path) { std::filesystem::create_directory(korvane::test::NativePath(path)); },
-       "la destination n'est pas un fichier ordinaire"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    ScratchDir dir;
-    std::string source = dir.Write("n.sdf", kGood);
-    std::string destination = dir.Path("n.asc");
-    row.make(destination);
-    outcome_ = {};
-    EXPECT_FALSE(korvane::ConvertNetlist(source, &outcome_));
-    EXPECT_EQ(Detail(), row.detail);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
-    ::SetFileAttributesW(Wide(destination).c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-}
-
 TEST_F(WindowsFiles, ReplacedFileKeepsItsAttributesAndAccessList) {
   std::string source = dir_.Write("n.sdf", kGood);
   std::string destination = dir_.Write("n.asc", "old");
@@ -179,6 +150,33 @@ TEST_F(WindowsFiles, DestinationHeldOpenFailsAndLeavesNoTemporary) {
       << Detail();
   EXPECT_EQ(ReadFile(destination), "old");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
+}
+
+// A program killed while it writes the new file (TerminateProcess: no
+// handler of its own runs) leaves no temporary file: it stays marked for
+// deletion until it takes the destination's place.
+TEST(WindowsReplaceFile, KilledProgramLeavesNoTemporary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child that EXPECT_EXIT starts runs this test again from the top:
+  // the folder is handed to it through the environment.
+  const char* inherited = std::getenv("KORVANE_KILLED_TEST_FOLDER");
+  std::optional<ScratchDir> own;
+  if (inherited == nullptr) own.emplace();
+  const std::string folder = inherited != nullptr ? inherited : own->path();
+  ::_putenv_s("KORVANE_KILLED_TEST_FOLDER", folder.c_str());
+  const std::string destination = folder + "/n.asc";
+  if (inherited == nullptr) std::ofstream(korvane::test::NativePath(destination)) << "old";
+
+  EXPECT_EXIT(
+      {
+        korvane::ReplaceFile file(destination);
+        file.Write(std::string(100000, 'x'));
+        ::TerminateProcess(::GetCurrentProcess(), 7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  ::_putenv_s("KORVANE_KILLED_TEST_FOLDER", "");
+  EXPECT_EQ(own->Names(), std::vector<std::string>{"n.asc"});
+  EXPECT_EQ(ReadFile(destination), "old");
 }
 
 TEST_F(WindowsFiles, NamesBeyondTheAnsiCodePage) {

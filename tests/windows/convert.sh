@@ -27,7 +27,7 @@ chmod 644 worked.asc
 # French user (the session's): every file in one run; the failures do not
 # stop the others, and the status says some failed.
 rc=0
-"$wine" "$exe" demo.sdf worked.sdf order.sdf café.sdf 电路.sdf bad.sdf missing.sdf \
+"$wine" "$exe" demo.sdf worked.sdf order.sdf café.sdf 电路.sdf bad.sdf DEMO.SDF missing.sdf \
   >out 2>err || rc=$?
 ((rc == 1)) || fail "exit status $rc, expected 1"
 same demo.asc "$tree/examples/demo.asc"
@@ -47,10 +47,13 @@ END
 same out out.expected
 [[ $(sed -n 1p err) == "bad.sdf:2: Bad file type : aucune ligne « *PARTLIST »" ]] ||
   fail "bad.sdf: $(sed -n 1p err)"
+# Names ignore case: DEMO.SDF is demo.sdf, whose destination is taken.
+[[ $(sed -n 2p err) == "DEMO.SDF: « DEMO.asc » est déjà la destination de « demo.sdf »" ]] ||
+  fail "DEMO.SDF: $(sed -n 2p err)"
 # The rest is the system's own text for a missing file.
-[[ $(sed -n 2p err) == "missing.sdf: impossible d'ouvrir le fichier source : "?* ]] ||
-  fail "missing.sdf: $(sed -n 2p err)"
-(($(wc -l <err) == 2)) || fail "stderr: $(cat err)"
+[[ $(sed -n 3p err) == "missing.sdf: impossible d'ouvrir le fichier source : "?* ]] ||
+  fail "missing.sdf: $(sed -n 3p err)"
+(($(wc -l <err) == 3)) || fail "stderr: $(cat err)"
 names=$(ls | grep -v -e '^out' -e '^err' | sort | tr '\n' ' ')
 expected=$(printf '%s\n' bad.sdf café.asc café.sdf demo.asc demo.sdf order.asc order.sdf \
   worked.asc worked.sdf 电路.asc 电路.sdf | sort | tr '\n' ' ')
