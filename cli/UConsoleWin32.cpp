@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "UStandardStreams.h"
 #include "UWin32Text.h"
 
 namespace korvane {
@@ -25,12 +26,12 @@ ConsoleSession::ConsoleSession(int argc, char** argv) {
   pointers_.push_back(nullptr);
 }
 
-void ConsoleWrite(std::FILE* stream, std::string_view text) {
+int ConsoleWrite(std::FILE* stream, std::string_view text) {
   HANDLE handle = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    return;
+    if (stream == stdout) return WriteStandardOutput(text);
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : ERROR_WRITE_FAULT;
   }
   // A console shows UTF-16 as it is, whatever its code page.
   std::fflush(stream);
@@ -38,13 +39,17 @@ void ConsoleWrite(std::FILE* stream, std::string_view text) {
   const wchar_t* at = wide.data();
   std::size_t left = wide.size();
   while (left > 0) {
-    DWORD written = 0;
     std::size_t want = left < 16384 ? left : 16384;
     if (want < left && at[want - 1] >= 0xD800 && at[want - 1] < 0xDC00) --want;  // whole pairs
-    if (!::WriteConsoleW(handle, at, static_cast<DWORD>(want), &written, nullptr) || written == 0) return;
+    DWORD written = 0;
+    if (!::WriteConsoleW(handle, at, static_cast<DWORD>(want), &written, nullptr)) {
+      return static_cast<int>(::GetLastError());
+    }
+    if (written == 0) return ERROR_WRITE_FAULT;
     at += written;
     left -= written;
   }
+  return 0;
 }
 
 }  // namespace korvane

@@ -86,6 +86,22 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 std::string Windows1252ToUtf8(std::string_view bytes) { return WideToUtf8(Decode(1252, bytes)); }
 
 std::string SystemErrorText(int error) {
+  // The errors people meet with files, in French whatever the system's
+  // language, and in the POSIX build's words. Others keep the system's.
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "fichier ou dossier introuvable";
+    case ERROR_ACCESS_DENIED: return "permission refus\xC3\xA9" "e";
+    case ERROR_WRITE_PROTECT: return "support prot\xC3\xA9g\xC3\xA9 en \xC3\xA9" "criture";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "plus de place sur le disque";
+    case ERROR_FILENAME_EXCED_RANGE: return "nom de fichier trop long";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "fichier en cours d'utilisation par un autre programme";
+    case ERROR_INVALID_NAME: return "nom de fichier incorrect";
+    case ERROR_INVALID_HANDLE: return "flux ferm\xC3\xA9";
+    default: break;
+  }
   wchar_t* buffer = nullptr;
   DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -12,9 +12,9 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-[[noreturn]] void ThrowNotAFile() {
+[[noreturn]] void ThrowNotAFile(bool folder) {
   throw ConversionError(ConversionErrorKind::Source, "Not a file",
-                        "la source n'est pas un fichier ordinaire");
+                        folder ? "la source est un dossier" : "la source n'est pas un fichier ordinaire");
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ SourceFile::SourceFile(const std::string& path) {
     // "access denied".
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ThrowNotAFile();
+      ThrowNotAFile(true);
     }
     throw ConversionError(ConversionErrorKind::Source, "Cannot open file",
                           "impossible d'ouvrir le fichier source : " +
@@ -39,7 +39,7 @@ SourceFile::SourceFile(const std::string& path) {
   // Device names (CON, NUL, COM1, ... in any folder) and pipes open too.
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
-    ThrowNotAFile();
+    ThrowNotAFile(false);
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }

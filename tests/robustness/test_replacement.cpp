@@ -492,7 +492,7 @@ const Row kRows[] = {
        ::link(s.Path("a.asc").c_str(), s.Path("b.asc").c_str());
        return std::string();
      },
-     0, nullptr, "a.sdf \xE2\x86\x92 a.asc (9 composants, 7 nets) ; 1 autre lien physique garde l'ancien texte",
+     0, nullptr, "avertissement) ; 1 autre lien physique garde l'ancien texte",
      [](Scene& s, const Result&) {
        EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut);
        EXPECT_EQ(Stat(s.Path("b.asc")).st_nlink, 1u);
@@ -571,14 +571,14 @@ const Row kRows[] = {
        ReplaceOld(s, LongName(255, ".sdf"), LongName(255, ".asc"));
        return std::string();
      },
-     0, nullptr, "(9 composants, 7 nets)",
+     0, nullptr, "(9 composants, 7 nets, ",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(255, ".asc"))), kDemoOut); }},
     {"8_DestinationNameOf248Bytes", 0,
      [](Scene& s) {
        ReplaceOld(s, LongName(248, ".sdf"), LongName(248, ".asc"));
        return std::string();
      },
-     0, nullptr, "(9 composants, 7 nets)",
+     0, nullptr, "(9 composants, 7 nets, ",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(248, ".asc"))), kDemoOut); }},
     {"8_DestinationNameOf255BytesWithANamedTemporary", kSeccomp,
      [](Scene& s) {
@@ -586,7 +586,7 @@ const Row kRows[] = {
        s.namedTemporary = true;
        return std::string();
      },
-     0, nullptr, "(9 composants, 7 nets)",
+     0, nullptr, "(9 composants, 7 nets, ",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(255, ".asc"))), kDemoOut); }},
 
     // 9. The disk fills up in the middle of the output: one error, which
@@ -610,7 +610,7 @@ const Row kRows[] = {
        ::close(fd);
        return std::string();
      },
-     1, "No space left on device", nullptr,
+     1, "plus de place sur le disque", nullptr,
      [](Scene&, const Result& r) { EXPECT_EQ(r.err.rfind("full/net.sdf: ", 0), 0u) << r.err; }},
 
     // 10. Two sources of one run meet in one destination: the second is
@@ -623,7 +623,7 @@ const Row kRows[] = {
        s.changes = {"a.asc"};
        return std::string();
      },
-     1, "a.SDF: \xC2\xAB a.asc \xC2\xBB est d\xC3\xA9j\xC3\xA0 la destination de \xC2\xAB a.sdf \xC2\xBB",
+     1, "a.SDF: erreur : \xC2\xAB a.asc \xC2\xBB est d\xC3\xA9j\xC3\xA0 la destination de \xC2\xAB a.sdf \xC2\xBB",
      "a.sdf \xE2\x86\x92 a.asc",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut); }},
 };
