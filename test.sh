@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_DEB_PACKAGES[@]}" \
-  "${KORVANE_TEST_PACKAGES[@]}"
+  "${KORVANE_TEST_PACKAGES[@]}" "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_install_wine_locales
 # run.sh may have left build/ configured without the tests.
 korvane_build build -DBUILD_TESTING=ON
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
@@ -16,3 +17,11 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
 CC=clang CXX=clang++ korvane_build build-fuzz \
   -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$(nproc)"
+
+# The Windows programs, cross-built with mingw-w64 into build-windows/ (as
+# ./windows.sh does), and their tests under wine: one fresh prefix and one
+# wineserver for the whole run.
+windows_start=$SECONDS
+korvane_build_windows build-windows
+scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "UConsole.h"
 #include "UFileAsc.h"
 #include "ULineReader.h"
 #include "UPlatform.h"
@@ -70,14 +71,14 @@ int outputError = 0;
 
 void Out(std::string_view text) {
   if (outputError != 0) return;
-  outputError = korvane::WriteStandardOutput(text);
+  outputError = korvane::ConsoleWrite(stdout, text);
   if (outputError != 0) {
-    std::fprintf(stderr, "korvane-convert : erreur d'\xC3\xA9" "criture : %s\n",
-                 korvane::SystemErrorText(outputError).c_str());
+    korvane::ConsoleWrite(stderr, "korvane-convert : erreur d'\xC3\xA9" "criture : " +
+                                      korvane::SystemErrorText(outputError) + "\n");
   }
 }
 
-void Err(const std::string& text) { std::fputs(text.c_str(), stderr); }
+void Err(const std::string& text) { korvane::ConsoleWrite(stderr, text); }
 
 std::string ShownSource(const std::string& source) {
   return source == kStandardStream ? "(entr\xC3\xA9" "e standard)" : source;
@@ -274,6 +275,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
   korvane::ReserveStandardStreams();
+  // UTF-8 arguments on every platform; see UConsole.h.
+  korvane::ConsoleSession console(argc, argv);
+  argc = console.argc();
+  argv = console.argv();
 #ifdef SIGXFSZ
   // A write past the file-size limit must fail like any write, not kill us
   // with a temporary file left behind.

@@ -26,6 +26,11 @@
 #include <string>
 #include <string_view>
 
+// windows.h, when included before this, names ReplaceFileW "ReplaceFile".
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace korvane {
 
 class ReplaceFile {

@@ -84,7 +84,7 @@ const std::vector<Row>& Rows() {
 
 class NetlistText : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+  void SetUp() override { korvane::test::UsePlainCollation(); }
 };
 
 TEST_F(NetlistText, Table) {
@@ -242,7 +242,7 @@ TEST_F(NetlistText, QuotedLines) {
 }
 
 TEST(NetlistFile, WorkedExampleThroughRealFiles) {
-  ::setenv("LC_ALL", "C", 1);
+  korvane::test::UsePlainCollation();
   korvane::test::ScratchDir dir;
   std::string source = "HEADER LINE\r\n*PARTLIST,3\r\nR1,10k,10k,PACKAGE=RES40\r\n"
                        "U3,74HC00,74HC00,PRIMTYPE=X,PACKAGE=DIL14,FOO=1\r\n"
@@ -267,7 +267,7 @@ TEST(NetlistFile, WorkedExampleThroughRealFiles) {
 }
 
 TEST(NetlistFile, ExampleMatchesItsExpectedOutput) {
-  ::setenv("LC_ALL", "C", 1);
+  korvane::test::UsePlainCollation();
   korvane::test::ScratchDir dir;
   std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
   ASSERT_TRUE(korvane::ConvertNetlist(path));
