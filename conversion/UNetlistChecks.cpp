@@ -263,22 +263,21 @@ std::size_t ReferenceSet::Slot(std::uint64_t packed, std::size_t length) {
 
 inline const ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) const {
   for (std::size_t slot = Slot(packed, length);; slot = (slot + 1) % kSlots) {
-    std::size_t index = slots_[slot];
-    if (index == 0) return nullptr;
-    const Prefix& prefix = prefixes_[index - 1];
+    const Prefix& prefix = prefixes_[slot];
     if (prefix.packed == packed && prefix.length == length) return &prefix;
+    if (prefix.length == kUnused) return nullptr;
   }
 }
 
 ReferenceSet::Prefix* ReferenceSet::Add(std::uint64_t packed, std::size_t length) {
-  if (prefixCount_ == kMaxPrefixes) return nullptr;
+  // Half the slots at most, so that a search ends soon at an unused one.
+  if (prefixCount_ == kSlots / 2) return nullptr;
+  ++prefixCount_;
   std::size_t slot = Slot(packed, length);
-  while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-  Prefix& prefix = prefixes_[prefixCount_++];
-  slots_[slot] = static_cast<std::uint8_t>(prefixCount_);
-  prefix.packed = packed;
-  prefix.length = length;
-  return &prefix;
+  while (prefixes_[slot].length != kUnused) slot = (slot + 1) % kSlots;
+  prefixes_[slot].packed = packed;
+  prefixes_[slot].length = length;
+  return &prefixes_[slot];
 }
 
 bool ReferenceSet::InOthers(std::string_view reference) const {
@@ -344,8 +343,8 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
   RecordShape shape = ShapeOf(reference);
   if (shape.end == reference.size() && shape.bitmapped) {
     std::string_view wanted = reference.substr(0, shape.digits);
-    for (std::size_t i = 0; i < prefixCount_; ++i) {
-      const Prefix& prefix = prefixes_[i];
+    for (const Prefix& prefix : prefixes_) {
+      if (prefix.length == kUnused) continue;
       std::string_view name(reinterpret_cast<const char*>(&prefix.packed), prefix.length);
       std::size_t word = static_cast<std::size_t>(shape.number / 64);
       if (EqualButForCase(name, wanted) && word < prefix.bits.size() &&
@@ -483,8 +482,10 @@ void NetlistChecks::CloseNet() {
   if (net_.announced && *net_.announced != net_.records) {
     Warn(kNetCount, net_.line, [&] {
       return "le net " + Quote(net_.name.View()) + " annonce " +
-             Count(*net_.announced, "enregistrement", "enregistrements") + ", " + Number(net_.records) +
-             (net_.records > 1 ? " ont \303\251t\303\251 lus" : " a \303\251t\303\251 lu");
+             Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
+             (net_.records == 0   ? std::string("aucun n'a \303\251t\303\251 lu")
+              : net_.records == 1 ? std::string("1 a \303\251t\303\251 lu")
+                                  : Number(net_.records) + " ont \303\251t\303\251 lus");
     });
   }
 }
@@ -563,8 +564,8 @@ void NetlistChecks::Pin(std::string_view record, std::size_t line) {
     std::uint64_t head = LoadWord(record.data());
     std::uint64_t tail = LoadWord(record.data() + size - 8);  // overlaps the head below 16 bytes
     std::uint64_t commas = BytesEqual(head, ',');
-    std::uint64_t first = commas & (~commas + 1);             // the first comma's high bit
-    std::uint64_t inside = (first >> 7) - 1;                  // the bytes before it
+    std::uint64_t first = commas & (~commas + 1);  // the first comma's high bit
+    std::uint64_t inside = (first >> 7) - 1;       // the bytes before it
     std::uint64_t reference = head & inside;
     bool second = (commas & (commas - 1)) != 0 || (BytesEqual(tail, ',') & ~LowBytes(16 - size)) != 0;
     // No byte up to blank (0x20) anywhere, none above 0x7F in the reference.
