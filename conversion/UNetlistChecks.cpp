@@ -305,6 +305,24 @@ bool ReferenceSet::Insert(std::string_view reference, const RecordShape& shape) 
   return others_.insert(std::string(reference)).second;
 }
 
+bool ReferenceSet::InsertNew(std::uint64_t packed, std::size_t length, std::uint64_t number) {
+  // Only a new bit in a known prefix's bitmap, with no other reference that
+  // could be the same: anything else is Insert()'s.
+  if (!others_.empty() ||
+      (number >= (std::uint64_t{1} << 16) && number >= 32 * std::uint64_t{inserted_ + 1})) {
+    return false;
+  }
+  Prefix* prefix = const_cast<Prefix*>(Find(packed, length));
+  if (prefix == nullptr) return false;
+  std::size_t word = static_cast<std::size_t>(number / 64);
+  if (word >= prefix->bits.size()) return false;
+  std::uint64_t bit = std::uint64_t{1} << (number % 64);
+  if ((prefix->bits[word] & bit) != 0) return false;
+  prefix->bits[word] |= bit;
+  ++inserted_;
+  return true;
+}
+
 inline const std::uint64_t* ReferenceSet::BitWord(std::uint64_t packed, std::size_t length,
                                                   std::uint64_t number) const {
   const Prefix* prefix = Find(packed, length);
@@ -389,6 +407,27 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
 
 void NetlistChecks::Part(std::string_view record, std::size_t line, std::size_t written) {
   ++partsConverted_;
+  // The quick path, for the usual part record: a reference of a few ASCII
+  // bytes, none of them blank, tab or dot, ending in a number, new to the
+  // list, and a short part line. Every other record takes the long way.
+  if (std::endian::native == std::endian::little && record.size() >= 8 && written <= kReaderLineLimit) {
+    std::uint64_t head = LoadWord(record.data());
+    std::uint64_t commas = BytesEqual(head, ',');
+    std::uint64_t inside = ((commas & (~commas + 1)) >> 7) - 1;  // the bytes before the first comma
+    std::uint64_t reference = head & inside;
+    std::uint64_t blank = ~((reference & ~kHighBits) + kOnes * 0x5F) & ~reference;  // up to 0x20
+    if (commas != 0 && ((blank | BytesEqual(reference, '.') | reference) & kHighBits & inside) == 0) {
+      std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+      std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+      std::size_t digits =
+          others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+      bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
+      if (digits < end && !leadingZero &&
+          parts_.InsertNew(reference & LowBytes(digits), digits, DigitsValue(reference, digits, end))) {
+        return;
+      }
+    }
+  }
   RecordShape shape = ShapeOf(record);
   std::string_view reference = record.substr(0, shape.end);
   if (shape.bytes != 0) {

@@ -42,6 +42,10 @@ class ReferenceSet {
   ReferenceSet();
   // False when `reference` was already there.
   bool Insert(std::string_view reference, const RecordShape& shape);
+  // Insert() for the usual reference, `prefix` (its `length` bytes packed
+  // into a word) and `number`, when it only has to set a bit of a bitmap
+  // already there; false, with nothing changed, in every other case.
+  bool InsertNew(std::uint64_t prefix, std::size_t length, std::uint64_t number);
   bool Contains(std::string_view reference, const RecordShape& shape) const;
   bool Contains(std::string_view reference) const;
   // Whether the bitmaps hold the reference made of `prefix` (its `length`
