@@ -263,22 +263,21 @@ std::size_t ReferenceSet::Slot(std::uint64_t packed, std::size_t length) {
 
 inline const ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) const {
   for (std::size_t slot = Slot(packed, length);; slot = (slot + 1) % kSlots) {
-    std::size_t index = slots_[slot];
-    if (index == 0) return nullptr;
-    const Prefix& prefix = prefixes_[index - 1];
+    const Prefix& prefix = prefixes_[slot];
     if (prefix.packed == packed && prefix.length == length) return &prefix;
+    if (prefix.length == kUnused) return nullptr;
   }
 }
 
 ReferenceSet::Prefix* ReferenceSet::Add(std::uint64_t packed, std::size_t length) {
-  if (prefixCount_ == kMaxPrefixes) return nullptr;
+  // Half the slots at most, so that a search ends soon at an unused one.
+  if (prefixCount_ == kSlots / 2) return nullptr;
+  ++prefixCount_;
   std::size_t slot = Slot(packed, length);
-  while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-  Prefix& prefix = prefixes_[prefixCount_++];
-  slots_[slot] = static_cast<std::uint8_t>(prefixCount_);
-  prefix.packed = packed;
-  prefix.length = length;
-  return &prefix;
+  while (prefixes_[slot].length != kUnused) slot = (slot + 1) % kSlots;
+  prefixes_[slot].packed = packed;
+  prefixes_[slot].length = length;
+  return &prefixes_[slot];
 }
 
 bool ReferenceSet::InOthers(std::string_view reference) const {
@@ -304,6 +303,24 @@ bool ReferenceSet::Insert(std::string_view reference, const RecordShape& shape) 
     }
   }
   return others_.insert(std::string(reference)).second;
+}
+
+bool ReferenceSet::InsertNew(std::uint64_t packed, std::size_t length, std::uint64_t number) {
+  // Only a new bit in a known prefix's bitmap, with no other reference that
+  // could be the same: anything else is Insert()'s.
+  if (!others_.empty() ||
+      (number >= (std::uint64_t{1} << 16) && number >= 32 * std::uint64_t{inserted_ + 1})) {
+    return false;
+  }
+  Prefix* prefix = const_cast<Prefix*>(Find(packed, length));
+  if (prefix == nullptr) return false;
+  std::size_t word = static_cast<std::size_t>(number / 64);
+  if (word >= prefix->bits.size()) return false;
+  std::uint64_t bit = std::uint64_t{1} << (number % 64);
+  if ((prefix->bits[word] & bit) != 0) return false;
+  prefix->bits[word] |= bit;
+  ++inserted_;
+  return true;
 }
 
 inline const std::uint64_t* ReferenceSet::BitWord(std::uint64_t packed, std::size_t length,
@@ -344,8 +361,8 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
   RecordShape shape = ShapeOf(reference);
   if (shape.end == reference.size() && shape.bitmapped) {
     std::string_view wanted = reference.substr(0, shape.digits);
-    for (std::size_t i = 0; i < prefixCount_; ++i) {
-      const Prefix& prefix = prefixes_[i];
+    for (const Prefix& prefix : prefixes_) {
+      if (prefix.length == kUnused) continue;
       std::string_view name(reinterpret_cast<const char*>(&prefix.packed), prefix.length);
       std::size_t word = static_cast<std::size_t>(shape.number / 64);
       if (EqualButForCase(name, wanted) && word < prefix.bits.size() &&
@@ -390,6 +407,27 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
 
 void NetlistChecks::Part(std::string_view record, std::size_t line, std::size_t written) {
   ++partsConverted_;
+  // The quick path, for the usual part record: a reference of a few ASCII
+  // bytes, none of them blank, tab or dot, ending in a number, new to the
+  // list, and a short part line. Every other record takes the long way.
+  if (std::endian::native == std::endian::little && record.size() >= 8 && written <= kReaderLineLimit) {
+    std::uint64_t head = LoadWord(record.data());
+    std::uint64_t commas = BytesEqual(head, ',');
+    std::uint64_t inside = ((commas & (~commas + 1)) >> 7) - 1;  // the bytes before the first comma
+    std::uint64_t reference = head & inside;
+    std::uint64_t blank = ~((reference & ~kHighBits) + kOnes * 0x5F) & ~reference;  // up to 0x20
+    if (commas != 0 && ((blank | BytesEqual(reference, '.') | reference) & kHighBits & inside) == 0) {
+      std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+      std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+      std::size_t digits =
+          others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+      bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
+      if (digits < end && !leadingZero &&
+          parts_.InsertNew(reference & LowBytes(digits), digits, DigitsValue(reference, digits, end))) {
+        return;
+      }
+    }
+  }
   RecordShape shape = ShapeOf(record);
   std::string_view reference = record.substr(0, shape.end);
   if (shape.bytes != 0) {
@@ -483,8 +521,10 @@ void NetlistChecks::CloseNet() {
   if (net_.announced && *net_.announced != net_.records) {
     Warn(kNetCount, net_.line, [&] {
       return "le net " + Quote(net_.name.View()) + " annonce " +
-             Count(*net_.announced, "enregistrement", "enregistrements") + ", " + Number(net_.records) +
-             (net_.records > 1 ? " ont \303\251t\303\251 lus" : " a \303\251t\303\251 lu");
+             Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
+             (net_.records == 0   ? std::string("aucun n'a \303\251t\303\251 lu")
+              : net_.records == 1 ? std::string("1 a \303\251t\303\251 lu")
+                                  : Number(net_.records) + " ont \303\251t\303\251 lus");
     });
   }
 }
@@ -563,8 +603,8 @@ void NetlistChecks::Pin(std::string_view record, std::size_t line) {
     std::uint64_t head = LoadWord(record.data());
     std::uint64_t tail = LoadWord(record.data() + size - 8);  // overlaps the head below 16 bytes
     std::uint64_t commas = BytesEqual(head, ',');
-    std::uint64_t first = commas & (~commas + 1);             // the first comma's high bit
-    std::uint64_t inside = (first >> 7) - 1;                  // the bytes before it
+    std::uint64_t first = commas & (~commas + 1);  // the first comma's high bit
+    std::uint64_t inside = (first >> 7) - 1;       // the bytes before it
     std::uint64_t reference = head & inside;
     bool second = (commas & (commas - 1)) != 0 || (BytesEqual(tail, ',') & ~LowBytes(16 - size)) != 0;
     // No byte up to blank (0x20) anywhere, none above 0x7F in the reference.

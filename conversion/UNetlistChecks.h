@@ -42,6 +42,10 @@ class ReferenceSet {
   ReferenceSet();
   // False when `reference` was already there.
   bool Insert(std::string_view reference, const RecordShape& shape);
+  // Insert() for the usual reference, `prefix` (its `length` bytes packed
+  // into a word) and `number`, when it only has to set a bit of a bitmap
+  // already there; false, with nothing changed, in every other case.
+  bool InsertNew(std::uint64_t prefix, std::size_t length, std::uint64_t number);
   bool Contains(std::string_view reference, const RecordShape& shape) const;
   bool Contains(std::string_view reference) const;
   // Whether the bitmaps hold the reference made of `prefix` (its `length`
@@ -59,20 +63,21 @@ class ReferenceSet {
   std::string SameButForCase(std::string_view reference) const;
 
  private:
+  static constexpr std::size_t kUnused = ~std::size_t{0};
   struct Prefix {
     std::uint64_t packed = 0;  // up to 8 bytes, zero padded
-    std::size_t length = 0;
+    std::size_t length = kUnused;
     std::vector<std::uint64_t> bits;
   };
-  static constexpr std::size_t kMaxPrefixes = 64;
-  static constexpr std::size_t kSlots = 256;  // a prefix's hash -> 1 + its index
+  // Prefixes live in the slots their hash picks (open addressing): one
+  // look at the table finds most of them.
+  static constexpr std::size_t kSlots = 128;
 
   static std::size_t Slot(std::uint64_t packed, std::size_t length);
   const Prefix* Find(std::uint64_t packed, std::size_t length) const;
   Prefix* Add(std::uint64_t packed, std::size_t length);
 
-  std::array<Prefix, kMaxPrefixes> prefixes_;
-  std::array<std::uint8_t, kSlots> slots_{};
+  std::array<Prefix, kSlots> prefixes_;
   std::size_t prefixCount_ = 0;
   std::size_t inserted_ = 0;
   std::unordered_set<std::string> others_;
