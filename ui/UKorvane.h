@@ -1,99 +1,176 @@
 #pragma once
 
-// The main window: choice of the source, the conversion command, the status
-// line and the conversion of a file named on the command line.
+// The main window's behaviour, written once for every window: the handlers'
+// steps, the states, the texts and the layout. It knows no toolkit. A window
+// (Qt on Linux, Win32 on Windows) creates the controls from Form1Design,
+// forwards their events to TForm1 and shows what TForm1 tells it through
+// TForm1View.
+//
+// Paths are the file system's bytes (on Windows, UTF-8 made from the system's
+// UTF-16 by the window); they are kept as they are and only turned into text
+// to be shown. Texts handed to the view are UTF-8.
 
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QString>
-
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "UFileAsc.h"
 
-class QDragEnterEvent;
-class QDropEvent;
-class QFileDialog;
-class QLabel;
-class QPushButton;
-class QStatusBar;
+// The controls' texts and places, in pixels at 96 dots per inch.
+namespace Form1Design {
 
-// A message box as this program shows them: in the middle of the screen
-// rather than over its parent window, its buttons centred and standing in the
-// order they were added whatever the desktop's habit.
-class TMessageBox : public QMessageBox {
-  Q_OBJECT
- public:
-  using QMessageBox::QMessageBox;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  bool styled_ = false;
+struct TBounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;  // Width/Height 0: sized to the text
 };
 
-class TForm1 : public QMainWindow {
-  Q_OBJECT
+inline constexpr std::string_view Caption = "Korvane";
+inline constexpr std::string_view CaptionPrefix = "Korvane : ";
+inline constexpr TBounds Form1 = {294, 119, 478, 187};  // outer size
+inline constexpr std::string_view FontName = "MS Sans Serif";
+inline constexpr int FontPixelHeight = 11;  // 8 points
+
+inline constexpr std::string_view Button1Caption = "Fichier source";
+inline constexpr TBounds Button1 = {8, 8, 97, 25};
+inline constexpr TBounds Label1 = {112, 16, 0, 0};
+inline constexpr std::string_view Label3Caption = "Fichier destination :";
+inline constexpr TBounds Label3 = {8, 48, 91, 13};  // white background
+inline constexpr TBounds Label2 = {115, 48, 0, 0};
+inline constexpr std::string_view Button2Caption = "Traitement";
+inline constexpr TBounds Button2 = {8, 72, 97, 25};  // disabled at start
+inline constexpr int StatusBar1Height = 19;
+
+// The open-file dialog's filter: what the list shows, and the pattern.
+struct TFilterEntry {
+  std::string_view Caption;
+  std::string_view Pattern;
+};
+inline constexpr TFilterEntry OpenDialog1Filter[] = {
+    {"Netlist d'ISIS (*.sdf)", "*.sdf"},
+    {"Tous les fichier (*.*)", "*.*"},
+};
+
+// The replace question's buttons ("&" marks the access letter).
+inline constexpr std::string_view YesButton = "&Oui";
+inline constexpr std::string_view NoButton = "&Non";
+
+}  // namespace Form1Design
+
+// The status line's texts and the boxes' titles and texts.
+namespace Form1Texts {
+
+inline constexpr std::string_view StatusChooseFile = "Selectionner un fichier";
+inline constexpr std::string_view StatusChooseSource = "Selectionner le fichier source";
+inline constexpr std::string_view StatusClickConvert = "Cliquer sur le bouton \"Traitement\"";
+inline constexpr std::string_view StatusConverting = "Traitement en cours de ";
+inline constexpr std::string_view StatusConverted = " trait\xC3\xA9";
+inline constexpr std::string_view ReplaceTitle = "Information";
+inline constexpr std::string_view ReplaceQuestion = "Voulez vous remplacer le fichier :\n\r";
+inline constexpr std::string_view WarningsTitle = "Attention";
+
+}  // namespace Form1Texts
+
+// The open-file dialog's settings and what it keeps between uses. Its
+// options are fixed: no read-only check box, only an existing file, sizeable.
+struct TOpenDialog {
+  std::size_t FilterIndex = 1;  // 1-based: the entry selected when it opens
+  std::string FileName;         // the path last chosen; the dialog opens on it
+};
+
+struct TOpenDialogChoice {
+  std::string FileName;
+  std::size_t FilterIndex = 1;  // the entry selected when the file was chosen
+};
+
+// What a window shows for TForm1. Message texts join their lines with LF CR
+// (MessageLinesForDisplay turns them into plain lines). Every box is modal
+// and centred on the screen.
+class TForm1View {
  public:
-  // `commandLineArgument` is the program's first argument, if it was given
-  // one, as the system handed it over (bytes, not yet decoded).
-  explicit TForm1(std::optional<std::string> commandLineArgument = std::nullopt,
-                  QWidget* parent = nullptr);
-  ~TForm1() override;
+  virtual ~TForm1View() = default;
+
+  virtual void SetCaption(const std::string& text) = 0;
+  virtual void SetLabel1(const std::string& text) = 0;
+  virtual void SetLabel2(const std::string& text) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetButton2Enabled(bool enabled) = 0;
+
+  // The file dialog opened on `dialog`'s file and filter entry; nothing when
+  // it is cancelled.
+  virtual std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) = 0;
+  // The information icon, buttons YesButton (the default) and NoButton
+  // (Escape); true only for YesButton.
+  virtual bool AskReplace(const std::string& title, const std::string& text) = 0;
+  // No icon, one OK button.
+  virtual void ShowConversionFailed(const std::string& title, const std::string& text) = 0;
+  // The warning icon, one OK button.
+  virtual void ShowWarnings(const std::string& title, const std::string& text) = 0;
+};
+
+// Where the window stands between two events.
+enum class TForm1State { WaitingForSource, Ready, Converted };
+
+class TForm1 {
+ public:
+  // The conversion the window runs: korvane::ConvertNetlist.
+  using TConvert =
+      std::function<bool(const std::string& sourcePath, korvane::ConversionOutcome* outcome)>;
+
+  struct TStartUp {
+    std::optional<std::string> CommandLineArgument;  // the first one, if any
+    std::string ProgramPath;  // the program's file: the error box's title comes from it
+  };
+
+  // Shows nothing yet: the window calls FormCreate once its controls exist.
+  TForm1(TForm1View& view, TStartUp startUp, TConvert convert = {});
 
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // The controls, named as the rest of the program knows them. The window
-  // owns them.
-  QPushButton* Button1 = nullptr;  // "Fichier source"
-  QPushButton* Button2 = nullptr;  // "Traitement"
-  QLabel* Label1 = nullptr;        // the source path; the conversion reads it
-  QFileDialog* OpenDialog1 = nullptr;
-  QLabel* Label2 = nullptr;        // the destination path
-  QStatusBar* StatusBar1 = nullptr;
-  QLabel* Label3 = nullptr;        // "Fichier destination :"
-
   // The command-line conversion has still to be considered.
   bool AutoRunPending = true;
+  TOpenDialog OpenDialog1;
 
-  // The one text of the status bar.
-  QString StatusText() const;
+  // The window's events.
+  void FormCreate();
+  void WindowActivated();  // at every activation; runs FormActivate the first time only
+  void Button1Click();
+  void Button2Click();
+  // Files dropped on the window: accepted when the first is an existing file,
+  // which is then taken as a choice in the file dialog would be.
+  bool FormDragOver(const std::vector<std::string>& paths) const;
+  bool FormDragDrop(const std::vector<std::string>& paths);
+
+  // The steps behind those events.
+  void FormActivate();
+  void ChooseSource(const std::string& path);
+
+  TForm1State State() const noexcept { return state_; }
+  // The source path Label1 shows, and the destination Label2 shows, as bytes.
+  const std::string& SourcePath() const noexcept { return sourcePath_; }
+  const std::string& DestinationShown() const noexcept { return destinationShown_; }
+  // The title of a box that has none of its own.
+  const std::string& ApplicationTitle() const noexcept { return applicationTitle_; }
 
   // The destination shown and asked about for a source: the file the
   // conversion writes. Where file names ignore case it is spelt ".ASC".
-  static QString DestinationFor(const QString& sourcePath);
-
- public slots:
-  void Button1Click();
-  void Button2Click();
-  void FormActivate();
-  void FormCreate();
-
-  // What choosing `path` in the file dialog does, for a path that came some
-  // other way (a drop on the window).
-  void ChooseSource(const QString& path);
-
- protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
+  static std::string DestinationFor(const std::string& sourcePath);
 
  private:
-  void SetStatusText(const QString& text);
-  void SetCaption(const QString& text);
-  void SetPathLabel(QLabel* label, const QString& text);
-  void ResetToWaiting(const QString& status);
-  bool AskReplace(const QString& destination);
-  void ShowConversionFailed();
-  void ActivateOnce();
+  void ShowSource(const std::string& path);
+  void ShowDestination(const std::string& path);
+  void SetButton2Enabled(bool enabled);
+  void SetStatusText(const std::string& text);
+  void ResetToWaiting(std::string_view status);
 
-  QLabel* statusPanel_ = nullptr;
+  TForm1View& view_;
   std::optional<std::string> commandLineArgument_;
-  bool activationQueued_ = false;
-  QString lastChosenFile_;
-  QString lastNameFilter_;
+  std::string applicationTitle_;
+  TConvert convert_;
+  std::string sourcePath_;
+  std::string destinationShown_;
+  TForm1State state_ = TForm1State::WaitingForSource;
+  bool activated_ = false;
 };

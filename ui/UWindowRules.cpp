@@ -1,23 +1,61 @@
 #include "UWindowRules.h"
 
+#include <algorithm>
+
 #include "UPath.h"
 
 namespace korvane {
 
-QString ApplicationTitleFromProgramPath(const QString& programPath,
-                                        QStringView separators) {
-  qsizetype start = 0;
-  for (qsizetype i = programPath.size(); i > 0; --i) {
-    if (separators.contains(programPath.at(i - 1))) {
-      start = i;
-      break;
-    }
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when
+// it is ill-formed; `*invalid` then tells how many bytes the broken sequence
+// spans (its lead and the continuation bytes that fitted), so that each
+// broken sequence is replaced once.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t* invalid) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  *invalid = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
   }
-  QString name = programPath.mid(start);
-  const qsizetype dot = name.indexOf(u'.');
-  if (dot >= 0) name.truncate(dot);
-  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-  return name;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return 0;
+    const unsigned char c = byte(i);
+    if (i == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return 0;
+    *invalid = i + 1;
+  }
+  return length;
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::string ApplicationTitleFromProgramPath(std::string_view programPath,
+                                            std::string_view separators) {
+  const std::size_t cut = programPath.find_last_of(separators);
+  std::string_view name =
+      cut == std::string_view::npos ? programPath : programPath.substr(cut + 1);
+  name = name.substr(0, name.find('.'));
+  const std::string title = TextForDisplay(name);
+  if (title.empty()) return title;
+  std::size_t invalid = 0;
+  const std::size_t first = Utf8SequenceLength(title, &invalid);
+  return title.substr(0, first) + LowerCaseText(std::string_view(title).substr(first));
 }
 
 std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine) {
@@ -58,8 +96,65 @@ bool HasSdfExtension(std::string_view path) {
   return extension == ".sdf";
 }
 
-QString MessageLinesForDisplay(QString text) {
-  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+std::string TextForDisplay(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    std::size_t invalid = 0;
+    const std::size_t length = Utf8SequenceLength(bytes, &invalid);
+    if (length == 0) {
+      text += kReplacementCharacter;
+      bytes.remove_prefix(invalid);
+    } else {
+      text += bytes.substr(0, length);
+      bytes.remove_prefix(length);
+    }
+  }
+  return text;
+}
+
+bool HasGraphicalDisplay(const char* platform, const char* display,
+                         const char* waylandDisplay) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (!set(platform)) return set(display) || set(waylandDisplay);
+  std::string_view list = platform;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(';'), list.size());
+    const std::string_view entry = list.substr(0, end);
+    list.remove_prefix(std::min(end + 1, list.size()));
+    const std::string_view name = entry.substr(0, entry.find(':'));  // "xcb:option"
+    if (name.empty()) continue;
+    if (name == "xcb") {
+      if (set(display)) return true;
+    } else if (name.substr(0, 7) == "wayland") {
+      if (set(waylandDisplay)) return true;
+    } else {
+      // offscreen, vnc, eglfs, ...: none of them needs a desktop session.
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string MessageLinesForDisplay(std::string text) {
+  for (std::size_t at = text.find("\n\r"); at != std::string::npos; at = text.find("\n\r", at))
+    text.erase(++at, 1);
+  return text;
+}
+
+std::string WarningsMessage(const std::vector<ConversionWarning>& warnings) {
+  std::string text;
+  const std::size_t listed = std::min(warnings.size(), kWarningsListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += "\n\r";
+    const ConversionWarning& warning = warnings[i];
+    // A warning about the whole file has no line of its own.
+    if (warning.line != 0) text += "ligne " + std::to_string(warning.line) + " : ";
+    text += TextForDisplay(warning.text);
+  }
+  const std::size_t more = warnings.size() - listed;
+  if (more == 1) text += "\n\r\xE2\x80\xA6 et 1 autre avertissement";
+  if (more > 1) text += "\n\r\xE2\x80\xA6 et " + std::to_string(more) + " autres avertissements";
   return text;
 }
 

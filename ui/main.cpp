@@ -5,17 +5,32 @@
 #include <QIcon>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "UKorvane.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
+#include "UKorvaneQt.h"
 #include "UWindowRules.h"
-#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage : korvane [FICHIER.sdf]\n"
+    "Ouvre la fen\xC3\xAAtre qui convertit une netlist ISIS (SDF) en netlist PADS ASCII,\n"
+    "\xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous le m\xC3\xAA" "me nom avec l'extension .asc. Avec le chemin\n"
+    "d'un fichier .sdf existant, la fen\xC3\xAAtre le convertit d\xC3\xA8s son ouverture.\n"
+    "Sans affichage graphique, korvane-convert fait la m\xC3\xAA" "me conversion.\n"
+    "\n"
+    "  -h, --help     affiche cette aide\n"
+    "  -V, --version  affiche la version\n";
+
+constexpr const char* kNoDisplay =
+    "korvane : il faut un affichage graphique pour ouvrir la fen\xC3\xAAtre ; "
+    "korvane-convert FICHIER.sdf convertit sans affichage\n";
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
 #ifdef SIGXFSZ
@@ -25,20 +40,32 @@ int main(int argc, char* argv[]) {
 #endif
 
   // Taken before Qt removes the options it knows from the argument list: the
-  // first argument is the one the system gave.
+  // first argument is the one the system gave, as bytes.
   std::optional<std::string> firstArgument;
-#ifdef _WIN32
-  const std::vector<std::string> arguments = korvane::SplitWindowsCommandLine(GetCommandLineA());
-  if (arguments.size() > 1) firstArgument = arguments[1];
-#else
   if (argc > 1) firstArgument = argv[1];
-#endif
+
+  // Answered without a window, so they work where there is no display.
+  if (firstArgument == "-h" || firstArgument == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (firstArgument == "-V" || firstArgument == "--version") {
+    std::printf("korvane %s\n", KORVANE_VERSION);
+    return 0;
+  }
+  // Qt would abort with a message meant for whoever packaged it.
+  if (!korvane::HasGraphicalDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                    std::getenv("WAYLAND_DISPLAY"))) {
+    std::fputs(kNoDisplay, stderr);
+    return 1;
+  }
 
   QApplication app(argc, argv);
+  InstallQtFrench(app);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.korvane.Korvane")));
 
-  TForm1 Form1(std::move(firstArgument));
-  Form1.show();
+  TForm1Qt window(std::move(firstArgument));
+  window.show();
   return app.exec();
 }

@@ -1,0 +1,481 @@
+// TForm1's rules against a recording window: each handler's steps, the state
+// they lead to, the texts shown and the boxes asked for. Files are real, in a
+// scratch folder; the conversion is the real one unless a row needs an
+// outcome no small netlist gives (warnings).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeView.h"
+#include "UKorvane.h"
+#include "UPath.h"
+#include "UPlatform.h"
+
+namespace {
+
+using korvane::test::FakeView;
+using korvane::test::ReadFile;
+using korvane::test::ScratchDir;
+
+const std::string kWaitingStatus = "Selectionner un fichier";
+const std::string kRefusedStatus = "Selectionner le fichier source";
+const std::string kReadyStatus = "Cliquer sur le bouton \"Traitement\"";
+const std::string kConverted = " trait\xC3\xA9";
+const std::string kConverting = "Traitement en cours de ";
+const std::string kQuestion = "Voulez vous remplacer le fichier :\n\r";
+const std::string kFailedText =
+    "Erreur lors du traitement :\n\r"
+    "Verifier que le fichier source est bien un fichier netlist d'ISIS";
+const std::string kNotANetlist = "hello\r\n";
+
+// The worked example, the same files every suite checks against.
+std::string Golden(const std::string& name) {
+  return ReadFile(std::string(KORVANE_TEST_DATA "/") + name).value_or("");
+}
+
+// The destination shown for a stem: spelt ".ASC" where names ignore case.
+std::string Shown(const std::string& stem) {
+  return stem + (korvane::FileNamesIgnoreCase() ? ".ASC" : ".asc");
+}
+
+// A window as a platform makes it: the controls, then FormCreate.
+struct Window {
+  explicit Window(std::optional<std::string> argument = std::nullopt,
+                  TForm1::TConvert convert = {})
+      : form(view, {std::move(argument), "/usr/bin/korvane"}, std::move(convert)) {
+    form.FormCreate();
+  }
+  FakeView view;
+  TForm1 form;
+};
+
+// The whole of what the window shows, and its state. `source` and
+// `destination` are plain paths here, shown as they are.
+void ExpectShows(const Window& w, const std::string& source, const std::string& destination,
+                 TForm1State state, const std::string& status) {
+  EXPECT_EQ(w.view.caption, source.empty() ? "Korvane" : "Korvane : " + source);
+  EXPECT_EQ(w.view.label1, source);
+  EXPECT_EQ(w.view.label2, destination);
+  EXPECT_EQ(w.view.button2, state == TForm1State::Ready);
+  EXPECT_EQ(w.view.status, status);
+  EXPECT_EQ(w.form.State(), state);
+  EXPECT_EQ(w.form.SourcePath(), source);
+  EXPECT_EQ(w.form.DestinationShown(), destination);
+}
+
+TEST(Form1, StartsWaitingForASource) {
+  Window w;
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+  EXPECT_TRUE(w.form.AutoRunPending);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 1u);
+  EXPECT_EQ(w.form.OpenDialog1.FileName, "");
+  // Nothing happens on activation without an argument.
+  w.form.WindowActivated();
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+  EXPECT_TRUE(w.view.boxes.empty());
+}
+
+// "Fichier source": a choice in the file dialog, from each state.
+struct ChoiceRow {
+  const char* why;
+  std::vector<std::string> files;    // existing files; a name ending in "/" is a folder
+  std::string before;                // "", "ready:NAME" or "converted:NAME"
+  std::optional<std::string> chosen; // nothing: the dialog is cancelled
+  std::optional<bool> replace;       // the answer to the question; nothing: not asked
+  std::string source, destination;   // shown afterwards ("" when waiting)
+  std::string status;
+};
+
+// A file named like a destination holds an old text the question protects.
+bool IsAsc(const std::string& name) {
+  return name.size() > 4 && (name.ends_with(".asc") || name.ends_with(".ASC"));
+}
+
+class Choice : public ::testing::TestWithParam<ChoiceRow> {};
+
+TEST_P(Choice, LeadsToItsState) {
+  const ChoiceRow& row = GetParam();
+  ScratchDir dir;
+  for (const std::string& name : row.files) {
+    if (name.back() == '/')
+      dir.Folder(name);
+    else
+      dir.Write(name, IsAsc(name) ? "ancien\r\n" : Golden("worked.sdf"));
+  }
+  Window w;
+  if (!row.before.empty()) {
+    const std::string name = row.before.substr(row.before.find(':') + 1);
+    w.form.ChooseSource(dir.Write(name, Golden("worked.sdf")));
+    if (row.before.rfind("converted", 0) == 0) w.form.Button2Click();
+    ASSERT_TRUE(w.view.boxes.empty());
+  }
+
+  if (row.chosen)
+    w.view.dialogAnswers.push_back(TOpenDialogChoice{dir.Path(*row.chosen), 2});
+  else
+    w.view.dialogAnswers.push_back(std::nullopt);
+  if (row.replace) w.view.replaceAnswers.push_back(*row.replace);
+  w.form.Button1Click();
+
+  const bool ready = !row.source.empty();
+  ExpectShows(w, ready ? dir.Path(row.source) : "", ready ? dir.Path(row.destination) : "",
+              ready ? TForm1State::Ready : TForm1State::WaitingForSource, row.status);
+  if (row.replace) {
+    ASSERT_EQ(w.view.boxes.size(), 1u);
+    EXPECT_EQ(w.view.boxes[0].kind, "question");
+    EXPECT_EQ(w.view.boxes[0].title, "Information");
+    const std::string stem = row.chosen->substr(0, row.chosen->rfind('.'));
+    EXPECT_EQ(w.view.boxes[0].text, kQuestion + dir.Path(Shown(stem)));
+  } else {
+    EXPECT_TRUE(w.view.boxes.empty());
+  }
+  EXPECT_EQ(w.view.unplanned, 0);
+  // Asking replaces nothing by itself.
+  for (const std::string& name : row.files)
+    if (IsAsc(name)) EXPECT_EQ(ReadFile(dir.Path(name)), "ancien\r\n") << name;
+}
+
+std::vector<ChoiceRow> ChoiceRows() {
+  std::vector<ChoiceRow> rows = {
+      {"a new source", {"alim.sdf"}, "", "alim.sdf", {}, "alim.sdf", Shown("alim"), kReadyStatus},
+      {"upper-case extension", {"alim.SDF"}, "", "alim.SDF", {}, "alim.SDF", Shown("alim"),
+       kReadyStatus},
+      {"another extension, through the second filter entry", {"alim.net"}, "", "alim.net", {},
+       "alim.net", Shown("alim"), kReadyStatus},
+      {"no extension", {"netlist"}, "", "netlist", {}, "netlist", Shown("netlist"), kReadyStatus},
+      {"a dot in a folder name", {"v1.2/netlist"}, "", "v1.2/netlist", {}, "v1.2/netlist",
+       Shown("v1.2/netlist"), kReadyStatus},
+      {"destination exists, Oui", {"alim.sdf", Shown("alim")}, "", "alim.sdf", true, "alim.sdf",
+       Shown("alim"), kReadyStatus},
+      {"destination exists, Non", {"alim.sdf", Shown("alim")}, "", "alim.sdf", false, "", "",
+       kRefusedStatus},
+      {"Non after a source was ready", {"alim.sdf", Shown("alim")}, "ready:autre.sdf", "alim.sdf",
+       false, "", "", kRefusedStatus},
+      {"a source that is its own destination", {"carte.asc"}, "", "carte.asc", true, "carte.asc",
+       Shown("carte"), kReadyStatus},
+      {"a folder where the destination would be", {"alim.sdf", "alim.asc/"}, "", "alim.sdf", {},
+       "alim.sdf", Shown("alim"), kReadyStatus},
+      {"cancelled", {}, "", std::nullopt, {}, "", "", kWaitingStatus},
+      {"cancelled after a source was ready", {}, "ready:alim.sdf", std::nullopt, {}, "", "",
+       kWaitingStatus},
+      {"cancelled after a conversion", {}, "converted:alim.sdf", std::nullopt, {}, "", "",
+       kWaitingStatus},
+      {"the same source again after its conversion: asked", {}, "converted:alim.sdf", "alim.sdf",
+       true, "alim.sdf", Shown("alim"), kReadyStatus},
+  };
+  if (!korvane::FileNamesIgnoreCase()) {
+    // Another file where names tell case apart; the conversion leaves it be.
+    rows.push_back({"only an upper-case twin", {"alim.sdf", "alim.ASC"}, "", "alim.sdf", {},
+                    "alim.sdf", "alim.asc", kReadyStatus});
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, Choice, ::testing::ValuesIn(ChoiceRows()),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Form1, OpenDialogRemembersTheLastChoiceOnly) {
+  ScratchDir dir;
+  const std::string source = dir.Write("carte.net", Golden("worked.sdf"));
+  Window w;
+  w.view.dialogAnswers = {TOpenDialogChoice{source, 2}, std::nullopt, std::nullopt};
+  w.form.Button1Click();
+  w.form.Button1Click();
+  w.form.Button1Click();
+  ASSERT_EQ(w.view.dialogsOpened.size(), 3u);
+  EXPECT_EQ(w.view.dialogsOpened[0].FilterIndex, 1u);
+  EXPECT_EQ(w.view.dialogsOpened[0].FileName, "");
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(w.view.dialogsOpened[i].FilterIndex, 2u) << i;
+    EXPECT_EQ(w.view.dialogsOpened[i].FileName, source) << i;
+  }
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+}
+
+// "Traitement" with the outcomes a conversion can have.
+struct ConvertRow {
+  const char* why;
+  bool ok;
+  std::vector<korvane::ConversionWarning> warnings;
+  std::vector<std::string> boxes;  // kinds, in order
+  std::string warningsText;        // the warnings box's text, when there is one
+};
+
+std::vector<korvane::ConversionWarning> Warnings(std::size_t count) {
+  std::vector<korvane::ConversionWarning> warnings;
+  for (std::size_t i = 1; i <= count; ++i)
+    warnings.push_back({i * 10, "avertissement " + std::to_string(i)});
+  return warnings;
+}
+
+std::string WarningLines(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 1; i <= count; ++i)
+    text += (i > 1 ? "\n\r" : "") + std::string("ligne ") + std::to_string(i * 10) +
+            " : avertissement " + std::to_string(i);
+  return text;
+}
+
+class Convert : public ::testing::TestWithParam<ConvertRow> {};
+
+TEST_P(Convert, ShowsItsOutcome) {
+  const ConvertRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("worked.sdf"));
+  std::vector<std::string> converted;
+  Window w(std::nullopt, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
+    converted.push_back(path);
+    outcome->stats.warnings = row.warnings;
+    if (!row.ok) outcome->error = korvane::ConversionError(korvane::ConversionErrorKind::Record, "x");
+    return row.ok;
+  });
+  w.form.ChooseSource(source);
+  w.view.statusLog.clear();
+  w.form.Button2Click();
+
+  EXPECT_EQ(converted, std::vector<std::string>{source});
+  ExpectShows(w, source, Shown(dir.Path("alim")),
+              row.ok ? TForm1State::Converted : TForm1State::Ready, source + kConverted);
+  EXPECT_EQ(w.view.statusLog, (std::vector<std::string>{kConverting + source, source + kConverted}));
+  std::vector<std::string> kinds;
+  for (const korvane::test::SeenBox& box : w.view.boxes) kinds.push_back(box.kind);
+  ASSERT_EQ(kinds, row.boxes);
+  for (const korvane::test::SeenBox& box : w.view.boxes) {
+    if (box.kind == "failed") {
+      // Shown while the conversion still holds the window.
+      EXPECT_EQ(box.title, "korvane");
+      EXPECT_EQ(box.text, kFailedText);
+      EXPECT_EQ(box.statusWhileOpen, kConverting + source);
+      EXPECT_TRUE(box.button2WhileOpen);
+    } else {
+      // Shown once the status line tells the work is done.
+      EXPECT_EQ(box.title, "Attention");
+      EXPECT_EQ(box.text, row.warningsText);
+      EXPECT_EQ(box.statusWhileOpen, source + kConverted);
+      EXPECT_FALSE(box.button2WhileOpen);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, Convert,
+    ::testing::Values(
+        ConvertRow{"success", true, {}, {}, ""},
+        ConvertRow{"failure", false, {}, {"failed"}, ""},
+        ConvertRow{"failure with warnings: only the error", false, Warnings(2), {"failed"}, ""},
+        ConvertRow{"one warning", true, Warnings(1), {"warnings"}, "ligne 10 : avertissement 1"},
+        ConvertRow{"a warning about the whole file has no line",
+                   true,
+                   {{0, "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"}},
+                   {"warnings"},
+                   "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
+        ConvertRow{"a text that is not UTF-8 is shown, not passed on",
+                   true,
+                   {{3, "net \xAB TRIG\xE9 \xBB"}},
+                   {"warnings"},
+                   "ligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
+        ConvertRow{"twenty: all listed", true, Warnings(20), {"warnings"}, WarningLines(20)},
+        ConvertRow{"twenty-one: one more counted", true, Warnings(21), {"warnings"},
+                   WarningLines(20) + "\n\r\xE2\x80\xA6 et 1 autre avertissement"},
+        ConvertRow{"twenty-five: five more counted", true, Warnings(25), {"warnings"},
+                   WarningLines(20) + "\n\r\xE2\x80\xA6 et 5 autres avertissements"}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", kNotANetlist);
+  const std::string written = dir.Path("alim.asc");
+  Window w;
+  w.form.ChooseSource(source);
+
+  w.form.Button2Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].kind, "failed");
+  EXPECT_EQ(w.view.boxes[0].text, kFailedText);
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+  EXPECT_FALSE(korvane::test::Exists(written));
+
+  // Mended in place, the same path converts on the next try.
+  dir.Write("alim.sdf", Golden("worked.sdf"));
+  w.form.Button2Click();
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, source + kConverted);
+  EXPECT_EQ(ReadFile(written), Golden("worked.asc"));
+  EXPECT_EQ(w.view.boxes.size(), 1u);
+}
+
+// The command line, considered at the first activation only.
+struct StartRow {
+  const char* why;
+  std::optional<std::string> argument;  // relative to the scratch folder
+  std::string kind;                     // "file", "folder" or "none"
+  std::string destination;              // shown and written; "" when nothing happens
+};
+
+class Start : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(Start, ConvertsOnceOrNever) {
+  const StartRow& row = GetParam();
+  ScratchDir dir;
+  std::optional<std::string> argument;
+  if (row.argument) argument = row.argument->empty() ? "" : dir.Path(*row.argument);
+  if (row.kind == "file") dir.Write(*row.argument, Golden("worked.sdf"));
+  if (row.kind == "folder") dir.Folder(*row.argument);
+  // An existing destination is replaced without a question.
+  if (!row.destination.empty()) dir.Write(row.destination, "ancien");
+  int conversions = 0;
+  Window w(argument, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
+    ++conversions;
+    return korvane::ConvertNetlist(path, outcome);
+  });
+
+  w.form.WindowActivated();
+  if (!row.destination.empty()) {
+    ExpectShows(w, *argument, dir.Path(row.destination), TForm1State::Converted,
+                *argument + kConverted);
+    EXPECT_EQ(ReadFile(dir.Path(row.destination)), Golden("worked.asc"));
+    EXPECT_FALSE(w.form.AutoRunPending);
+    EXPECT_EQ(conversions, 1);
+  } else {
+    ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+    EXPECT_TRUE(w.form.AutoRunPending);
+    EXPECT_EQ(conversions, 0);
+    // Not even once the file turns up.
+    if (row.kind == "none" && row.argument && !row.argument->empty())
+      dir.Write(*row.argument, Golden("worked.sdf"));
+  }
+
+  // Platforms announce activation again and again; it stays done once.
+  w.form.WindowActivated();
+  w.form.WindowActivated();
+  EXPECT_EQ(conversions, row.destination.empty() ? 0 : 1);
+  EXPECT_TRUE(w.view.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, Start,
+    ::testing::Values(StartRow{"an existing .sdf", "alim.sdf", "file", "alim.asc"},
+                      // The destination is written with ".asc" whatever the case.
+                      StartRow{"upper-case extension", "alim.SDF", "file", "alim.asc"},
+                      StartRow{"no argument", std::nullopt, "none", ""},
+                      StartRow{"an empty argument", "", "none", ""},
+                      StartRow{"a missing file", "absent.sdf", "none", ""},
+                      StartRow{"another extension", "alim.txt", "file", ""},
+                      StartRow{"a folder named .sdf", "dossier.sdf", "folder", ""}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Form1, AutomaticConversionShowsItsSourceAndClearsThePendingFlagFirst) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("worked.sdf"));
+  FakeView* view = nullptr;
+  TForm1* form = nullptr;
+  std::optional<bool> pendingDuring;
+  std::string label1During, label2During, captionDuring;
+  Window w(source, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
+    pendingDuring = form->AutoRunPending;
+    label1During = view->label1;
+    label2During = view->label2;
+    captionDuring = view->caption;
+    return korvane::ConvertNetlist(path, outcome);
+  });
+  view = &w.view;
+  form = &w.form;
+  w.form.WindowActivated();
+  EXPECT_EQ(pendingDuring, false);
+  EXPECT_EQ(label1During, source);
+  EXPECT_EQ(label2During, dir.Path("alim.asc"));
+  EXPECT_EQ(captionDuring, "Korvane : " + source);
+}
+
+TEST(Form1, FailedAutomaticConversionShowsOneBoxAndStaysReady) {
+  ScratchDir dir;
+  const std::string source = dir.Write("faux.sdf", kNotANetlist);
+  Window w(source);
+  w.form.WindowActivated();
+  w.form.WindowActivated();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].kind, "failed");
+  EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
+  ExpectShows(w, source, dir.Path("faux.asc"), TForm1State::Ready, source + kConverted);
+  EXPECT_FALSE(w.form.AutoRunPending);
+}
+
+TEST(Form1, DropsTakeTheFirstExistingFileAsAChoice) {
+  ScratchDir dir;
+  const std::string first = dir.Write("alim.sdf", Golden("worked.sdf"));
+  const std::string second = dir.Write("autre.sdf", Golden("worked.sdf"));
+  dir.Write(Shown("alim"), "ancien");
+  Window w;
+
+  // Refused when the first item is not an existing file.
+  const std::vector<std::vector<std::string>> refused = {
+      {},
+      {"", first},  // not a local file (a web address), then a file
+      {dir.Path("absent.sdf")},
+      {dir.Folder("dossier.sdf")},
+  };
+  for (const std::vector<std::string>& paths : refused) {
+    EXPECT_FALSE(w.form.FormDragOver(paths));
+    EXPECT_FALSE(w.form.FormDragDrop(paths));
+  }
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+
+  // The first of several, asked about its existing destination like a choice.
+  EXPECT_TRUE(w.form.FormDragOver({first, second}));
+  w.view.replaceAnswers = {false, true};
+  EXPECT_TRUE(w.form.FormDragDrop({first, second}));
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kRefusedStatus);
+  EXPECT_TRUE(w.form.FormDragDrop({first, second}));
+  ExpectShows(w, first, dir.Path(Shown("alim")), TForm1State::Ready, kReadyStatus);
+  EXPECT_EQ(w.view.boxes.size(), 2u);
+  EXPECT_EQ(w.view.unplanned, 0);
+  // A drop is no choice in the dialog: it does not move what the dialog keeps.
+  EXPECT_EQ(w.form.OpenDialog1.FileName, "");
+}
+
+#ifndef _WIN32
+// A file name that is not UTF-8 (here Latin-1 "café.sdf") is shown with a
+// replacement character and converted by its bytes, however it arrives.
+class NotUtf8 : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NotUtf8, IsConvertedByItsBytes) {
+  const std::string way = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("caf\xE9.sdf", Golden("worked.sdf"));
+  const std::string shown = dir.Path("caf\xEF\xBF\xBD.sdf");
+  Window w(way == "command line" ? std::optional<std::string>(source) : std::nullopt);
+  if (way == "command line") {
+    w.form.WindowActivated();
+  } else {
+    if (way == "dialog") {
+      w.view.dialogAnswers.push_back(TOpenDialogChoice{source, 2});
+      w.form.Button1Click();
+      EXPECT_EQ(w.form.OpenDialog1.FileName, source);
+    } else {
+      ASSERT_TRUE(w.form.FormDragDrop({source}));
+    }
+    EXPECT_EQ(w.view.label2, dir.Path("caf\xEF\xBF\xBD.asc"));
+    w.form.Button2Click();
+  }
+  EXPECT_EQ(w.form.SourcePath(), source);
+  EXPECT_EQ(w.view.label1, shown);
+  EXPECT_EQ(w.view.caption, "Korvane : " + shown);
+  EXPECT_EQ(w.view.status, shown + kConverted);
+  EXPECT_EQ(w.form.State(), TForm1State::Converted);
+  EXPECT_EQ(ReadFile(dir.Path("caf\xE9.asc")), Golden("worked.asc"));
+  EXPECT_TRUE(w.view.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, NotUtf8, ::testing::Values("command line", "dialog", "drop"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
+#endif
+
+}  // namespace

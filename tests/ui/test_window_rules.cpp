@@ -1,0 +1,190 @@
+// The window's small rules, as tables.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UWindowRules.h"
+
+namespace {
+
+struct TitleRow {
+  const char* why;
+  std::string path;
+  std::string separators;
+  std::string title;
+};
+
+class ApplicationTitle : public ::testing::TestWithParam<TitleRow> {};
+
+TEST_P(ApplicationTitle, FollowsTheProgramFile) {
+  const TitleRow& row = GetParam();
+  EXPECT_EQ(korvane::ApplicationTitleFromProgramPath(row.path, row.separators), row.title)
+      << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ApplicationTitle,
+    ::testing::Values(
+        TitleRow{"installed", "/usr/bin/korvane", "/", "korvane"},
+        TitleRow{"first kept", "/usr/bin/Korvane", "/", "Korvane"},
+        TitleRow{"rest lowered", "/usr/bin/KORVANE", "/", "Korvane"},
+        TitleRow{"cut at first dot", "CONVERT.V2.EXE", "\\/:", "Convert"},
+        TitleRow{"backslash folder", "C:\\Prog\\KORVANE.EXE", "\\/:", "Korvane"},
+        TitleRow{"drive only", "C:KORVANE.EXE", "\\/:", "Korvane"},
+        TitleRow{"forward slashes on Windows", "C:/Prog/KORVANE.EXE", "\\/:", "Korvane"},
+        TitleRow{"dot in a folder", "/opt/v1.2/korvane", "/", "korvane"},
+        TitleRow{"backslash is a name here", "/x/A\\B.c", "/", "A\\b"},
+        TitleRow{"beyond ASCII", "/opt/\xC3\x89" "DITEUR", "/", "\xC3\x89" "diteur"},
+        TitleRow{"beyond ASCII after the first", "/opt/CAF\xC3\x89", "/", "Caf\xC3\xA9"},
+        TitleRow{"a name that is not UTF-8", "/opt/CAF\xC9", "/", "Caf\xEF\xBF\xBD"},
+        TitleRow{"all extension", "/a/.hidden", "/", ""},
+        TitleRow{"one letter", "/a/K.EXE", "/", "K"}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+struct CommandLineRow {
+  const char* why;
+  std::string commandLine;
+  std::vector<std::string> arguments;
+};
+
+class WindowsCommandLine : public ::testing::TestWithParam<CommandLineRow> {};
+
+TEST_P(WindowsCommandLine, Splits) {
+  const CommandLineRow& row = GetParam();
+  EXPECT_EQ(korvane::SplitWindowsCommandLine(row.commandLine), row.arguments) << row.why;
+}
+
+using Args = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WindowsCommandLine,
+    ::testing::Values(
+        CommandLineRow{"empty", "", Args{}},
+        CommandLineRow{"only blanks", " \t ", Args{}},
+        CommandLineRow{"plain", "k a b", Args{"k", "a", "b"}},
+        CommandLineRow{"runs of blanks and controls", "  k \t\x01\x1f a\r\nb ",
+                       Args{"k", "a", "b"}},
+        CommandLineRow{"unquoted space splits",
+                       "\"C:\\Program Files\\k.exe\" C:\\mes cartes\\alim.sdf",
+                       Args{"C:\\Program Files\\k.exe", "C:\\mes", "cartes\\alim.sdf"}},
+        CommandLineRow{"quoted space kept", "k \"C:\\mes cartes\\alim.sdf\"",
+                       Args{"k", "C:\\mes cartes\\alim.sdf"}},
+        CommandLineRow{"quotes join their neighbours", "k a\"b c\"d", Args{"k", "ab cd"}},
+        CommandLineRow{"empty quotes inside", "k x\"\"y", Args{"k", "xy"}},
+        CommandLineRow{"empty quotes are no argument", "k \"\" x", Args{"k", "x"}},
+        CommandLineRow{"empty quotes at the end", "k \"\"", Args{"k"}},
+        CommandLineRow{"empty quotes before a word", "k \"\"\"\"x", Args{"k", "x"}},
+        CommandLineRow{"quoted blank", "k \" \"", Args{"k", " "}},
+        CommandLineRow{"unterminated quote", "k \"a b", Args{"k", "a b"}},
+        CommandLineRow{"lone quote at the end ends the list", "k a \"", Args{"k", "a"}},
+        CommandLineRow{"no escape character", "k \"a\\\"b c", Args{"k", "a\\b", "c"}},
+        CommandLineRow{"bytes above 127 are characters", "k \xE9t\xE9.sdf\xA0x",
+                       Args{"k", "\xE9t\xE9.sdf\xA0x"}},
+        CommandLineRow{"UTF-8 splits the same", "k \"C:\\\xC3\xA9t\xC3\xA9\\a b.sdf\"",
+                       Args{"k", "C:\\\xC3\xA9t\xC3\xA9\\a b.sdf"}},
+        CommandLineRow{"NUL ends the line", std::string("k a\0b c", 7), Args{"k", "a"}}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+struct ExtensionRow {
+  const char* why;
+  std::string path;
+  bool sdf;
+};
+
+class SdfExtension : public ::testing::TestWithParam<ExtensionRow> {};
+
+TEST_P(SdfExtension, IgnoresOnlyAsciiCase) {
+  const ExtensionRow& row = GetParam();
+  EXPECT_EQ(korvane::HasSdfExtension(row.path), row.sdf) << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SdfExtension,
+    ::testing::Values(ExtensionRow{"lower", "/d/alim.sdf", true},
+                      ExtensionRow{"upper", "/d/alim.SDF", true},
+                      ExtensionRow{"mixed", "/d/alim.sDf", true},
+                      ExtensionRow{"only extension", "/d/.sdf", true},
+                      ExtensionRow{"other extension", "/d/alim.txt", false},
+                      ExtensionRow{"last dot counts", "/d/alim.sdf.txt", false},
+                      ExtensionRow{"no extension", "/d/alim", false},
+                      ExtensionRow{"dot in a folder", "/d.sdf/alim", false},
+                      ExtensionRow{"trailing blank", "/d/alim.sdf ", false},
+                      ExtensionRow{"ends with a dot", "/d/alim.", false},
+                      // U+017F LATIN SMALL LETTER LONG S folds to "s" under Unicode rules.
+                      ExtensionRow{"only A to Z are lowered", "/d/alim.\xC5\xBF" "df", false},
+                      ExtensionRow{"empty", "", false}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+struct DisplayRow {
+  const char* why;
+  std::string bytes;
+  std::string shown;
+};
+
+class TextForDisplay : public ::testing::TestWithParam<DisplayRow> {};
+
+TEST_P(TextForDisplay, KeepsUtf8AndMarksTheRest) {
+  const DisplayRow& row = GetParam();
+  EXPECT_EQ(korvane::TextForDisplay(row.bytes), row.shown) << row.why;
+}
+
+const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextForDisplay,
+    ::testing::Values(
+        DisplayRow{"ASCII", "/d/alim.sdf", "/d/alim.sdf"},
+        DisplayRow{"UTF-8 of every length", "\xC3\xA9\xE2\x80\xA6\xF0\x9F\x93\x81",
+                   "\xC3\xA9\xE2\x80\xA6\xF0\x9F\x93\x81"},
+        DisplayRow{"Latin-1", "caf\xE9.sdf", "caf" + kBad + ".sdf"},
+        DisplayRow{"a cut character at the end", "a\xC3", "a" + kBad},
+        DisplayRow{"a cut three-byte character: one mark", "a\xE2\x80z", "a" + kBad + "z"},
+        DisplayRow{"a stray continuation byte", "\x80" "a", kBad + "a"},
+        DisplayRow{"an overlong form", "\xC0\xAF", kBad + kBad},
+        DisplayRow{"an overlong three-byte form", "\xE0\x80\xAF", kBad + kBad + kBad},
+        DisplayRow{"a surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+        DisplayRow{"past U+10FFFF", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
+        DisplayRow{"the largest character", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        DisplayRow{"empty", "", ""}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Rules, MessageLinesForDisplay) {
+  EXPECT_EQ(korvane::MessageLinesForDisplay("a :\n\rb\n\rc"), "a :\nb\nc");
+  // Only the program's own pair is mended.
+  EXPECT_EQ(korvane::MessageLinesForDisplay("a\r\nb\n\n\rc"), "a\r\nb\n\nc");
+}
+
+struct DisplayEnvironmentRow {
+  const char* why;
+  const char* platform;
+  const char* display;
+  const char* wayland;
+  bool opens;
+};
+
+class GraphicalDisplay : public ::testing::TestWithParam<DisplayEnvironmentRow> {};
+
+TEST_P(GraphicalDisplay, IsFoundFromTheEnvironment) {
+  const DisplayEnvironmentRow& row = GetParam();
+  EXPECT_EQ(korvane::HasGraphicalDisplay(row.platform, row.display, row.wayland), row.opens)
+      << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GraphicalDisplay,
+    ::testing::Values(
+        DisplayEnvironmentRow{"nothing set", nullptr, nullptr, nullptr, false},
+        DisplayEnvironmentRow{"all empty", "", "", "", false},
+        DisplayEnvironmentRow{"X11", nullptr, ":0", nullptr, true},
+        DisplayEnvironmentRow{"Wayland", nullptr, nullptr, "wayland-0", true},
+        DisplayEnvironmentRow{"xcb asked, no X11", "xcb", nullptr, "wayland-0", false},
+        DisplayEnvironmentRow{"xcb asked with an option", "xcb:x=1", ":1", nullptr, true},
+        DisplayEnvironmentRow{"wayland asked, no Wayland", "wayland", ":0", nullptr, false},
+        DisplayEnvironmentRow{"wayland variant", "wayland-egl", nullptr, "w", true},
+        DisplayEnvironmentRow{"fallback list", "wayland;xcb", ":0", nullptr, true},
+        DisplayEnvironmentRow{"fallback list, neither", "wayland;xcb", nullptr, nullptr, false},
+        DisplayEnvironmentRow{"offscreen needs none", "offscreen", nullptr, nullptr, true},
+        DisplayEnvironmentRow{"vnc needs none", "vnc", nullptr, nullptr, true}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+}  // namespace

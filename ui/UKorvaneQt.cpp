@@ -1,0 +1,313 @@
+#include "UKorvaneQt.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTranslator>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "UWindowRules.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromUtf8(const std::string& text) { return FromUtf8(std::string_view(text)); }
+
+QRect Bounds(const Form1Design::TBounds& bounds) {
+  return {bounds.Left, bounds.Top, bounds.Width, bounds.Height};
+}
+
+// Desktops disagree on where "Yes" and "No" go; the question must read
+// "&Oui", "&Non" everywhere, so its button row takes the order they were
+// added in and stands centred.
+class TButtonRowStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonLayout) return QDialogButtonBox::WinLayout;
+    if (hint == SH_MessageBox_CenterButtons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
+bool InstallQtFrench(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QStringLiteral("qtbase_fr"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+void TMessageBox::showEvent(QShowEvent* event) {
+  if (!styled_) {
+    styled_ = true;
+    if (auto* buttons = findChild<QDialogButtonBox*>()) {
+      auto* style =
+          new TButtonRowStyle(QStyleFactory::create(QApplication::style()->name()));
+      // A child of the box created after the button row, so it outlives it.
+      style->setParent(this);
+      buttons->setStyle(style);
+      buttons->setCenterButtons(true);
+    }
+  }
+  QMessageBox::showEvent(event);  // sizes the box
+  // Placed after sizing and before the window is mapped, so it never jumps.
+  QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+  if (screen != nullptr) {
+    QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConvert convert,
+                   QWidget* parent)
+    : QMainWindow(parent),
+      Form1(*this,
+            {std::move(commandLineArgument),
+             QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()},
+            std::move(convert)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(FromUtf8(Form1Design::Caption));
+
+  // The layout was drawn for an 11-pixel "MS Sans Serif"; where that font is
+  // missing the system's own takes its place at the same height.
+  QFont font(FromUtf8(Form1Design::FontName));
+  if (!QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive))
+    font = QApplication::font();
+  font.setPixelSize(Form1Design::FontPixelHeight);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  setFont(font);
+
+  QPalette windowPalette = palette();
+  windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+  setPalette(windowPalette);
+
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+
+  Button1 = new QPushButton(FromUtf8(Form1Design::Button1Caption), client);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(Bounds(Form1Design::Button1));
+
+  Button2 = new QPushButton(FromUtf8(Form1Design::Button2Caption), client);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(Bounds(Form1Design::Button2));
+  Button2->setEnabled(false);
+
+  // Paths are shown as they are: plain text (a "<" must not start markup)
+  // and no buddy, so an "&" stays an "&" rather than marking an access key.
+  const auto makeLabel = [client](const QString& name) {
+    auto* label = new QLabel(client);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+  };
+  Label1 = makeLabel(QStringLiteral("Label1"));
+  Label1->move(Form1Design::Label1.Left, Form1Design::Label1.Top);
+  Label2 = makeLabel(QStringLiteral("Label2"));
+  Label3 = makeLabel(QStringLiteral("Label3"));
+  Label3->setText(FromUtf8(Form1Design::Label3Caption));
+  // White whatever the theme, so its text has to stay dark on it.
+  QPalette whitePalette = Label3->palette();
+  whitePalette.setColor(QPalette::Window, Qt::white);
+  whitePalette.setColor(QPalette::WindowText, Qt::black);
+  Label3->setPalette(whitePalette);
+  Label3->setAutoFillBackground(true);
+  // A fallback font may draw the caption wider than it was given; the label
+  // and the destination beside it then make room, keeping the same gap.
+  const Form1Design::TBounds& label3 = Form1Design::Label3;
+  const int label3Width = std::max(label3.Width, Label3->sizeHint().width());
+  Label3->setGeometry(label3.Left, label3.Top, label3Width, label3.Height);
+  Label2->move(Form1Design::Label2.Left + (label3Width - label3.Width), Form1Design::Label2.Top);
+  SetLabel1({});
+  SetLabel2({});
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  statusPanel_ = new QLabel(StatusBar1);
+  statusPanel_->setObjectName(QStringLiteral("StatusBar1Text"));
+  statusPanel_->setTextFormat(Qt::PlainText);
+  statusPanel_->setIndent(2);  // clear of the window's edge
+  StatusBar1->addWidget(statusPanel_, 1);
+  setStatusBar(StatusBar1);
+  StatusBar1->setFixedHeight(
+      std::max(Form1Design::StatusBar1Height, StatusBar1->sizeHint().height()));
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList filters;
+  // Qt reads each entry's patterns from the parentheses of its caption.
+  for (const Form1Design::TFilterEntry& entry : Form1Design::OpenDialog1Filter)
+    filters << FromUtf8(entry.Caption);
+  OpenDialog1->setNameFilters(filters);
+  OpenDialog1->setSizeGripEnabled(true);
+
+  setTabOrder(Button1, Button2);
+  Button1->setFocus();
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Form1.Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Form1.Button2Click(); });
+
+  setAcceptDrops(true);
+  move(Form1Design::Form1.Left, Form1Design::Form1.Top);
+  // Qt sizes the client area; the frame's share is the desktop's.
+  resize(470, 160);
+
+  Form1.FormCreate();
+}
+
+TForm1Qt::~TForm1Qt() = default;
+
+QString TForm1Qt::StatusText() const { return statusPanel_->text(); }
+
+std::vector<std::string> TForm1Qt::DroppedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) {
+      paths.emplace_back();
+    } else if (url.host().isEmpty() || url.host() == QStringLiteral("localhost")) {
+      // A file name that is not UTF-8 stays percent-encoded in the URL; its
+      // bytes come from there, not from a decoded text that lost them.
+      paths.push_back(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    } else {
+      paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+  }
+  return paths;
+}
+
+void TForm1Qt::SetCaption(const std::string& text) {
+  // Qt reads "[*]" in a title as the modified-document marker; doubled, it
+  // is shown as written.
+  QString title = FromUtf8(text);
+  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(title);
+}
+
+void TForm1Qt::SetLabel1(const std::string& text) {
+  Label1->setText(FromUtf8(text));
+  Label1->adjustSize();
+}
+
+void TForm1Qt::SetLabel2(const std::string& text) {
+  Label2->setText(FromUtf8(text));
+  Label2->adjustSize();
+}
+
+void TForm1Qt::SetStatusText(const std::string& text) {
+  statusPanel_->setText(FromUtf8(text));
+  // A conversion holds the event loop right after this; the line must show
+  // where it stands before that.
+  if (statusPanel_->isVisible()) statusPanel_->repaint();
+}
+
+void TForm1Qt::SetButton2Enabled(bool enabled) { Button2->setEnabled(enabled); }
+
+std::optional<TOpenDialogChoice> TForm1Qt::ExecuteOpenDialog(const TOpenDialog& dialog) {
+  const QStringList filters = OpenDialog1->nameFilters();
+  const std::size_t index = std::clamp<std::size_t>(dialog.FilterIndex, 1, filters.size());
+  OpenDialog1->selectNameFilter(filters.at(static_cast<qsizetype>(index - 1)));
+  if (!dialog.FileName.empty())
+    OpenDialog1->selectFile(QFile::decodeName(QByteArray::fromStdString(dialog.FileName)));
+  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    return std::nullopt;
+  TOpenDialogChoice choice;
+  choice.FileName = QFile::encodeName(OpenDialog1->selectedFiles().constFirst()).toStdString();
+  choice.FilterIndex =
+      static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(OpenDialog1->selectedNameFilter()))) + 1;
+  return choice;
+}
+
+bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {
+  TMessageBox box(QMessageBox::Information, FromUtf8(title),
+                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("ReplaceQuestion"));
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(FromUtf8(Form1Design::YesButton), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(FromUtf8(Form1Design::NoButton), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  // Escape and the title bar's close button both answer through this one.
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void TForm1Qt::ShowConversionFailed(const std::string& title, const std::string& text) {
+  TMessageBox box(QMessageBox::NoIcon, FromUtf8(title),
+                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("ConversionFailed"));
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TForm1Qt::ShowWarnings(const std::string& title, const std::string& text) {
+  TMessageBox box(QMessageBox::Warning, FromUtf8(title),
+                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("ConversionWarnings"));
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TForm1Qt::ActivateLater() {
+  // Run from the event loop rather than inside the event that announced it:
+  // the conversion may open a modal box. TForm1 keeps only the first.
+  QMetaObject::invokeMethod(
+      this, [this] { Form1.WindowActivated(); }, Qt::QueuedConnection);
+}
+
+bool TForm1Qt::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate) ActivateLater();
+  return handled;
+}
+
+void TForm1Qt::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Without a window manager (a bare X server) the window may never be made
+  // active; being shown counts as an activation.
+  ActivateLater();
+}
+
+void TForm1Qt::dragEnterEvent(QDragEnterEvent* event) {
+  if (Form1.FormDragOver(DroppedPaths(event->mimeData()))) event->acceptProposedAction();
+}
+
+void TForm1Qt::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = DroppedPaths(event->mimeData());
+  if (!Form1.FormDragOver(paths)) return;
+  event->acceptProposedAction();
+  // The drop finishes first: a question asked inside it would keep the other
+  // program's drag waiting.
+  QMetaObject::invokeMethod(
+      this, [this, paths = std::move(paths)] { Form1.FormDragDrop(paths); },
+      Qt::QueuedConnection);
+}

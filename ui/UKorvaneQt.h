@@ -1,0 +1,98 @@
+#pragma once
+
+// The main window on Qt: creates the controls, forwards their events to
+// TForm1 and shows what it is told. The behaviour itself is in UKorvane.
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UKorvane.h"
+
+class QCoreApplication;
+class QDragEnterEvent;
+class QDropEvent;
+class QFileDialog;
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QStatusBar;
+
+// Qt's own texts (the file dialog, the standard buttons) in French, as the
+// program's are: Qt's translations as the system installed them. False when
+// they are missing; Qt then speaks English.
+bool InstallQtFrench(QCoreApplication& application);
+
+// A message box as this program shows them: in the middle of the screen
+// rather than over its parent window, its buttons centred and standing in the
+// order they were added whatever the desktop's habit.
+class TMessageBox : public QMessageBox {
+  Q_OBJECT
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool styled_ = false;
+};
+
+class TForm1Qt : public QMainWindow, private TForm1View {
+  Q_OBJECT
+ public:
+  // `commandLineArgument` is the program's first argument, if it was given
+  // one, as the system handed it over (bytes, not decoded). `convert` stands
+  // in for the conversion in tests.
+  explicit TForm1Qt(std::optional<std::string> commandLineArgument = std::nullopt,
+                    TForm1::TConvert convert = {}, QWidget* parent = nullptr);
+  ~TForm1Qt() override;
+
+  TForm1Qt(const TForm1Qt&) = delete;
+  TForm1Qt& operator=(const TForm1Qt&) = delete;
+
+  // The controls, named as the rest of the program knows them. The window
+  // owns them.
+  QPushButton* Button1 = nullptr;  // "Fichier source"
+  QPushButton* Button2 = nullptr;  // "Traitement"
+  QLabel* Label1 = nullptr;        // shows the source path
+  QFileDialog* OpenDialog1 = nullptr;
+  QLabel* Label2 = nullptr;        // shows the destination path
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* Label3 = nullptr;        // "Fichier destination :"
+
+  // The behaviour this window shows.
+  TForm1 Form1;
+
+  // The one text of the status bar.
+  QString StatusText() const;
+
+  // The file system's bytes of the local files a drag carries, in order; an
+  // item that is no local file is an empty path.
+  static std::vector<std::string> DroppedPaths(const QMimeData* data);
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void SetCaption(const std::string& text) override;
+  void SetLabel1(const std::string& text) override;
+  void SetLabel2(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetButton2Enabled(bool enabled) override;
+  std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
+  bool AskReplace(const std::string& title, const std::string& text) override;
+  void ShowConversionFailed(const std::string& title, const std::string& text) override;
+  void ShowWarnings(const std::string& title, const std::string& text) override;
+
+  void ActivateLater();
+
+  QLabel* statusPanel_ = nullptr;
+};
