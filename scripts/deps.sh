@@ -1,5 +1,6 @@
-# Sourced by run.sh and test.sh: installs the Debian packages the build, the
-# tests and the program need, only those missing, through sudo when not root.
+# Sourced by run.sh, test.sh and windows.sh: installs the Debian packages the
+# build, the tests and the program need, only those missing, through sudo when
+# not root.
 
 KORVANE_PACKAGES=(
   g++ cmake make pkg-config
@@ -13,9 +14,25 @@ KORVANE_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# The Windows programs (windows.sh, and test.sh, which tests them under wine):
+# Debian's mingw-w64 cross compiler, GoogleTest's sources to build with it,
+# 64-bit wine, and the locale data for the French and English sessions.
+KORVANE_WINDOWS_PACKAGES=(
+  cmake make
+  g++-mingw-w64-x86-64-posix
+  googletest
+  wine64
+  locales
+)
+
 korvane_install_deps() {
+  korvane_install_packages "${KORVANE_PACKAGES[@]}" "$@"
+}
+
+# Installs those of the named packages that are missing.
+korvane_install_packages() {
   local missing=() pkg
-  for pkg in "${KORVANE_PACKAGES[@]}" "$@"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$pkg")
   done
@@ -27,9 +44,31 @@ korvane_install_deps() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The user locales the Windows tests run wine in. Generated once for the whole
+# machine, as Debian's locale-gen would; scripts/wine.sh can do without them,
+# at a few seconds per run.
+korvane_install_wine_locales() {
+  local name sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  for name in fr_FR en_US; do
+    locale -a 2>/dev/null | grep -qx "$name.utf8" ||
+      "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8" || return 1
+  done
+}
+
 korvane_build() {
   local dir=${1:-build}
   shift || true
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+# Cross-builds the Windows programs (mingw-w64, static runtime, no Qt, no ICU)
+# into DIR; the programs land in DIR/bin.
+korvane_build_windows() {
+  local dir=${1:-build-windows}
+  shift || true
+  cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
