@@ -69,6 +69,6 @@ korvane_build_windows() {
   local dir=${1:-build-windows}
   shift || true
   cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }

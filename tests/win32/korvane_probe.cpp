@@ -3,10 +3,15 @@
 // prints what it finds as NAME=VALUE lines in UTF-8, for the wine tests.
 //
 //   korvane-probe form [SECONDS]        the main window and its controls
-//   korvane-probe box TITLE [SECONDS]   the message box of that title
+//   korvane-probe box TITLE [SECONDS]   the dialog or message box of that title
+//   korvane-probe start COMMAND-LINE    starts a program with exactly that
+//                                       command line, and does not wait
+//   korvane-probe close [SECONDS]       closes the main window, waits for
+//                                       its program to end
 //
 // Waits up to SECONDS (default 10) for the window to be there; exits 1 when
 // it never is. Control characters in texts are printed as \n, \r, \t.
+// Bounds are left,top,width,height; Centre is a point on the screen.
 
 #include <windows.h>
 
@@ -74,6 +79,18 @@ std::string ClassOf(HWND window) {
 
 // Left,top,width,height: relative to the parent's client area for a child,
 // on the screen for a top-level window.
+std::string Centre(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
+}
+
+std::string Hex(COLORREF c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return hex;
+}
+
 std::string Bounds(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
@@ -90,9 +107,7 @@ std::string Colour(HWND window, int x, int y) {
   HDC screen = GetDC(nullptr);
   const COLORREF c = GetPixel(screen, p.x, p.y);
   ReleaseDC(nullptr, screen);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-  return hex;
+  return Hex(c);
 }
 
 // How wide a text is in the layout's font, "MS Sans Serif" of 11 pixels.
@@ -148,6 +163,7 @@ int Form(double seconds) {
   RECT client;
   GetClientRect(form, &client);
   Print("Form1.Colour", Colour(form, client.right - 40, 40));
+  Print("System.ButtonFace", Hex(GetSysColor(COLOR_BTNFACE)));
 
   const struct {
     const char* name;
@@ -169,6 +185,7 @@ int Form(double seconds) {
     Print(name + ".Caption", Utf8(text));
     Print(name + ".Bounds", Bounds(window));
     Print(name + ".Enabled", IsWindowEnabled(window) ? "1" : "0");
+    Print(name + ".Centre", Centre(window));
     const LONG controlStyle = GetWindowLongW(window, GWL_STYLE);
     Print(name + ".TabStop", (controlStyle & WS_TABSTOP) ? "1" : "0");
     if (ClassOf(window) == "Static") {
@@ -206,6 +223,7 @@ int Box(const std::wstring& title, double seconds) {
   std::vector<HWND> children;
   EnumChildWindows(box, &CollectChild, reinterpret_cast<LPARAM>(&children));
   HWND focus = FocusOf(box);
+  if (focus != nullptr && IsChild(box, focus)) Print("Box.FocusClass", ClassOf(focus));
   std::string buttons, icon = "none";
   for (HWND child : children) {
     const std::string className = ClassOf(child);
@@ -215,6 +233,8 @@ int Box(const std::wstring& title, double seconds) {
       buttons += Utf8(Text(child));
       if (child == focus) Print("Box.Focus", Utf8(Text(child)));
       if ((style & 0x0F) == BS_DEFPUSHBUTTON) Print("Box.Default", Utf8(Text(child)));
+    } else if (className == "Edit" || className == "ComboBox") {
+      Print("Box." + className, Utf8(Text(child)));
     } else if (className == "Static") {
       if ((style & SS_TYPEMASK) == SS_ICON) {
         if (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0) icon = "shown";
@@ -226,6 +246,39 @@ int Box(const std::wstring& title, double seconds) {
   Print("Box.Buttons", buttons);
   Print("Box.Icon", icon);
   Flush();
+  return 0;
+}
+
+int Start(const std::wstring& commandLine) {
+  std::wstring line = commandLine;  // CreateProcessW may write into it
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "korvane-probe: cannot start (error %lu)\n", GetLastError());
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 0;
+}
+
+int Close(double seconds) {
+  HWND form = FindWindowW(L"TForm1", nullptr);
+  if (form == nullptr) return 0;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(form, &processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  const DWORD waited = process != nullptr
+                           ? WaitForSingleObject(process, static_cast<DWORD>(seconds * 1000))
+                           : WAIT_FAILED;
+  if (process != nullptr) CloseHandle(process);
+  if (waited != WAIT_OBJECT_0) {
+    std::fputs("korvane-probe: the window's program did not end\n", stderr);
+    return 1;
+  }
   return 0;
 }
 
@@ -243,6 +296,12 @@ int main() {
     return Form(args.size() == 2 ? std::atof(args[1].c_str()) : 10.0);
   if (!args.empty() && args[0] == "box" && (args.size() == 2 || args.size() == 3))
     return Box(Wide(args[1].c_str()), args.size() == 3 ? std::atof(args[2].c_str()) : 10.0);
-  std::fputs("usage: korvane-probe form [SECONDS] | box TITLE [SECONDS]\n", stderr);
+  if (args.size() == 2 && args[0] == "start") return Start(Wide(args[1].c_str()));
+  if (!args.empty() && args[0] == "close" && args.size() <= 2)
+    return Close(args.size() == 2 ? std::atof(args[1].c_str()) : 10.0);
+  std::fputs(
+      "usage: korvane-probe form [SECONDS] | box TITLE [SECONDS] | start COMMAND-LINE |"
+      " close [SECONDS]\n",
+      stderr);
   return 2;
 }
