@@ -13,3 +13,12 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
 CC=clang CXX=clang++ korvane_build build-fuzz \
   -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$(nproc)"
+
+# The Windows programs, cross-built, and the Windows window, installer and
+# zip under wine and a bare X server (tests/win32/run.sh).
+windows_start=$SECONDS
+korvane_install_packages "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_build_windows build-windows
+korvane_package_windows build-windows >/dev/null
+tests/win32/run.sh build-windows
+echo "Windows window, installer and zip: $((SECONDS - windows_start)) s"

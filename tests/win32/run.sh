@@ -34,7 +34,10 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 "$KORVANE_WINESERVER" -p
 export KORVANE_WINE KORVANE_WINESERVER
 
+# The file manager's side of a drop, built for this machine.
+cc -std=c11 -O2 -o "$KORVANE_WINE_DIR/xdnd_drop" "$here/xdnd_drop.c" -lX11
+
 example=$root/examples/demo
 bash "$here/window_test.sh" "$build/bin/korvane.exe" "$build/tests/win32/korvane-probe.exe" \
-  "$example.sdf" "$example.asc"
+  "$KORVANE_WINE_DIR/xdnd_drop" "$example.sdf" "$example.asc"
 bash "$here/package_test.sh" "$build" "$example.sdf" "$example.asc"

@@ -2,9 +2,10 @@
 # The Windows window end to end, under wine and a bare X server, driven with
 # the mouse and the keyboard (xdotool) and read back through the Win32 API by
 # korvane-probe.exe. Run by tests/win32/run.sh, which prepares the session.
-#   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE EXAMPLE.sdf EXAMPLE.asc
+#   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE XDND-DROP EXAMPLE.sdf EXAMPLE.asc
+# XDND-DROP is tests/win32/xdnd_drop.c built for this machine.
 set -euo pipefail
-korvane=$1 probe_exe=$2 example_sdf=$3 example_asc=$4
+korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5
 wine=${KORVANE_WINE:?} drive=${WINEPREFIX:?}/drive_c
 
 fail() {
@@ -201,6 +202,20 @@ wait_for 'Label1.Caption=C:\cartes é\R&D.sdf'
 expect Label1.NoPrefix 1
 expect Label2.NoPrefix 1
 expect Label2.Caption 'C:\cartes é\R&D.ASC'
+close_window
+
+echo "window_test: files dropped from a Linux file manager (XDND)"
+start "\"$KORVANE\""
+wait_for 'StatusBar1.Caption=Selectionner un fichier'
+IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
+rm -f "$asc"
+"$drop" $((x + w / 2)) $((y + h / 2)) "$drive/cartes é/alim.sdf" || fail "the window refused a drop"
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Form1.Caption "Korvane : $src"
+expect Label2.Caption 'C:\cartes é\alim.ASC'
+click Button2
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
 close_window
 
 echo "window_test: a failing conversion shows the error box once"
