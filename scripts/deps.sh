@@ -6,7 +6,7 @@ KORVANE_PACKAGES=(
   g++ cmake make pkg-config
   libicu-dev
   libgtest-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   xvfb xauth
   desktop-file-utils
   dpkg-dev file lintian appstream

@@ -242,8 +242,8 @@ std::optional<TOpenDialogChoice> TForm1Qt::ExecuteOpenDialog(const TOpenDialog& 
     return std::nullopt;
   TOpenDialogChoice choice;
   choice.FileName = QFile::encodeName(OpenDialog1->selectedFiles().constFirst()).toStdString();
-  choice.FilterIndex =
-      static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(OpenDialog1->selectedNameFilter()))) + 1;
+  const qsizetype filter = filters.indexOf(OpenDialog1->selectedNameFilter());
+  choice.FilterIndex = filter < 0 ? 1 : static_cast<std::size_t>(filter) + 1;
   return choice;
 }
 

@@ -19,8 +19,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage : korvane [FICHIER.sdf]\n"
     "Ouvre la fen\xC3\xAAtre qui convertit une netlist ISIS (SDF) en netlist PADS ASCII,\n"
-    "\xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous le m\xC3\xAA" "me nom avec l'extension .asc. Avec le chemin\n"
-    "d'un fichier .sdf existant, la fen\xC3\xAAtre le convertit d\xC3\xA8s son ouverture.\n"
+    "\xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous le m\xC3\xAA" "me nom avec l'extension .asc.\n"
+    "Avec le chemin d'un fichier .sdf existant, la fen\xC3\xAAtre le convertit d\xC3\xA8s son\n"
+    "ouverture.\n"
     "Sans affichage graphique, korvane-convert fait la m\xC3\xAA" "me conversion.\n"
     "\n"
     "  -h, --help     affiche cette aide\n"

@@ -40,7 +40,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "package_test: Depends: $depends"
 # Every name as a whole item of the list, so that a prefix cannot pass.
-for want in qt6-qpa-plugins 'libicu[0-9]+' 'libqt6widgets6' 'libc6' 'libstdc\+\+6'; do
+for want in qt6-qpa-plugins qt6-translations-l10n 'libicu[0-9]+' 'libqt6widgets6' 'libc6' 'libstdc\+\+6'; do
   grep -Eq "(^|, )${want}( \(|,|$)" <<<"$depends" || fail "Depends lacks $want"
 done
 

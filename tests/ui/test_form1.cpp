@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ bool IsAsc(const std::string& name) {
   return name.size() > 4 && (name.ends_with(".asc") || name.ends_with(".ASC"));
 }
 
+void PrintTo(const ChoiceRow& row, std::ostream* out) { *out << row.why; }
+
 class Choice : public ::testing::TestWithParam<ChoiceRow> {};
 
 TEST_P(Choice, LeadsToItsState) {
@@ -135,8 +138,11 @@ TEST_P(Choice, LeadsToItsState) {
   }
   EXPECT_EQ(w.view.unplanned, 0);
   // Asking replaces nothing by itself.
-  for (const std::string& name : row.files)
-    if (IsAsc(name)) EXPECT_EQ(ReadFile(dir.Path(name)), "ancien\r\n") << name;
+  for (const std::string& name : row.files) {
+    if (IsAsc(name)) {
+      EXPECT_EQ(ReadFile(dir.Path(name)), "ancien\r\n") << name;
+    }
+  }
 }
 
 std::vector<ChoiceRow> ChoiceRows() {
@@ -220,6 +226,8 @@ std::string WarningLines(std::size_t count) {
   return text;
 }
 
+void PrintTo(const ConvertRow& row, std::ostream* out) { *out << row.why; }
+
 class Convert : public ::testing::TestWithParam<ConvertRow> {};
 
 TEST_P(Convert, ShowsItsOutcome) {
@@ -230,7 +238,7 @@ TEST_P(Convert, ShowsItsOutcome) {
   Window w(std::nullopt, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
     converted.push_back(path);
     outcome->stats.warnings = row.warnings;
-    if (!row.ok) outcome->error = korvane::ConversionError(korvane::ConversionErrorKind::Record, "x");
+    if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::Record, "x");
     return row.ok;
   });
   w.form.ChooseSource(source);
@@ -240,7 +248,8 @@ TEST_P(Convert, ShowsItsOutcome) {
   EXPECT_EQ(converted, std::vector<std::string>{source});
   ExpectShows(w, source, Shown(dir.Path("alim")),
               row.ok ? TForm1State::Converted : TForm1State::Ready, source + kConverted);
-  EXPECT_EQ(w.view.statusLog, (std::vector<std::string>{kConverting + source, source + kConverted}));
+  EXPECT_EQ(w.view.statusLog,
+            (std::vector<std::string>{kConverting + source, source + kConverted}));
   std::vector<std::string> kinds;
   for (const korvane::test::SeenBox& box : w.view.boxes) kinds.push_back(box.kind);
   ASSERT_EQ(kinds, row.boxes);
@@ -314,6 +323,8 @@ struct StartRow {
   std::string kind;                     // "file", "folder" or "none"
   std::string destination;              // shown and written; "" when nothing happens
 };
+
+void PrintTo(const StartRow& row, std::ostream* out) { *out << row.why; }
 
 class Start : public ::testing::TestWithParam<StartRow> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct TitleRow {
   std::string separators;
   std::string title;
 };
+
+void PrintTo(const TitleRow& row, std::ostream* out) { *out << row.why; }
 
 class ApplicationTitle : public ::testing::TestWithParam<TitleRow> {};
 
@@ -48,6 +51,8 @@ struct CommandLineRow {
   std::string commandLine;
   std::vector<std::string> arguments;
 };
+
+void PrintTo(const CommandLineRow& row, std::ostream* out) { *out << row.why; }
 
 class WindowsCommandLine : public ::testing::TestWithParam<CommandLineRow> {};
 
@@ -92,6 +97,8 @@ struct ExtensionRow {
   bool sdf;
 };
 
+void PrintTo(const ExtensionRow& row, std::ostream* out) { *out << row.why; }
+
 class SdfExtension : public ::testing::TestWithParam<ExtensionRow> {};
 
 TEST_P(SdfExtension, IgnoresOnlyAsciiCase) {
@@ -121,6 +128,8 @@ struct DisplayRow {
   std::string bytes;
   std::string shown;
 };
+
+void PrintTo(const DisplayRow& row, std::ostream* out) { *out << row.why; }
 
 class TextForDisplay : public ::testing::TestWithParam<DisplayRow> {};
 
@@ -161,6 +170,8 @@ struct DisplayEnvironmentRow {
   const char* wayland;
   bool opens;
 };
+
+void PrintTo(const DisplayEnvironmentRow& row, std::ostream* out) { *out << row.why; }
 
 class GraphicalDisplay : public ::testing::TestWithParam<DisplayEnvironmentRow> {};
 

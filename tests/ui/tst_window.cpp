@@ -1,5 +1,7 @@
-// The window driven as a user drives it: real buttons, the real file dialog,
-// the real message boxes, the real conversion on files in a temporary folder.
+// The Qt window's own wiring, driven as a user drives it: real buttons, the
+// real file dialog, the real message boxes, drops and activation, the real
+// conversion on files in a temporary folder. The behaviour's rules themselves
+// are tables in test_form1.cpp.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,13 +22,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "UKorvane.h"
+#include "UKorvaneQt.h"
 
 namespace {
 
@@ -80,7 +84,7 @@ class DialogDriver : public QObject {
  public:
   using Answer = std::function<void(QWidget*)>;
 
-  explicit DialogDriver(const TForm1& form) : form_(form) {
+  explicit DialogDriver(const TForm1Qt& form) : form_(form) {
     qApp->installEventFilter(this);
   }
   ~DialogDriver() override { qApp->removeEventFilter(this); }
@@ -157,7 +161,7 @@ class DialogDriver : public QObject {
     return d;
   }
 
-  const TForm1& form_;
+  const TForm1Qt& form_;
   std::deque<Answer> answers_;
   int shows_ = 0;
 };
@@ -200,6 +204,11 @@ DialogDriver::Answer thenFilterAndCancel(const QString& filter) {
   };
 }
 
+// What a choice in the file dialog does, without the dialog.
+void chooseDirectly(TForm1Qt& form, const QString& path) {
+  form.Form1.ChooseSource(QFile::encodeName(path).toStdString());
+}
+
 QByteArray readAll(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -220,19 +229,20 @@ class TestWindow : public QObject {
   void failedConversionKeepsTraitementEnabled();
   void replaceQuestion_data();
   void replaceQuestion();
-  void destinationIsTheFileTheConversionWrites_data();
-  void destinationIsTheFileTheConversionWrites();
   void cancelResetsAndDialogRemembers();
   void pathsAreShownAsTheyAre();
   void automaticConversion_data();
   void automaticConversion();
   void failedAutomaticConversionShowsOneBox();
   void droppingAFile();
+  void warningsBox();
+  void fileNamesThatAreNotUtf8();
+  void qtSpeaksFrench();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
-  void show(TForm1& form);
-  void expectState(const TForm1& form, const QString& source, const QString& destination,
+  void show(TForm1Qt& form);
+  void expectState(const TForm1Qt& form, const QString& source, const QString& destination,
                    bool traitementEnabled, const QString& status);
 
   std::optional<QTemporaryDir> dir_;
@@ -241,6 +251,8 @@ class TestWindow : public QObject {
 void TestWindow::initTestCase() {
   // The dialogs under test are Qt's own, whatever platform runs the tests.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  // As the program does: Qt's own texts in French.
+  QVERIFY(InstallQtFrench(*qApp));
 }
 
 void TestWindow::init() {
@@ -258,13 +270,13 @@ QString TestWindow::makeFile(const QString& name, const QByteArray& bytes) {
   return path;
 }
 
-void TestWindow::show(TForm1& form) {
+void TestWindow::show(TForm1Qt& form) {
   form.show();
   // The first activation is handled from the event loop.
   QCoreApplication::processEvents();
 }
 
-void TestWindow::expectState(const TForm1& form, const QString& source,
+void TestWindow::expectState(const TForm1Qt& form, const QString& source,
                              const QString& destination, bool traitementEnabled,
                              const QString& status) {
   QCOMPARE(form.windowTitle(), source.isEmpty() ? QStringLiteral("Korvane")
@@ -276,11 +288,11 @@ void TestWindow::expectState(const TForm1& form, const QString& source,
 }
 
 void TestWindow::startsWaitingForASource() {
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
   expectState(form, {}, {}, false, kWaitingStatus);
-  QVERIFY(form.AutoRunPending);
+  QVERIFY(form.Form1.AutoRunPending);
   QCOMPARE(form.Button1->text(), QStringLiteral("Fichier source"));
   QCOMPARE(form.Button2->text(), QStringLiteral("Traitement"));
   QCOMPARE(form.Label3->text(), QStringLiteral("Fichier destination :"));
@@ -304,7 +316,7 @@ void TestWindow::startsWaitingForASource() {
 void TestWindow::choosingAndConverting() {
   const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
   const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
 
@@ -329,10 +341,10 @@ void TestWindow::choosingAndConverting() {
 void TestWindow::failedConversionKeepsTraitementEnabled() {
   const QString source = makeFile(QStringLiteral("faux.sdf"), kNotANetlist);
   const QString destination = dir_->filePath(QStringLiteral("faux.asc"));
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
-  form.ChooseSource(source);
+  chooseDirectly(form, source);
 
   driver.then(click(QStringLiteral("OK")));
   form.Button2->click();
@@ -372,11 +384,11 @@ void TestWindow::replaceQuestion() {
   const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
   const QString destination = makeFile(QStringLiteral("alim.asc"), "ancien\r\n");
   const QString previous = makeFile(QStringLiteral("autre.sdf"), kNetlist);
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
   // From a window that was ready for another file.
-  form.ChooseSource(previous);
+  chooseDirectly(form, previous);
 
   driver.then(choose(source)).then(answer);
   form.Button1->click();
@@ -399,52 +411,9 @@ void TestWindow::replaceQuestion() {
   QCOMPARE(readAll(destination), QByteArray("ancien\r\n"));
 }
 
-void TestWindow::destinationIsTheFileTheConversionWrites_data() {
-  QTest::addColumn<QString>("source");
-  QTest::addColumn<QStringList>("existing");
-  QTest::addColumn<QString>("destination");
-  QTest::addColumn<bool>("asks");
-  QTest::newRow("new") << "alim.sdf" << QStringList{} << "alim.asc" << false;
-  QTest::newRow("upper-case extension") << "alim.SDF" << QStringList{} << "alim.asc" << false;
-  QTest::newRow("other extension") << "alim.net" << QStringList{} << "alim.asc" << false;
-  QTest::newRow("no extension") << "netlist" << QStringList{} << "netlist.asc" << false;
-  QTest::newRow("dot in a folder") << "v1.2/netlist" << QStringList{} << "v1.2/netlist.asc"
-                                   << false;
-  QTest::newRow("written file exists") << "alim.sdf" << QStringList{"alim.asc"} << "alim.asc"
-                                       << true;
-#ifndef _WIN32
-  // Another file where names tell case apart; the conversion leaves it be.
-  QTest::newRow("only an upper-case twin") << "alim.sdf" << QStringList{"alim.ASC"}
-                                           << "alim.asc" << false;
-#endif
-  QTest::newRow("its own destination") << "carte.asc" << QStringList{} << "carte.asc" << true;
-}
-
-void TestWindow::destinationIsTheFileTheConversionWrites() {
-  QFETCH(QString, source);
-  QFETCH(QStringList, existing);
-  QFETCH(QString, destination);
-  QFETCH(bool, asks);
-  const QString sourcePath = makeFile(source, kNetlist);
-  for (const QString& name : existing) QVERIFY(!makeFile(name, "x").isEmpty());
-  TForm1 form;
-  DialogDriver driver(form);
-  show(form);
-  if (asks) driver.then(click(QStringLiteral("&Oui")));
-  form.ChooseSource(sourcePath);
-  QCOMPARE(form.Label2->text(), dir_->filePath(destination));
-  QCOMPARE(driver.seen.size(), std::size_t{asks ? 1u : 0u});
-  QCOMPARE(driver.unplanned, 0);
-
-  form.Button2->click();
-  QVERIFY(readAll(dir_->filePath(destination)).startsWith(kPadsStart));
-  for (const QString& name : existing)
-    if (name != destination) QCOMPARE(readAll(dir_->filePath(name)), QByteArray("x"));
-}
-
 void TestWindow::cancelResetsAndDialogRemembers() {
   const QString source = makeFile(QStringLiteral("carte.net"), kNetlist);
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
 
@@ -481,10 +450,10 @@ void TestWindow::cancelResetsAndDialogRemembers() {
 void TestWindow::pathsAreShownAsTheyAre() {
   const QString source = makeFile(QStringLiteral("R&D [*] <b>x</b>/a&b.sdf"), kNetlist);
   QVERIFY(!source.isEmpty());
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
-  form.ChooseSource(source);
+  chooseDirectly(form, source);
   QCOMPARE(form.Label1->text(), source);
   QCOMPARE(form.windowHandle()->title(), QStringLiteral("Korvane : ") + source);
   // An "&" drawn as an access-key marker would take no room.
@@ -504,12 +473,11 @@ void TestWindow::automaticConversion_data() {
   QTest::addColumn<QString>("argument");  // relative to the folder; "-" for none
   QTest::addColumn<QString>("kind");      // "file", "folder" or "none"
   QTest::addColumn<QString>("destination");
+  // The argument's rules are in test_form1.cpp; here, that Qt's activation
+  // reaches them once, whether it converts or not.
   QTest::newRow("sdf") << "alim.sdf" << "file" << "alim.asc";
-  QTest::newRow("upper-case sdf") << "alim.SDF" << "file" << "alim.asc";
   QTest::newRow("no argument") << "-" << "none" << "";
   QTest::newRow("missing file") << "absent.sdf" << "none" << "";
-  QTest::newRow("txt") << "alim.txt" << "file" << "";
-  QTest::newRow("folder") << "dossier.sdf" << "folder" << "";
 }
 
 void TestWindow::automaticConversion() {
@@ -528,18 +496,18 @@ void TestWindow::automaticConversion() {
   const QString destinationPath = destination.isEmpty() ? QString() : dir_->filePath(destination);
   if (!destination.isEmpty()) QVERIFY(!makeFile(destination, "ancien").isEmpty());
 
-  TForm1 form(commandLine);
+  TForm1Qt form(commandLine);
   DialogDriver driver(form);
   show(form);
   const bool converts = !destination.isEmpty();
   if (converts) {
     expectState(form, source, destinationPath, false, source + QStringLiteral(" traité"));
     QVERIFY(readAll(destinationPath).startsWith(kPadsStart));
-    QVERIFY(!form.AutoRunPending);
+    QVERIFY(!form.Form1.AutoRunPending);
     QVERIFY(QFile::remove(destinationPath));
   } else {
     expectState(form, {}, {}, false, kWaitingStatus);
-    QVERIFY(form.AutoRunPending);
+    QVERIFY(form.Form1.AutoRunPending);
     // Not even once the file turns up.
     if (kind == QStringLiteral("none") && !source.isEmpty())
       QVERIFY(!makeFile(argument, kNetlist).isEmpty());
@@ -560,7 +528,7 @@ void TestWindow::automaticConversion() {
 
 void TestWindow::failedAutomaticConversionShowsOneBox() {
   const QString source = makeFile(QStringLiteral("faux.sdf"), kNotANetlist);
-  TForm1 form(QFile::encodeName(source).toStdString());
+  TForm1Qt form(QFile::encodeName(source).toStdString());
   DialogDriver driver(form);
   driver.then(click(QStringLiteral("OK")));
   show(form);
@@ -581,7 +549,7 @@ void TestWindow::droppingAFile() {
   const QString first = makeFile(QStringLiteral("alim.sdf"), kNetlist);
   const QString second = makeFile(QStringLiteral("autre.sdf"), kNetlist);
   QVERIFY(!makeFile(QStringLiteral("alim.asc"), "ancien").isEmpty());
-  TForm1 form;
+  TForm1Qt form;
   DialogDriver driver(form);
   show(form);
 
@@ -615,6 +583,108 @@ void TestWindow::droppingAFile() {
   QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
   expectState(form, first, dir_->filePath(QStringLiteral("alim.asc")), true, kReadyStatus);
   QCOMPARE(driver.unplanned, 0);
+}
+
+void TestWindow::warningsBox() {
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  // No small netlist gives 25 warnings of every kind; the real conversion
+  // runs and the outcome gets them.
+  TForm1Qt form(std::nullopt, [](const std::string& path, korvane::ConversionOutcome* outcome) {
+    const bool ok = korvane::ConvertNetlist(path, outcome);
+    for (std::size_t i = 1; i <= 25; ++i)
+      outcome->stats.warnings.push_back({i, "avertissement " + std::to_string(i)});
+    return ok;
+  });
+  DialogDriver driver(form);
+  show(form);
+  chooseDirectly(form, source);
+
+  driver.then(press(Qt::Key_Return));
+  form.Button2->click();
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  const SeenDialog& box = driver.seen[0];
+  QCOMPARE(box.objectName, QStringLiteral("ConversionWarnings"));
+  QCOMPARE(box.title, QStringLiteral("Attention"));
+  QCOMPARE(box.icon, QMessageBox::Warning);
+  QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+  QCOMPARE(box.statusWhileOpen, source + QStringLiteral(" traité"));
+  const QStringList lines = box.text.split(u'\n');
+  QCOMPARE(lines.size(), 21);
+  QCOMPARE(lines.first(), QStringLiteral("ligne 1 : avertissement 1"));
+  QCOMPARE(lines.at(19), QStringLiteral("ligne 20 : avertissement 20"));
+  QCOMPARE(lines.last(), QStringLiteral("… et 5 autres avertissements"));
+  QVERIFY(!box.text.contains(u'\r'));
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
+}
+
+void TestWindow::fileNamesThatAreNotUtf8() {
+  // "café.sdf" in Latin-1: Qt cannot name it in a QString, so the window
+  // keeps its bytes and only shows it.
+  const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+  const std::string source = folder + "/caf\xE9.sdf";
+  const std::string written = folder + "/caf\xE9.asc";
+  const QString shown = dir_->filePath(QStringLiteral("caf\uFFFD.sdf"));
+  const QByteArray netlist = kNetlist;
+  std::ofstream(source, std::ios::binary).write(netlist.constData(), netlist.size());
+
+  {
+    // Named on the command line.
+    TForm1Qt form(source);
+    DialogDriver driver(form);
+    show(form);
+    expectState(form, shown, dir_->filePath(QStringLiteral("caf\uFFFD.asc")), false,
+                shown + QStringLiteral(" traité"));
+    QCOMPARE(form.Form1.SourcePath(), source);
+    QVERIFY(std::filesystem::remove(written));
+    QCOMPARE(driver.seen.size(), std::size_t{0});
+  }
+  {
+    // Dropped: the URL keeps the bytes percent-encoded.
+    TForm1Qt form;
+    DialogDriver driver(form);
+    show(form);
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(source).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &dropped);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.Form1.SourcePath(), source);
+    QCOMPARE(form.Label1->text(), shown);
+    form.Button2->click();
+    QVERIFY(std::filesystem::exists(written));
+    QCOMPARE(driver.seen.size(), std::size_t{0});
+  }
+  // QTemporaryDir cannot see these names to remove them.
+  std::filesystem::remove(source);
+  std::filesystem::remove(written);
+}
+
+void TestWindow::qtSpeaksFrench() {
+  TForm1Qt form;
+  DialogDriver driver(form);
+  show(form);
+  QStringList texts;
+  driver.then([&texts](QWidget* modal) {
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+      if (button->isVisible()) texts << button->text().remove(u'&');
+    for (QLabel* label : modal->findChildren<QLabel*>())
+      if (label->isVisible()) texts << label->text().remove(u'&');
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  form.Button1->click();
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QVERIFY2(texts.contains(QStringLiteral("Ouvrir")), qPrintable(texts.join(u'|')));
+  QVERIFY2(texts.contains(QStringLiteral("Annuler")), qPrintable(texts.join(u'|')));
+  QVERIFY2(!texts.contains(QStringLiteral("Cancel")), qPrintable(texts.join(u'|')));
 }
 
 QTEST_MAIN(TestWindow)
