@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-korvane_install_deps
+korvane_install_deps "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_install_wine_locales
 korvane_build build
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
@@ -14,11 +15,17 @@ CC=clang CXX=clang++ korvane_build build-fuzz \
   -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$(nproc)"
 
-# The Windows programs, cross-built, and the Windows window, installer and
-# zip under wine and a bare X server (tests/win32/run.sh).
+# The Windows programs, cross-built with mingw-w64 into build-windows/ (as
+# ./windows.sh does), and their tests under wine: one fresh prefix and one
+# wineserver for the whole run.
 windows_start=$SECONDS
-korvane_install_packages "${KORVANE_WINDOWS_PACKAGES[@]}"
 korvane_build_windows build-windows
+scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"
+
+# The Windows window, installer and zip under wine and a bare X server, in a
+# session of their own (tests/win32/run.sh).
+window_start=$SECONDS
 korvane_package_windows build-windows >/dev/null
 tests/win32/run.sh build-windows
-echo "Windows window, installer and zip: $((SECONDS - windows_start)) s"
+echo "Windows window, installer and zip under wine: $((SECONDS - window_start)) s"

@@ -1,96 +1,293 @@
-// korvane-convert: the conversion without a window, for scripts.
+// korvane-convert: the conversion without a window, for scripts and pipes.
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "UConsole.h"
 #include "UFileAsc.h"
+#include "ULineReader.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
+#include "UStandardStreams.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage : korvane-convert [--quiet] FICHIER.sdf...\n"
-    "Convertit chaque netlist ISIS (SDF) en netlist PADS ASCII, \xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9\n"
-    "sous le m\xC3\xAA" "me nom avec l'extension .asc ; un fichier .asc existant est remplac\xC3\xA9.\n"
+    "Usage : korvane-convert [OPTION]... FICHIER.sdf...\n"
+    "        korvane-convert [OPTION]... -o SORTIE FICHIER.sdf\n"
+    "Convertit chaque netlist ISIS (SDF) en netlist PADS ASCII, \xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous\n"
+    "le m\xC3\xAAme nom avec l'extension .asc ; un fichier .asc existant est remplac\xC3\xA9.\n"
+    "\xC2\xAB - \xC2\xBB comme FICHIER lit l'entr\xC3\xA9" "e standard et \xC3\xA9" "crit sur la sortie standard.\n"
     "\n"
-    "  -q, --quiet    n'affiche rien en cas de succ\xC3\xA8s\n"
-    "  -h, --help     affiche cette aide\n"
-    "  -V, --version  affiche la version\n"
+    "  -o, --output SORTIE  \xC3\xA9" "crit la conversion de l'unique FICHIER dans SORTIE\n"
+    "                       (\xC2\xAB - \xC2\xBB : la sortie standard)\n"
+    "      --strict         un avertissement fait \xC3\xA9" "chouer la conversion : rien\n"
+    "                       n'est \xC3\xA9" "crit\n"
+    "  -q, --quiet          n'affiche rien en cas de succ\xC3\xA8s\n"
+    "  -v, --verbose        ajoute aux erreurs le texte interne du programme\n"
+    "  -h, --help           affiche cette aide\n"
+    "  -V, --version        affiche la version\n"
     "\n"
-    "Code de sortie : 0 si tout est converti, 1 si une conversion a \xC3\xA9" "chou\xC3\xA9, 2 si\n"
-    "la commande est mal form\xC3\xA9" "e.\n";
+    "Avertissements (FICHIER:LIGNE: attention : ...) ; le fichier est \xC3\xA9" "crit quand\n"
+    "m\xC3\xAAme, sauf avec --strict :\n"
+    "  \xC2\xB7 un nom de net contenant \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte l\xC3\xA0 ;\n"
+    "  \xC2\xB7 une ligne vide dans la liste des composants : les suivants sont perdus ;\n"
+    "  \xC2\xB7 une ligne vide manquante entre deux nets (ils sont fusionn\xC3\xA9s : un\n"
+    "    court-circuit) ou en trop dans un net (il est coup\xC3\xA9 en deux) ;\n"
+    "  \xC2\xB7 un nombre annonc\xC3\xA9 (*PARTLIST,N, *NETLIST,N, ou NOM,N en t\xC3\xAAte d'un net)\n"
+    "    qui n'est pas celui lu, par exemple dans un fichier coup\xC3\xA9 ;\n"
+    "  \xC2\xB7 un octet NUL : le texte s'arr\xC3\xAAte l\xC3\xA0 ;\n"
+    "  \xC2\xB7 une broche \xC3\xA0 une seule virgule (\xC2\xAB U1,IP \xC2\xBB) : son num\xC3\xA9ro est perdu ;\n"
+    "  \xC2\xB7 une espace ou une tabulation dans une r\xC3\xA9" "f\xC3\xA9rence ou un nom de broche ;\n"
+    "  \xC2\xB7 un \xC2\xAB . \xC2\xBB dans une r\xC3\xA9" "f\xC3\xA9rence de composant ;\n"
+    "  \xC2\xB7 une r\xC3\xA9" "f\xC3\xA9rence en double dans la liste des composants ;\n"
+    "  \xC2\xB7 une broche d'un composant absent de la liste (m\xC3\xAAme \xC3\xA0 la casse pr\xC3\xA8s) ;\n"
+    "  \xC2\xB7 une ligne \xC3\xA9" "crite de plus de 1023 octets.\n"
+    "\n"
+    "Code de sortie : 0 si tout est converti, 1 si une conversion a \xC3\xA9" "chou\xC3\xA9 ou si la\n"
+    "sortie standard n'a pas pu \xC3\xAAtre \xC3\xA9" "crite, 2 si la commande est mal form\xC3\xA9" "e.\n";
 
-void PrintFailure(const std::string& source, const korvane::ConversionError& error) {
-  std::string where = source + ":";
-  if (error.line() != 0) where += std::to_string(error.line()) + ":";
-  std::string message;
-  switch (error.kind()) {
-    case korvane::ConversionErrorKind::Record:
-    case korvane::ConversionErrorKind::FileType:
-      // The program's own text first, so it can be looked up, then what it means.
-      message = korvane::Windows1252ToUtf8(error.text()) + " : " + error.detail();
-      break;
-    default:
-      message = error.detail().empty() ? error.text() : error.detail();
-      break;
+// "-" names standard input as a source and standard output as a destination.
+constexpr std::string_view kStandardStream = "-";
+
+struct Options {
+  bool quiet = false;
+  bool verbose = false;
+  bool strict = false;
+  std::optional<std::string> output;
+  std::vector<std::string> sources;
+};
+
+// Standard output is written without a buffer, so a failure is known at the
+// write that meets it. It is reported once; the conversions go on, and the
+// exit status says it.
+int outputError = 0;
+
+void Out(std::string_view text) {
+  if (outputError != 0) return;
+  outputError = korvane::ConsoleWrite(stdout, text);
+  if (outputError != 0) {
+    korvane::ConsoleWrite(stderr, "korvane-convert : erreur d'\xC3\xA9" "criture : " +
+                                      korvane::SystemErrorText(outputError) + "\n");
   }
-  std::fprintf(stderr, "%s %s\n", where.c_str(), message.c_str());
+}
+
+void Err(const std::string& text) { korvane::ConsoleWrite(stderr, text); }
+
+std::string ShownSource(const std::string& source) {
+  return source == kStandardStream ? "(entr\xC3\xA9" "e standard)" : source;
+}
+
+std::string ShownDestination(const std::string& destination) {
+  return destination == kStandardStream ? "(sortie standard)" : destination;
+}
+
+// "1 net", "7 nets", "0 net".
+std::string Count(std::size_t n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n >= 2 ? "s" : "");
+}
+
+// "FILE:LINE: " or "FILE: " when no line applies, as compilers say it.
+std::string Where(const std::string& source, std::size_t line) {
+  std::string where = ShownSource(source) + ":";
+  if (line != 0) where += std::to_string(line) + ":";
+  return where + " ";
+}
+
+void ReportWarnings(const std::string& source, const korvane::ConversionStats& stats) {
+  for (const korvane::ConversionWarning& warning : stats.warnings) {
+    Err(Where(source, warning.line) + "attention : " + warning.text + "\n");
+  }
+}
+
+void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
+  std::string message = Where(source, error.line()) + "erreur : ";
+  message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
+  if (!error.excerpt().empty()) message += " : \xC2\xAB " + error.excerpt() + " \xC2\xBB";
+  // The program's own short text, which the window's users never see, for
+  // whoever compares notes with the code.
+  if (verbose) message += " [" + korvane::Windows1252ToUtf8(error.text()) + "]";
+  Err(message + "\n");
+}
+
+// The replacement is whole or nothing, so other hard links of the
+// destination keep the old text; the success line says so.
+std::string OtherLinksNote(std::size_t links) {
+  if (links == 0) return {};
+  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
+  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+}
+
+// Why `source` is not converted in this run, or "" when it may be: its
+// destination is the source itself (through a link, or an .asc source), or
+// a destination an earlier file of the run already has. The window asks
+// instead; here, in a script, no one would. Standard output may take
+// several netlists one after the other.
+std::string Conflict(const std::string& source, const std::string& destination,
+                     const std::vector<std::pair<std::string, std::string>>& earlier) {
+  if (destination == kStandardStream) return {};
+  auto quoted = [](const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; };
+  if (source != kStandardStream && korvane::IsSameFile(source, destination)) {
+    return quoted(source) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+  }
+  for (const auto& [otherSource, otherDestination] : earlier) {
+    if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
+      return quoted(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " + quoted(ShownSource(otherSource));
+    }
+  }
+  return {};
+}
+
+// Converts `source` ("-": standard input) into `destination` ("-": standard
+// output). A netlist for standard output is converted whole in memory first,
+// so that a failure writes nothing there. Success lines go to standard
+// error when standard output carries a netlist.
+bool ConvertOne(const std::string& source, const std::string& destination, const Options& options,
+                bool netlistOnStandardOutput) {
+  korvane::ConversionStats stats;
+  korvane::ConversionOptions conversion;
+  conversion.strict = options.strict;
+  auto open = [&]() -> std::unique_ptr<korvane::StreamLineReader> {
+    if (source == kStandardStream) {
+      return std::make_unique<korvane::StreamLineReader>(std::make_unique<korvane::StandardInput>());
+    }
+    return std::make_unique<korvane::FileLineReader>(source);
+  };
+  std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
+    if (destination == kStandardStream) {
+      std::string text = korvane::ConvertNetlistStreamToText(*open(), stats, conversion);
+      if (int failure = korvane::WriteStandardOutput(text)) {
+        throw korvane::ConversionError(
+            korvane::ConversionErrorKind::Write, "Write error",
+            "\xC3\xA9" "criture impossible sur la sortie standard : " + korvane::SystemErrorText(failure));
+      }
+    } else {
+      korvane::ConvertNetlistStream(*open(), destination, stats, conversion);
+    }
+  });
+  ReportWarnings(source, stats);
+  if (error) {
+    ReportFailure(source, *error, options.verbose);
+    return false;
+  }
+  if (!options.quiet) {
+    std::string line = ShownSource(source) + " \xE2\x86\x92 " + ShownDestination(destination) + " (" +
+                       Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
+                       Count(stats.warnings.size(), "avertissement") + ")" +
+                       OtherLinksNote(stats.otherLinks) + "\n";
+    if (netlistOnStandardOutput) {
+      Err(line);
+    } else {
+      Out(line);
+    }
+  }
+  return true;
+}
+
+std::string DestinationFor(const std::string& source, const Options& options) {
+  if (options.output) return *options.output;
+  if (source == kStandardStream) return std::string(kStandardStream);
+  return korvane::DestinationPath(source);
+}
+
+// The conversions, in the order given; one that fails does not stop the
+// others.
+int ConvertAll(const Options& options) {
+  std::vector<std::string> destinations;
+  bool netlistOnStandardOutput = false;
+  for (const std::string& source : options.sources) {
+    destinations.push_back(DestinationFor(source, options));
+    netlistOnStandardOutput |= destinations.back() == kStandardStream;
+  }
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> done;  // source, destination
+  for (std::size_t k = 0; k < options.sources.size(); ++k) {
+    const std::string& source = options.sources[k];
+    std::string conflict = Conflict(source, destinations[k], done);
+    done.emplace_back(source, destinations[k]);
+    if (!conflict.empty()) {
+      Err(Where(source, 0) + "erreur : " + conflict + "\n");
+      status = 1;
+    } else if (!ConvertOne(source, destinations[k], options, netlistOnStandardOutput)) {
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int UsageError(const std::string& what) {
+  Err("korvane-convert : " + what + "\n"
+      "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n");
+  return 2;
+}
+
+// Reads the command line into `options`; returns the exit status when the
+// program has nothing more to do (help, version, a usage error).
+std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      options.sources.emplace_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 == argc) return UsageError("l'option \xC2\xAB " + std::string(arg) + " \xC2\xBB demande un nom de fichier");
+      options.output = argv[++i];
+    } else if (arg.starts_with("--output=")) {
+      options.output = std::string(arg.substr(9));
+    } else if (arg.starts_with("-o") && !arg.starts_with("--")) {
+      options.output = std::string(arg.substr(2));
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+      options.verbose = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
+    } else if (arg == "-h" || arg == "--help") {
+      Out(kUsage);
+      return outputError == 0 ? 0 : 1;
+    } else if (arg == "-V" || arg == "--version") {
+      Out("korvane-convert " KORVANE_VERSION "\n");
+      return outputError == 0 ? 0 : 1;
+    } else {
+      return UsageError("option inconnue \xC2\xAB " + std::string(arg) + " \xC2\xBB");
+    }
+  }
+  if (options.sources.empty()) return UsageError("aucun fichier \xC3\xA0 convertir");
+  if (options.output && options.output->empty()) {
+    return UsageError("l'option \xC2\xAB -o \xC2\xBB demande un nom de fichier");
+  }
+  if (options.output && options.sources.size() > 1) {
+    return UsageError("\xC2\xAB -o \xC2\xBB ne prend qu'un FICHIER, " + std::to_string(options.sources.size()) +
+                      " sont donn\xC3\xA9s");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvane::ReserveStandardStreams();
+  // UTF-8 arguments on every platform; see UConsole.h.
+  korvane::ConsoleSession console(argc, argv);
+  argc = console.argc();
+  argv = console.argv();
+#ifdef SIGXFSZ
   // A write past the file-size limit must fail like any write, not kill us
   // with a temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  korvane::RemoveTemporaryFilesOnInterrupt();
 
-  bool quiet = false;
-  bool optionsEnded = false;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg == "-q" || arg == "--quiet") {
-        quiet = true;
-      } else if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-      } else if (arg == "-V" || arg == "--version") {
-        std::printf("korvane-convert %s\n", KORVANE_VERSION);
-        return 0;
-      } else {
-        std::fprintf(stderr, "korvane-convert : option inconnue \xC2\xAB %s \xC2\xBB\n%s",
-                     argv[i], kUsage);
-        return 2;
-      }
-    } else {
-      files.emplace_back(arg);
-    }
-  }
-  if (files.empty()) {
-    std::fprintf(stderr, "korvane-convert : aucun fichier \xC3\xA0 convertir\n%s", kUsage);
-    return 2;
-  }
-
-  int status = 0;
-  for (const std::string& file : files) {
-    korvane::ConversionOutcome outcome;
-    if (korvane::ConvertNetlist(file, &outcome)) {
-      const korvane::ConversionStats& stats = outcome.stats;
-      if (!quiet) {
-        std::printf("%s \xE2\x86\x92 %s (%zu composants, %zu nets)\n", file.c_str(),
-                    stats.destination.c_str(), stats.parts, stats.nets);
-      }
-    } else {
-      PrintFailure(file, *outcome.error);
-      status = 1;
-    }
-  }
-  return status;
+  Options options;
+  if (std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+  int status = ConvertAll(options);
+  return outputError != 0 ? 1 : status;
 }

@@ -21,7 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# No debugger reads the symbols of a cross-built release: strip them.
+# A release is built at -O2 like the Linux one (RelWithDebInfo); at CMake's
+# -O3, GCC 12 warns falsely about string concatenation (-Wrestrict, GCC bug
+# 105329). No debugger reads the symbols of a cross-built release: stripped.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # CTest starts the test programs through wine, in the prefix scripts/wine.sh

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace korvane {
 
@@ -15,13 +17,16 @@ enum class ConversionErrorKind {
   Write,     // the destination cannot be written
   Memory,    // memory ran out
   Internal,  // anything else (an index outside a list, ...)
+  Warnings,  // the netlist checks warned and the caller asked for no warnings
 };
 
 // Every failure inside a conversion. `text` is the program's own short text
 // in Windows-1252 bytes ("Copie \xE0 revoir", "Bad file type", ...); `line` is
 // the 1-based source line being handled when it stopped (0 when the failure
 // has no line, such as a file that cannot be opened); `detail` is a French
-// UTF-8 explanation for people reading a terminal.
+// UTF-8 explanation for people reading a terminal; `excerpt` is the offending
+// source line as a terminal may show it (see QuoteLine), empty when the
+// failure is not about one line.
 class ConversionError : public std::runtime_error {
  public:
   ConversionError(ConversionErrorKind kind, std::string text,
@@ -32,13 +37,24 @@ class ConversionError : public std::runtime_error {
   const std::string& detail() const noexcept { return detail_; }
   std::size_t line() const noexcept { return line_; }
   void setLine(std::size_t line) noexcept { line_ = line; }
+  void setDetail(std::string detail) { detail_ = std::move(detail); }
+  const std::string& excerpt() const noexcept { return excerpt_; }
+  void setExcerpt(std::string excerpt) { excerpt_ = std::move(excerpt); }
 
  private:
   ConversionErrorKind kind_;
   std::string text_;
   std::string detail_;
   std::size_t line_;
+  std::string excerpt_;
 };
+
+// A source line as UTF-8 text that shows what the file holds: cut after
+// kQuoteLimit characters (then "…" follows), bytes above 0x7F read as
+// Windows-1252 unless the line is valid UTF-8, and control bytes or bytes
+// that stand for no character written as \xNN.
+inline constexpr std::size_t kQuoteLimit = 60;
+std::string QuoteLine(std::string_view line);
 
 // The error texts of the record rewriting (Windows-1252: "\xE0" is "à").
 inline constexpr const char* kPartNoComma = "Copie \xE0 revoir";

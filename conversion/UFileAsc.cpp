@@ -20,25 +20,27 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kPackageKey = "PACKAGE=";
 
-[[noreturn]] void RecordError(const char* text, const char* detail) {
-  throw ConversionError(ConversionErrorKind::Record, text, detail);
+[[noreturn]] void RecordError(const char* text, const char* detail, std::string_view line) {
+  ConversionError error(ConversionErrorKind::Record, text, detail);
+  error.setExcerpt(QuoteLine(line));
+  throw error;
 }
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
 void AppendPartLine(std::string_view line, TextBuffer& out) {
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
-    RecordError(kPartNoComma, "enregistrement de composant sans virgule");
+    RecordError(kPartNoComma, "ligne de composant sans virgule", line);
   }
   // The record's first comma counts as a space from here on: it never ends
   // the package, even when "PACKAGE=" stands in the first field.
   std::size_t second = line.find(',', first + 1);
   if (second == std::string_view::npos) {
-    RecordError(kPartOneComma, "enregistrement de composant avec une seule virgule");
+    RecordError(kPartOneComma, "ligne de composant avec une seule virgule", line);
   }
   std::size_t key = line.find(kPackageKey);
   if (key == std::string_view::npos) {
-    RecordError(kPartNoPackage, "enregistrement de composant sans \xC2\xAB PACKAGE= \xC2\xBB");
+    RecordError(kPartNoPackage, "ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB", line);
   }
   std::size_t start = key + kPackageKey.size();
   std::size_t stop = line.find(',', start);
@@ -69,7 +71,7 @@ void AppendPartLine(std::string_view line, TextBuffer& out) {
 
 std::string_view NetName(std::string_view line) {
   std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule");
+  if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule", line);
   return line.substr(0, comma);
 }
 
@@ -77,7 +79,7 @@ std::string_view NetName(std::string_view line) {
 void AppendPinReference(std::string_view line, TextBuffer& out) {
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
-    RecordError(kPinNoComma, "enregistrement de broche sans virgule");
+    RecordError(kPinNoComma, "ligne de broche sans virgule", line);
   }
   std::size_t second = line.find(',', first + 1);
   if (second == std::string_view::npos) return;
@@ -152,6 +154,9 @@ class MarkedLines {
     return line;
   }
 
+  // Whether the lines have run out: the end marker has been read.
+  bool AtEnd() const { return markerRead_; }
+
   // 1-based number of the line read last; the end marker counts as the line
   // after the last one.
   std::size_t LineNumber() const { return reader_.LineNumber() + (markerRead_ ? 1 : 0); }
@@ -177,6 +182,75 @@ void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>
       if (out.size() - lineStart > PinLineLimit) break;
     }
     out.Append(kCrLf);
+  }
+}
+
+// A failure of the netlist's own content, rather than of the system's
+// reading, writing or memory, which are about no source line.
+bool IsAboutContent(const ConversionError& error) {
+  switch (error.kind()) {
+    case ConversionErrorKind::Record:
+    case ConversionErrorKind::FileType:
+    case ConversionErrorKind::Internal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Says where a failure of the netlist's content stands: at the line being
+// handled, or, when the lines ran out first, at the end of the file, which
+// has no line of its own.
+void PlaceFailure(ConversionError& error, const MarkedLines& lines) {
+  if (!IsAboutContent(error)) return;
+  if (!lines.AtEnd()) {
+    if (error.line() == 0) error.setLine(lines.LineNumber());
+    return;
+  }
+  // The end marker stood where a record or section was due: what is
+  // missing is the next thing the file should have held.
+  const std::string& text = error.text();
+  error.setLine(0);
+  error.setExcerpt({});
+  if (text == kBadFileType) {
+    error.setDetail("fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+  } else if (text == kBadFileType2 || text == kPartNoComma) {
+    error.setDetail("fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB");
+  } else if (text == kPinNoComma) {
+    error.setDetail("fin du fichier avant la ligne vide qui termine le dernier net");
+  } else {
+    error.setDetail("fin du fichier inattendue");
+  }
+}
+
+// Why bytes that fail the conversion are no netlist text at all, judged from
+// their first kHeadSize bytes (all of them for a shorter file); null when
+// they look like text. This explains a failure better than the line it
+// stopped at.
+const char* NotTextReason(std::string_view head) {
+  if (head.empty()) return "fichier vide";
+  head = head.substr(0, StreamLineReader::kHeadSize);
+  constexpr const char* kUtf16 = "fichier en UTF-16 : enregistrez la netlist en ANSI";
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return kUtf16;
+  // UTF-16 without a byte order mark: Latin text leaves every other byte NUL.
+  std::size_t pairs = head.size() / 2;
+  std::size_t nulAt[2] = {0, 0};
+  for (std::size_t k = 0; k < pairs * 2; ++k) {
+    if (head[k] == '\0') ++nulAt[k % 2];
+  }
+  if (pairs >= 2 && ((nulAt[0] == pairs && nulAt[1] == 0) || (nulAt[1] == pairs && nulAt[0] == 0))) {
+    return kUtf16;
+  }
+  if (head.find('\0') != std::string_view::npos) return "ce n'est pas un fichier texte";
+  return nullptr;
+}
+
+void ExplainNotText(ConversionError& error, std::string_view head) {
+  if (!IsAboutContent(error)) return;
+  if (const char* reason = NotTextReason(head)) {
+    error.setDetail(reason);
+    error.setLine(0);
+    error.setExcerpt({});
   }
 }
 
@@ -226,9 +300,7 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     }
     out.Append("*END*\r\n");
   } catch (ConversionError& error) {
-    if (error.line() == 0 && error.kind() != ConversionErrorKind::Source) {
-      error.setLine(lines.LineNumber());
-    }
+    PlaceFailure(error, lines);
     throw;
   }
   stats.sourceLines = lines.LineNumber();
@@ -254,48 +326,97 @@ std::string DestinationPath(const std::string& sourcePath) {
   return ChangeExtension(sourcePath, ".asc");
 }
 
+namespace {
+
+// Convert() for a source read through a buffer, with the failures of bytes
+// that are no text at all explained as such.
+void ConvertStream(StreamLineReader& source, Sink& sink, PinCollator& order,
+                   ConversionStats& stats, const ConversionOptions& options) {
+  try {
+    Convert(source, sink, order, stats);
+    // The source is read whole and closed before anything is committed:
+    // a read error anywhere fails the conversion, and a source that is its
+    // own destination is no longer open when it is replaced.
+    source.ReadToEndAndClose();
+  } catch (ConversionError& error) {
+    source.CompleteHead();
+    ExplainNotText(error, source.Head());
+    throw;
+  }
+  if (options.strict && !stats.warnings.empty()) {
+    std::size_t count = stats.warnings.size();
+    throw ConversionError(ConversionErrorKind::Warnings, "Warnings",
+                          std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
+                              " en mode strict : rien n'est \xC3\xA9" "crit");
+  }
+}
+
+}  // namespace
+
 std::string ConvertNetlistText(std::string_view source, ConversionStats* stats, PinCollator* order) {
   MemoryLineReader reader(source);
   Sink sink;
   ConversionStats local;
   std::unique_ptr<PinCollator> own = order ? nullptr : PinCollator::ForUserLocale();
-  Convert(reader, sink, order ? *order : *own, stats ? *stats : local);
+  try {
+    Convert(reader, sink, order ? *order : *own, stats ? *stats : local);
+  } catch (ConversionError& error) {
+    ExplainNotText(error, source);
+    throw;
+  }
   return std::string(sink.text.View());
 }
 
 void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
-                        ConversionStats& stats) {
+                        ConversionStats& stats, const ConversionOptions& options) {
+  stats.destination = destinationPath;
+  FileLineReader reader(sourcePath);
+  ConvertNetlistStream(reader, destinationPath, stats, options);
+}
+
+void ConvertNetlistStream(StreamLineReader& source, const std::string& destinationPath,
+                          ConversionStats& stats, const ConversionOptions& options) {
   stats.destination = destinationPath;
   std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
-  FileLineReader reader(sourcePath);
   ReplaceFile destination(destinationPath);
   FileSink sink(destination);
-  Convert(reader, sink, *order, stats);
-  // The source is read whole and closed before it may be replaced, as it
-  // is when it is its own destination.
-  reader.ReadToEndAndClose();
+  ConvertStream(source, sink, *order, stats, options);
   sink.Flush();
   destination.Commit();
+  stats.otherLinks = destination.OtherLinks();
+}
+
+std::string ConvertNetlistStreamToText(StreamLineReader& source, ConversionStats& stats,
+                                       const ConversionOptions& options) {
+  std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
+  Sink sink;
+  ConvertStream(source, sink, *order, stats, options);
+  return std::string(sink.text.View());
+}
+
+std::optional<ConversionError> CatchConversionError(const std::function<void()>& conversion) {
+  try {
+    conversion();
+    return std::nullopt;
+  } catch (const ConversionError& error) {
+    return error;
+  } catch (const std::bad_alloc&) {
+    return ConversionError(ConversionErrorKind::Memory, "Out of memory", "m\xC3\xA9moire insuffisante");
+  } catch (const std::exception& error) {
+    return ConversionError(ConversionErrorKind::Internal, error.what(), error.what());
+  }
 }
 
 bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {
   ConversionOutcome local;
   ConversionOutcome& result = outcome ? *outcome : local;
   result = ConversionOutcome{};
-  try {
-    ConversionStats counted;
-    ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted);
-    result.stats = std::move(counted);
-    return true;
-  } catch (const ConversionError& error) {
-    result.error = error;
-  } catch (const std::bad_alloc&) {
-    result.error = ConversionError(ConversionErrorKind::Memory, "Out of memory",
-                                   "m\xC3\xA9moire insuffisante");
-  } catch (const std::exception& error) {
-    result.error = ConversionError(ConversionErrorKind::Internal, error.what(), error.what());
-  }
-  return false;
+  ConversionStats counted;
+  result.error = CatchConversionError(
+      [&] { ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted); });
+  if (result.error) return false;
+  result.stats = std::move(counted);
+  return true;
 }
 
 }  // namespace korvane

@@ -3,12 +3,14 @@
 // ISIS SDF netlist -> PADS ASCII netlist.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "UConversionError.h"
+#include "ULineReader.h"
 #include "UPinOrder.h"
 
 namespace korvane {
@@ -44,6 +46,7 @@ struct ConversionStats {
   std::size_t parts = 0;     // part records converted
   std::size_t nets = 0;      // nets converted
   std::size_t sourceLines = 0;
+  std::size_t otherLinks = 0;  // other hard links of the replaced file: they keep the old text
   std::vector<ConversionWarning> warnings;
 };
 
@@ -59,11 +62,32 @@ struct ConversionOutcome {
 std::string ConvertNetlistText(std::string_view source, ConversionStats* stats = nullptr,
                                PinCollator* order = nullptr);
 
+// How a conversion treats what the netlist checks find.
+struct ConversionOptions {
+  // Any warning fails the conversion (kind Warnings) before the destination
+  // is touched.
+  bool strict = false;
+};
+
 // Converts the file at `sourcePath` into `destinationPath`. The destination
 // is replaced only once the whole text is safely on disk; on any failure it
 // is left as it was. Throws ConversionError.
 void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
-                        ConversionStats& stats);
+                        ConversionStats& stats, const ConversionOptions& options = {});
+
+// The same from a source already open: a FileLineReader, or standard input
+// (StandardInput in UStandardStreams.h). The source is read to its end.
+void ConvertNetlistStream(StreamLineReader& source, const std::string& destinationPath,
+                          ConversionStats& stats, const ConversionOptions& options = {});
+
+// The same into memory, for a destination that cannot be taken back once
+// written to, such as standard output: on failure there is no text at all.
+std::string ConvertNetlistStreamToText(StreamLineReader& source, ConversionStats& stats,
+                                       const ConversionOptions& options = {});
+
+// Runs `conversion` and returns the error it ended with, any exception
+// turned into a ConversionError (Memory, Internal); nothing on success.
+std::optional<ConversionError> CatchConversionError(const std::function<void()>& conversion);
 
 // Converts the file at `sourcePath` into the file named by changing its
 // extension to ".asc". Returns true on success; on failure it returns false

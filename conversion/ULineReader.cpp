@@ -1,5 +1,8 @@
 #include "ULineReader.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace korvane {
 
 bool LineReader::NextAcrossRefills(std::string_view& line) {
@@ -65,21 +68,40 @@ MemoryLineReader::MemoryLineReader(std::string_view text) {
   end_ = text.size();
 }
 
-FileLineReader::FileLineReader(const std::string& path, std::size_t chunkSize) : file_(path) {
+StreamLineReader::StreamLineReader(std::unique_ptr<ByteSource> source, std::size_t chunkSize)
+    : source_(std::move(source)) {
   buffer_.resize(chunkSize);
   data_ = buffer_.data();
 }
 
-bool FileLineReader::Refill() {
-  end_ = file_.Read(buffer_.data(), buffer_.size());
+bool StreamLineReader::Refill() {
+  end_ = source_->Read(buffer_.data(), buffer_.size());
+  if (head_.size() < kHeadSize) head_.append(data_, std::min(end_, kHeadSize - head_.size()));
   return end_ > 0;
 }
 
-void FileLineReader::ReadToEndAndClose() {
-  while (file_.Read(buffer_.data(), buffer_.size()) > 0) {
+void StreamLineReader::ReadToEndAndClose() {
+  std::size_t got;
+  while ((got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
+    if (head_.size() < kHeadSize) head_.append(buffer_.data(), std::min(got, kHeadSize - head_.size()));
   }
-  file_.Close();
+  source_->Close();
   pos_ = end_ = 0;
 }
+
+void StreamLineReader::CompleteHead() noexcept {
+  try {
+    while (head_.size() < kHeadSize) {
+      std::size_t got = source_->Read(buffer_.data(), std::min(buffer_.size(), kHeadSize - head_.size()));
+      if (got == 0) break;
+      head_.append(buffer_.data(), got);
+    }
+  } catch (...) {
+  }
+  pos_ = end_ = 0;
+}
+
+FileLineReader::FileLineReader(const std::string& path, std::size_t chunkSize)
+    : StreamLineReader(std::make_unique<SourceFile>(path), chunkSize) {}
 
 }  // namespace korvane

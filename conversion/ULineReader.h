@@ -101,23 +101,41 @@ class MemoryLineReader final : public LineReader {
   bool Refill() override { return false; }
 };
 
-// Lines of a file, read front to back through one bounded buffer, so memory
-// does not grow with the file (only with its longest line).
-class FileLineReader final : public LineReader {
+// Lines of a byte source (a file, standard input), read front to back
+// through one bounded buffer, so memory does not grow with the input (only
+// with its longest line).
+class StreamLineReader : public LineReader {
  public:
-  // Opens `path` (see SourceFile for what is refused).
-  explicit FileLineReader(const std::string& path, std::size_t chunkSize = 256 * 1024);
+  explicit StreamLineReader(std::unique_ptr<ByteSource> source, std::size_t chunkSize = 256 * 1024);
 
-  // Reads what is left of the file without splitting it, so that a read
-  // error anywhere in the file still fails the conversion, then closes it.
+  // Reads what is left of the input without splitting it, so that a read
+  // error anywhere in it still fails the conversion, then closes it.
   void ReadToEndAndClose();
+
+  // The input's first bytes, up to kHeadSize: after a failure they tell
+  // whether it was text at all. Empty when the input was.
+  static constexpr std::size_t kHeadSize = 1024;
+  std::string_view Head() const noexcept { return head_; }
+
+  // Reads on until Head() is whole, after a failure: a NUL byte may have
+  // ended the text before a short read had brought in the rest. The lines
+  // are over then; a read error only leaves Head() shorter.
+  void CompleteHead() noexcept;
 
  protected:
   bool Refill() override;
 
  private:
-  SourceFile file_;
+  std::unique_ptr<ByteSource> source_;
   std::vector<char> buffer_;
+  std::string head_;
+};
+
+// Lines of a file.
+class FileLineReader final : public StreamLineReader {
+ public:
+  // Opens `path` (see SourceFile for what is refused).
+  explicit FileLineReader(const std::string& path, std::size_t chunkSize = 256 * 1024);
 };
 
 }  // namespace korvane

@@ -20,6 +20,13 @@ bool FileNamesIgnoreCase();
 // True when the file system holds a file that is not a directory under `path`.
 bool IsExistingFile(const std::string& path);
 
+// True when both paths lead, through any links, to one existing file: the
+// same device and inode here; on Windows the same volume serial number and
+// file index (GetFileInformationByHandle on handles opened with
+// FILE_FLAG_BACKUP_SEMANTICS, so that links are followed), which also
+// catches two spellings of one name. False when either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Windows-1252 bytes as UTF-8, for texts that leave the core towards a
 // terminal or a toolkit.
 std::string Windows1252ToUtf8(std::string_view bytes);

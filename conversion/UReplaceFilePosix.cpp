@@ -1,13 +1,18 @@
 #include "UReplaceFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "UConversionError.h"
@@ -17,9 +22,20 @@ namespace korvane {
 
 namespace {
 
+std::string Quoted(const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; }
+
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
   throw ConversionError(ConversionErrorKind::Write, "Write error",
-                        what + " \xC2\xAB " + path + " \xC2\xBB : " + SystemErrorText(error));
+                        what + " " + Quoted(path) + " : " + SystemErrorText(error));
+}
+
+// A refusal of this layer's own, with no system error behind it.
+[[noreturn]] void Refuse(const std::string& why, const std::string& where) {
+  throw ConversionError(ConversionErrorKind::Write, "Write error", why + " : " + where);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -29,40 +45,242 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows symbolic links from `path` to the name that finally holds the file
-// (which need not exist yet), so the link itself survives the replacement.
-std::string FollowLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
-    ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-    if (length < 0) ThrowWriteError("lien illisible", current, errno);
-    target.resize(static_cast<std::size_t>(length));
-    if (!target.empty() && target.front() != '/' && current.find('/') != std::string::npos) {
-      target = FolderOf(current) + "/" + target;
-    }
-    current = std::move(target);
-  }
-  ThrowWriteError("trop de liens symboliques", path, ELOOP);
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The kernel's own name for an open file, which also reaches a file that has
+// no name at all.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// ---------------------------------------------------------------------------
+// Interruptions. A temporary file that has a name is published here for the
+// signal handler: the folder's descriptor and the name in it. The descriptor
+// is published after the name and withdrawn first, so the handler never
+// reads half a name.
+
+std::atomic<int> gPendingFolder{-1};
+char gPendingName[NAME_MAX + 1];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+
+void ShowPending(int folderFd, const std::string& name) noexcept {
+  gPendingFolder.store(-1);
+  std::memcpy(gPendingName, name.c_str(), name.size() + 1);
+  gPendingFolder.store(folderFd);
 }
 
-// Creates a new file named `prefix` + six random characters, exclusively, in
-// the folder `folderFd`. Mode 0666 lets the kernel apply the umask (and a
-// folder's default ACL) as it would to any new file, without this process
-// ever changing its own mask.
-int CreateUniqueFile(int folderFd, const std::string& prefix, std::string& name) {
+void HidePending() noexcept { gPendingFolder.store(-1); }
+
+// Async-signal-safe calls only: unlinkat, signal, raise. The signal is sent
+// again with its default action, so the program ends as it would have.
+void RemovePendingAndEnd(int signal) {
+  int folder = gPendingFolder.load();
+  if (folder >= 0) ::unlinkat(folder, gPendingName, 0);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Holds SIGINT and SIGTERM back while a temporary file gets or loses its
+// name, so that the handler never sees a name that is not (yet, or any
+// more) this program's.
+class InterruptionsHeld {
+ public:
+  InterruptionsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~InterruptionsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptionsHeld(const InterruptionsHeld&) = delete;
+  InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// ---------------------------------------------------------------------------
+// Reaching the destination.
+
+// Opens what the destination names the way any program of this user would:
+// the kernel follows the links and applies its own protections to them
+// (fs.protected_symlinks), where reading the links here would bypass them.
+// O_PATH neither reads nor writes, so a device or a pipe is never woken.
+// Returns -1 when there is nothing there. A link that leads nowhere is
+// refused rather than followed into a new file where it points.
+int OpenExisting(const std::string& destination) {
+  int fd = ::open(destination.c_str(), O_PATH | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  int error = errno;
+  struct stat link {};
+  if (error == ENOENT && ::lstat(destination.c_str(), &link) == 0) {
+    Refuse("la destination est un lien vers un fichier qui n'existe pas", Quoted(destination));
+  }
+  if (error == ENOENT) return -1;
+  ThrowWriteError("destination inaccessible", destination, error);
+}
+
+// The name that holds the opened file: the destination itself, or, when it
+// is a link, the path the kernel reached, as the kernel tells it. The file is
+// replaced there, so that the link stays a link.
+std::string FinalPath(const std::string& destination, int fd) {
+  struct stat link {};
+  if (::lstat(destination.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return destination;
+  char path[PATH_MAX];
+  ssize_t length = ::readlink(DescriptorPath(fd).c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) {
+    ThrowWriteError("lien impossible \xC3\xA0 suivre", destination, length < 0 ? errno : ENAMETOOLONG);
+  }
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+// Only a regular file is replaced: a device, a pipe or a folder would
+// become a plain file holding the netlist.
+void RefuseSpecialFile(const struct stat& file, const std::string& where) {
+  if (!S_ISREG(file.st_mode)) Refuse("la destination n'est pas un fichier ordinaire", where);
+}
+
+// A file this user may not write is left alone, as saving over it is refused
+// elsewhere, even though its folder would let it be replaced. The mode bits
+// decide first, because root may write anything: no write bit at all is
+// read-only for everyone. Otherwise the kernel answers for this user, ACLs
+// included.
+void RefuseReadOnly(const struct stat& file, const std::string& path, const std::string& where) {
+  bool readOnly = (file.st_mode & 0222) == 0 ||
+                  (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
+  if (readOnly) Refuse("la destination est en lecture seule", where);
+}
+
+// The folder that holds the final name. Read access lets the rename be made
+// durable; a folder this user may only write into is held by its path alone.
+int OpenFolder(const std::string& folder, const std::string& target) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowWriteError("dossier introuvable pour", target, errno);
+  return fd;
+}
+
+// ---------------------------------------------------------------------------
+// The temporary file.
+
+// Tries `attempt` with unpredictable names until one is free.
+template <typename Attempt>
+int WithUniqueName(const std::string& prefix, std::string& name, Attempt attempt) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int tries = 0; tries < 100; ++tries) {
     name = prefix;
     for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
-    int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int result = attempt(name);
+    if (result >= 0 || errno != EEXIST) return result;
   }
   errno = EEXIST;
   return -1;
+}
+
+// A hidden name beside the final one, shortened when the final name is so
+// long that the temporary's would pass the file system's limit.
+std::string TemporaryPrefix(const std::string& name) {
+  std::string prefix = "." + name + ".";
+  return prefix.size() + 6 <= NAME_MAX ? prefix : ".korvane.";
+}
+
+// Preferably a file with no name (O_TMPFILE), which gets one only once it
+// is complete, so that even a killed program leaves nothing behind. Naming
+// it later goes through /proc/self/fd, which needs no privilege. File systems
+// without such files get a named one, published for the interruption
+// handler. `name` is left empty for an unnamed file. Mode 0666 lets the
+// kernel apply the umask (and a folder's default ACL) as to any new file.
+int CreateTemporary(int folderFd, const std::string& finalName, std::string& name) {
+  name.clear();
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
+  InterruptionsHeld held;
+  int fd = WithUniqueName(TemporaryPrefix(finalName), name, [&](const std::string& candidate) {
+    return ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+  if (fd >= 0) ShowPending(folderFd, name);
+  return fd;
+}
+
+// Gives the unnamed temporary a name beside the final one: no call puts an
+// unnamed file in place of an existing name, so it is linked, then renamed.
+void NameTemporary(int fd, int folderFd, const std::string& finalName, std::string& name,
+                   const std::string& target) {
+  InterruptionsHeld held;
+  std::string from = DescriptorPath(fd);
+  if (WithUniqueName(TemporaryPrefix(finalName), name, [&](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, from.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW);
+      }) != 0) {
+    int error = errno;
+    name.clear();
+    ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target, error);
+  }
+  ShowPending(folderFd, name);
+}
+
+// ---------------------------------------------------------------------------
+// What the new file keeps of the old one.
+
+// Owner and group as they were, where this user may set them: root always,
+// anyone else the group when they belong to it. The mode is then set
+// exactly, but never wider: set-id bits stay only with the owner and group
+// they came with, and group bits meant for another group are cut down to
+// what everyone else had (as careful editors do). Set last, because a change
+// of owner or of ACL clears set-id bits.
+void KeepOwner(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+void KeepMode(int fd, const struct stat& old, const std::string& target) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) ThrowWriteError("droits impossibles \xC3\xA0 lire pour", target, errno);
+  mode_t mode = old.st_mode & 07777;
+  if (now.st_uid != old.st_uid) mode &= ~(S_ISUID | S_ISGID);
+  if (now.st_gid != old.st_gid) mode &= ~(S_ISGID | (070 & ~((mode & 07) << 3)));
+  if (::fchmod(fd, mode) != 0) ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target, errno);
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The names of a file's extended attributes; none where the file system has
+// none.
+std::string AttributeNames(const std::string& path) {
+  for (;;) {
+    ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENODATA)) return {};
+    std::string names(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size >= 0) size = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (size >= 0) return names.substr(0, static_cast<std::size_t>(size));
+    if (errno != ERANGE) ThrowWriteError("attributs illisibles pour", path, errno);
+  }
+}
+
+// The old file's access ACL and user.* attributes, copied as the raw values
+// the kernel keeps: the ACL's bytes carry every entry and the mask as they
+// were, with no library beyond the C library. Other namespaces (security.*,
+// trusted.*) describe the file to the system rather than to its users and
+// are left to it. A folder's default ACL may have given the new file an ACL
+// the old one lacked: it goes.
+void KeepAttributes(const std::string& from, int to) {
+  std::string names = AttributeNames(from);
+  bool hadAcl = false;
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    std::string name = names.c_str() + at;
+    if (name.rfind("user.", 0) != 0 && name != kAccessAcl) continue;
+    ssize_t size = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+    std::string value(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) size = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+      ThrowWriteError("attribut \xC2\xAB " + name + " \xC2\xBB impossible \xC3\xA0 garder pour", from, errno);
+    }
+    hadAcl = hadAcl || name == kAccessAcl;
+  }
+  if (!hadAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    ThrowWriteError("ACL impossible \xC3\xA0 retirer pour", from, errno);
+  }
 }
 
 }  // namespace
@@ -73,14 +291,19 @@ struct ReplaceFile::Impl {
   void Open();
   void Write(std::string_view bytes);
   void Commit();
+  void EnsureStillInPlace() const;
+  void PutInPlace();
   void Discard() noexcept;
 
   std::string destination_;
-  std::string target_;
-  std::string tempPath_;
-  std::string tempName_;  // tempPath_ within folderFd_
-  int folderFd_ = -1;     // the folder the temporary file was made in
-  int fd_ = -1;
+  std::string target_;       // the final path: destination_, or where its links lead
+  std::string folderPath_;   // target_'s folder and name
+  std::string finalName_;
+  std::string tempName_;     // the temporary's name in folderFd_, empty while it has none
+  int fileFd_ = -1;          // the existing file (O_PATH); -1 for a new one
+  int folderFd_ = -1;
+  int fd_ = -1;              // the temporary, open for writing
+  std::size_t otherLinks_ = 0;
   bool committed_ = false;
 };
 
@@ -95,27 +318,25 @@ void ReplaceFile::Commit() { impl_->Commit(); }
 
 const std::string& ReplaceFile::Target() const noexcept { return impl_->target_; }
 
+std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_; }
+
 void ReplaceFile::Impl::Open() {
-  target_ = FollowLinks(destination_);
-  std::size_t slash = target_.rfind('/');
-  std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  // The folder is held open so that a failed conversion can still remove
-  // its temporary file after the folder has been moved or renamed.
-  int folderFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) ThrowWriteError("dossier introuvable pour", target_, errno);
-  // An unpredictable name, created exclusively.
-  std::string tempName;
-  int fd = CreateUniqueFile(folderFd, "." + name + ".", tempName);
-  if (fd < 0) {
-    int error = errno;
-    ::close(folderFd);
-    ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, error);
+  fileFd_ = OpenExisting(destination_);
+  target_ = fileFd_ >= 0 ? FinalPath(destination_, fileFd_) : destination_;
+  std::string where = Quoted(destination_);
+  if (target_ != destination_) where += " (lien vers " + Quoted(target_) + ")";
+  if (fileFd_ >= 0) {
+    struct stat file {};
+    if (::fstat(fileFd_, &file) != 0) ThrowWriteError("destination inaccessible", destination_, errno);
+    RefuseSpecialFile(file, where);
+    RefuseReadOnly(file, target_, where);
   }
-  fd_ = fd;
-  folderFd_ = folderFd;
-  tempName_ = tempName;
-  tempPath_ = folder + tempName;
+  folderPath_ = FolderOf(target_);
+  finalName_ = NameOf(target_);
+  folderFd_ = OpenFolder(folderPath_, target_);
+  EnsureStillInPlace();
+  fd_ = CreateTemporary(folderFd_, finalName_, tempName_);
+  if (fd_ < 0) ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, errno);
 }
 
 void ReplaceFile::Impl::Write(std::string_view bytes) {
@@ -130,32 +351,107 @@ void ReplaceFile::Impl::Write(std::string_view bytes) {
   }
 }
 
+// The folder is still the one its path names, and the final name still
+// holds the file that was opened and checked. Anything else means someone
+// moved or swapped them meanwhile: the text then goes nowhere rather than
+// somewhere unchecked.
+void ReplaceFile::Impl::EnsureStillInPlace() const {
+  struct stat held {}, named {};
+  bool folderKept = ::fstat(folderFd_, &held) == 0 && ::stat(folderPath_.c_str(), &named) == 0 &&
+                    SameFile(held, named);
+  bool fileKept = true;
+  if (folderKept && fileFd_ >= 0) {
+    fileKept = ::fstat(fileFd_, &held) == 0 &&
+               ::fstatat(folderFd_, finalName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameFile(held, named);
+  }
+  if (!folderKept || !fileKept) {
+    Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
+           Quoted(target_));
+  }
+}
+
 void ReplaceFile::Impl::Commit() {
   if (fd_ < 0) Open();
-  // A replaced file keeps its permission bits; a new one keeps those it was
-  // created with.
-  struct stat existing {};
-  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      ::fchmod(fd_, existing.st_mode & 07777) != 0) {
-    ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target_, errno);
+  if (fileFd_ >= 0) {
+    struct stat old {};
+    if (::fstat(fileFd_, &old) != 0) ThrowWriteError("destination inaccessible", target_, errno);
+    KeepOwner(fd_, old);
+    KeepAttributes(target_, fd_);
+    KeepMode(fd_, old, target_);
+    otherLinks_ = old.st_nlink > 1 ? old.st_nlink - 1 : 0;
   }
   if (::fsync(fd_) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
-  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-    ThrowWriteError("impossible de remplacer", target_, errno);
-  }
+  PutInPlace();
   committed_ = true;
-  tempPath_.clear();
   // Make the rename itself durable; the data is already safe, so a folder
   // that cannot be synced is no failure.
   ::fsync(folderFd_);
 }
 
+void ReplaceFile::Impl::PutInPlace() {
+  EnsureStillInPlace();
+  const char* name = finalName_.c_str();
+  if (fileFd_ < 0 && tempName_.empty()) {
+    // A new file: the unnamed temporary takes the final name at once, and
+    // fails rather than replace a file that appeared meanwhile.
+    if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), folderFd_, name, AT_SYMLINK_FOLLOW) != 0) {
+      ThrowWriteError("impossible de cr\xC3\xA9" "er", target_, errno);
+    }
+    return;
+  }
+  if (tempName_.empty()) NameTemporary(fd_, folderFd_, finalName_, tempName_, target_);
+  InterruptionsHeld held;
+  int placed = fileFd_ >= 0
+                   ? ::renameat(folderFd_, tempName_.c_str(), folderFd_, name)
+                   : ::renameat2(folderFd_, tempName_.c_str(), folderFd_, name, RENAME_NOREPLACE);
+  if (placed != 0 && fileFd_ < 0 && errno == EINVAL) {
+    // A file system that cannot refuse to replace: as close as it gets.
+    struct stat there {};
+    if (::fstatat(folderFd_, name, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      placed = ::renameat(folderFd_, tempName_.c_str(), folderFd_, name);
+    } else {
+      errno = EEXIST;
+    }
+  }
+  if (placed != 0) ThrowWriteError("impossible de remplacer", target_, errno);
+  HidePending();
+  tempName_.clear();
+}
+
 void ReplaceFile::Impl::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!committed_ && !tempName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  if (!tempName_.empty()) {
+    if (!committed_) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    HidePending();
+  }
+  if (fileFd_ >= 0) ::close(std::exchange(fileFd_, -1));
   if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));
+}
+
+std::string ReplacedFile(const std::string& destination) {
+  int fd = ::open(destination.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return destination;
+  std::string path = destination;
+  try {
+    path = FinalPath(destination, fd);
+  } catch (const ConversionError&) {
+  }
+  ::close(fd);
+  return path;
+}
+
+void RemoveTemporaryFilesOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndEnd;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace korvane

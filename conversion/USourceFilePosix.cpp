@@ -24,7 +24,8 @@ SourceFile::SourceFile(const std::string& path) {
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     throw ConversionError(ConversionErrorKind::Source, "Not a file",
-                          "la source n'est pas un fichier ordinaire");
+                          S_ISDIR(info.st_mode) ? "la source est un dossier"
+                                                : "la source n'est pas un fichier ordinaire");
   }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -11,6 +11,7 @@ KORVANE_PACKAGES=(
   desktop-file-utils
   dpkg-dev file lintian appstream
   time
+  acl attr
   clang libclang-rt-14-dev
 )
 

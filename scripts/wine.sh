@@ -38,6 +38,9 @@ korvane_wine_start() {
   # No prompts to install mono or gecko, no menu entries in the home folder.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   unset LC_ALL LC_CTYPE LC_COLLATE LC_MESSAGES LANGUAGE
+  # The wineserver creates the files, with its own mask: rw-r--r-- whoever
+  # runs the tests.
+  umask 022
   export LANG=fr_FR.UTF-8
   korvane_wine_locales "$KORVANE_WINE_DIR/locale" || return 1
   if ! "$KORVANE_WINE" wineboot --init >"$KORVANE_WINE_DIR/wineboot.log" 2>&1 ||

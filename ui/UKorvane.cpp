@@ -2,6 +2,7 @@
 
 #include "UPath.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 #include "UWindowRules.h"
 
 namespace {
@@ -66,9 +67,12 @@ void TForm1::Button1Click() {
 void TForm1::ChooseSource(const std::string& path) {
   ShowSource(path);
   const std::string destination = DestinationFor(path);
+  // The question names the file that will really change: through a link,
+  // the file it leads to, not the link.
   if (korvane::IsExistingFile(destination) &&
       !view_.AskReplace(Text(Form1Texts::ReplaceTitle),
-                        Text(Form1Texts::ReplaceQuestion) + korvane::TextForDisplay(destination))) {
+                        Text(Form1Texts::ReplaceQuestion) +
+                            korvane::TextForDisplay(korvane::ReplacedFile(destination)))) {
     ResetToWaiting(Form1Texts::StatusChooseSource);
     return;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "UReplaceFile.h"
+
 #include "UKorvaneQt.h"
 #include "UWindowRules.h"
 
@@ -39,6 +41,9 @@ int main(int argc, char* argv[]) {
   // reports, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  // Ctrl-C in a terminal, or the session's SIGTERM at log-out, must not
+  // leave a half-written temporary file beside the destination.
+  korvane::RemoveTemporaryFilesOnInterrupt();
 
   // Taken before Qt removes the options it knows from the argument list: the
   // first argument is the one the system gave, as bytes.

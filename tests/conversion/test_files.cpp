@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+#include "UWin32Text.h"
+#endif
 
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UPath.h"
+#include "UPlatform.h"
+#include "UReplaceFile.h"
 
 namespace {
 
@@ -21,7 +31,7 @@ TEST(ChangeExtension, Table) {
   struct Row {
     const char* path;
     const char* ext;
-    const char* separators;
+    const char* separators;  // null: the platform's own
     const char* expected;
   };
   const Row rows[] = {
@@ -42,17 +52,32 @@ TEST(ChangeExtension, Table) {
       {"alim", ".asc", "/", "alim.asc"},
       {"", ".asc", "/", ".asc"},
       {"/d/.sdf", ".asc", "/", "/d/.asc"},
+#ifdef _WIN32
+      // Windows takes "\", "/" and the drive's ":"; callers hand over either slash.
+      {"C:/Users/x/cartes.v2/netlist", ".asc", nullptr, "C:/Users/x/cartes.v2/netlist.asc"},
+      {"C:\\Users\\x/cartes.v2\\alim.SDF", ".asc", nullptr, "C:\\Users\\x/cartes.v2\\alim.asc"},
+      {"C:/a.b\\netlist", ".asc", nullptr, "C:/a.b\\netlist.asc"},
+      {"C:alim.x", ".asc", nullptr, "C:alim.asc"},
+      {"//server/share.v1/n", ".asc", nullptr, "//server/share.v1/n.asc"},
+#else
+      // Here only "/" separates.
+      {"/home/u.v/netlist", ".asc", nullptr, "/home/u.v/netlist.asc"},
+      {"dir\\a.b", ".asc", nullptr, "dir\\a.asc"},                  // "\" is a plain character
+      {"x:a.b.c", ".asc", nullptr, "x:a.b.asc"},                     // so is ":"
+#endif
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(korvane::ChangeExtension(row.path, row.ext, row.separators), row.expected)
-        << row.path << " with " << row.separators;
+    const std::string_view separators =
+        row.separators ? std::string_view(row.separators) : korvane::PathSeparators();
+    EXPECT_EQ(korvane::ChangeExtension(row.path, row.ext, separators), row.expected)
+        << row.path << " with " << separators;
   }
 }
 
 // A failing conversion and its reports, counted.
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+  void SetUp() override { korvane::test::UsePlainCollation(); }
 
   // ConvertNetlist, counting the failures it hands back.
   bool Convert(const std::string& source) {
@@ -62,6 +87,7 @@ class Files : public ::testing::Test {
     if (outcome.error) {
       ++reports_;
       lastText_ = outcome.error->text();
+      lastError_ = outcome.error;
     }
     stats_ = outcome.stats;
     return ok;
@@ -69,6 +95,7 @@ class Files : public ::testing::Test {
 
   int reports_ = 0;
   std::string lastText_;
+  std::optional<korvane::ConversionError> lastError_;
   korvane::ConversionStats stats_;
   ScratchDir dir_;
 };
@@ -110,15 +137,21 @@ TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
 
 TEST_F(Files, SourcesThatAreNotFilesFailAtOnce) {
   std::filesystem::create_directory(dir_.Path("folder.sdf"));
+  std::vector<std::string> sources = {dir_.Path("missing.sdf"), dir_.Path("folder.sdf")};
+#ifdef _WIN32
+  // Device names open as devices, in any folder and with any extension.
+  sources.insert(sources.end(), {"NUL", dir_.Path("nul.sdf"), "CON"});
+#else
+  // A pipe with no writer must not block the open.
   ASSERT_EQ(::mkfifo(dir_.Path("pipe.sdf").c_str(), 0600), 0);
-  for (const char* name : {"missing.sdf", "folder.sdf", "pipe.sdf"}) {
-    SCOPED_TRACE(name);
+  sources.insert(sources.end(), {dir_.Path("pipe.sdf"), "/dev/null"});
+#endif
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
     reports_ = 0;
-    // A pipe with no writer must not block the open.
-    EXPECT_FALSE(Convert(dir_.Path(name)));
+    EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
   }
-  EXPECT_FALSE(Convert("/dev/null"));
 }
 
 TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
@@ -130,6 +163,9 @@ TEST_F(Files, DestinationThatIsAFolderFailsAndLeavesNoTemporary) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
 }
 
+#ifndef _WIN32
+// Permission bits, the umask and symbolic links are POSIX matters; the
+// Windows counterparts are in test_files_win32.cpp.
 TEST_F(Files, ReplacingKeepsPermissionBits) {
   std::string source = dir_.Write("n.sdf", kGood);
   std::string destination = dir_.Write("n.asc", "old");
@@ -168,6 +204,8 @@ TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
   EXPECT_EQ(inReal, std::vector<std::string>{"out.asc"});
 }
 
+#endif  // _WIN32
+
 TEST_F(Files, AscSourceIsItsOwnDestination) {
   std::string source = dir_.Write("board.asc", kGood);
   ASSERT_TRUE(Convert(source));
@@ -177,6 +215,119 @@ TEST_F(Files, AscSourceIsItsOwnDestination) {
   // Converting the result again fails (it has no part list) and keeps it.
   EXPECT_FALSE(Convert(source));
   EXPECT_EQ(ReadFile(source), kGoodOut);
+}
+
+// What the window gets when the destination is refused: one error of kind
+// Write, tied to no source line, and the destination as it was.
+TEST_F(Files, RefusedDestinationIsOneWriteErrorWithoutALine) {
+  struct Row {
+    const char* why;
+    void (*make)(const ScratchDir&);
+    const char* detail;
+  };
+  const Row rows[] = {
+#ifdef _WIN32
+      // (Wine would replace a read-only file; Windows would not.)
+      {"read-only attribute",
+       [](const ScratchDir& d) {
+         ::SetFileAttributesW(korvane::WidePath(d.Write("n.asc", "old")).c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       "la destination est en lecture seule"},
+      {"folder", [](const ScratchDir& d) { std::filesystem::create_directory(d.Path("n.asc")); },
+       "la destination n'est pas un fichier ordinaire"},
+#else
+      {"read-only", [](const ScratchDir& d) { ::chmod(d.Write("n.asc", "old").c_str(), 0444); },
+       "la destination est en lecture seule"},
+      {"named pipe", [](const ScratchDir& d) { ::mkfifo(d.Path("n.asc").c_str(), 0644); },
+       "la destination n'est pas un fichier ordinaire"},
+      {"link leading nowhere", [](const ScratchDir& d) { ::symlink("gone.asc", d.Path("n.asc").c_str()); },
+       "la destination est un lien vers un fichier qui n'existe pas"},
+#endif
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ScratchDir dir;
+    std::string source = dir.Write("n.sdf", kGood);
+    row.make(dir);
+    std::vector<std::string> names = dir.Names();
+    reports_ = 0;
+    EXPECT_FALSE(Convert(source));
+    EXPECT_EQ(reports_, 1);
+    ASSERT_TRUE(lastError_.has_value());
+    EXPECT_EQ(lastError_->kind(), korvane::ConversionErrorKind::Write);
+    EXPECT_EQ(lastError_->line(), 0u);
+    EXPECT_NE(lastError_->detail().find(row.detail), std::string::npos) << lastError_->detail();
+    EXPECT_EQ(dir.Names(), names);
+#ifdef _WIN32
+    ::SetFileAttributesW(korvane::WidePath(dir.Path("n.asc")).c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+  }
+}
+
+#ifndef _WIN32
+// The file a question about replacing should name: the one the links lead to.
+// (Wine shows no Unix link as a Windows one, so only here.)
+TEST(ReplacedFile, NamesTheFileAtTheEndOfTheLinks) {
+  ScratchDir dir;
+  std::string real = std::filesystem::canonical(dir.path()).string() + "/real";
+  std::filesystem::create_directory(real);
+  dir.Write("real/out.asc", "old");
+  std::filesystem::create_symlink("real/out.asc", dir.Path("one.asc"));
+  std::filesystem::create_symlink("one.asc", dir.Path("two.asc"));
+  std::filesystem::create_symlink("real", dir.Path("folder"));
+  std::filesystem::create_symlink("gone.asc", dir.Path("dangling.asc"));
+  dir.Write("plain.asc", "old");
+  struct Row {
+    std::string destination;
+    std::string replaced;
+  };
+  const Row rows[] = {
+      {dir.Path("plain.asc"), dir.Path("plain.asc")},          // no link: itself
+      {dir.Path("new.asc"), dir.Path("new.asc")},              // not there yet: itself
+      {dir.Path("one.asc"), real + "/out.asc"},                // a link
+      {dir.Path("two.asc"), real + "/out.asc"},                // a chain of links
+      {dir.Path("folder/out.asc"), dir.Path("folder/out.asc")},  // a linked folder: the name stays
+      {dir.Path("dangling.asc"), dir.Path("dangling.asc")},    // leads nowhere: refused later
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::ReplacedFile(row.destination), row.replaced) << row.destination;
+  }
+}
+#endif
+
+// Same file after following links, in either direction, or through a hard
+// link; never two distinct files, however alike.
+TEST(IsSameFile, ComparesFilesNotNames) {
+  ScratchDir dir;
+  std::string a = dir.Write("a.sdf", kGood);
+  std::string twin = dir.Write("twin.sdf", kGood);
+  std::filesystem::create_hard_link(a, dir.Path("hard.asc"));
+#ifndef _WIN32
+  std::filesystem::create_symlink("a.sdf", dir.Path("to-a.asc"));
+#endif
+  struct Row {
+    std::string first, second;
+    bool same;
+  };
+  const Row rows[] = {
+      {a, a, true},
+#ifdef _WIN32
+      {a, dir.Path("A.SDF"), true},                              // names ignore case
+      {a, dir.path() + "\\a.sdf", true},                        // either slash
+#else
+      {a, dir.Path("to-a.asc"), true},
+      {dir.Path("to-a.asc"), a, true},
+      {a, dir.Path("A.SDF"), false},                             // names tell case apart
+#endif
+      {a, dir.Path("hard.asc"), true},
+      {dir.Path("./a.sdf"), a, true},
+      {a, twin, false},
+      {a, dir.Path("missing.asc"), false},
+      {dir.Path("missing.asc"), dir.Path("missing.asc"), false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::IsSameFile(row.first, row.second), row.same) << row.first << " / " << row.second;
+  }
 }
 
 TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {

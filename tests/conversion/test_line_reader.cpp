@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,47 @@ TEST(LineReader, FileTableAtEveryChunkSize) {
       EXPECT_EQ(ReadAll(reader), row.lines);
     }
   }
+}
+
+// Bytes that come in pieces of their own size whatever room the reader
+// offers, as from a pipe.
+class Trickle final : public korvane::ByteSource {
+ public:
+  Trickle(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t Read(char* into, std::size_t capacity) override {
+    std::size_t n = std::min({capacity, piece_, bytes_.size() - at_});
+    bytes_.copy(into, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+TEST(LineReader, ShortReadsFromAStream) {
+  for (const Row& row : Rows()) {
+    for (std::size_t piece = 1; piece <= 5; ++piece) {
+      SCOPED_TRACE(std::string(row.why) + ", pieces of " + std::to_string(piece));
+      korvane::StreamLineReader reader(std::make_unique<Trickle>(row.bytes, piece), 4);
+      EXPECT_EQ(ReadAll(reader), row.lines);
+    }
+  }
+}
+
+// The first KiB stays at hand for explaining a failure, however it came in,
+// even when a NUL byte ended the lines early.
+TEST(LineReader, KeepsTheFirstKibibyte) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i % 7 == 0 ? '\0' : 'a' + i % 26);
+  korvane::StreamLineReader reader(std::make_unique<Trickle>(bytes, 100), 64);
+  std::string_view line;
+  while (reader.Next(line)) {
+  }
+  reader.CompleteHead();
+  EXPECT_EQ(reader.Head(), bytes.substr(0, korvane::StreamLineReader::kHeadSize));
 }
 
 TEST(LineReader, CountsLines) {

@@ -26,27 +26,27 @@ struct Row {
   std::string source;
   std::string expected;   // destination text when `error` is empty
   std::string error;      // the error text expected
-  std::size_t errorLine;  // 1-based; one past the last line is the end of file
+  std::size_t errorLine;  // 1-based; 0 when the file ended first
 };
 
 const std::vector<Row>& Rows() {
   using namespace std::string_literals;
   static const std::vector<Row> rows = {
-      {"no *PARTLIST line", "a\nb\n", "", "Bad file type", 3},
-      {"empty source", "", "", "Bad file type", 1},
+      {"no *PARTLIST line", "a\nb\n", "", "Bad file type", 0},
+      {"empty source", "", "", "Bad file type", 0},
       {"*PARTLIST found anywhere in a line, empty part list",
        "pre\nxx*PARTLIST,3\n\n*NETLIST,0\n*GATES\n", Pads({"*PART*", "", "*NET*"}), "", 0},
       {"part list runs into *NETLIST", "*PARTLIST\nR1,1,PACKAGE=X\n*NETLIST,1\n", "",
        "Copie \xE0 revoir 2", 3},
       {"*PARTLIST is the last line: the end marker is read as a part", "*PARTLIST", "",
-       "Copie \xE0 revoir", 2},
-      {"no *NETLIST after the parts", kParts + "junk\n", "", "Bad file type2", 5},
+       "Copie \xE0 revoir", 0},
+      {"no *NETLIST after the parts", kParts + "junk\n", "", "Bad file type2", 0},
       {"*NETLIST is the last line", kParts + "*NETLIST,0",
        Pads({"*PART*", "R1 1k@RES40", "", "*NET*"}), "", 0},
       {"*NETLIST followed by a line with *", kParts + "*NETLIST,0\n*GATES,0\n\nmore\n",
        Pads({"*PART*", "R1 1k@RES40", "", "*NET*"}), "", 0},
       {"ends after the last pin record", kParts + "*NETLIST,1\nN,1\nR1,PS,1", "",
-       "Copie \xE0 revoir 5", 7},
+       "Copie \xE0 revoir 5", 0},
       {"ends with exactly one empty line", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n\n",
        Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""}), "", 0},
       {"two empty lines at the end: the second is a net header", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n\n\n",
@@ -84,7 +84,7 @@ const std::vector<Row>& Rows() {
 
 class NetlistText : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+  void SetUp() override { korvane::test::UsePlainCollation(); }
 };
 
 TEST_F(NetlistText, Table) {
@@ -147,8 +147,102 @@ TEST_F(NetlistText, EveryClosedPinLineIsLongerThanTheLimit) {
   EXPECT_EQ(pins, 301u);
 }
 
+// What a failure tells a reader: the line (0 for none), the explanation and
+// the offending line as quoted. Each row runs through memory and through a
+// real file, which reads in chunks and must find the same causes.
+TEST_F(NetlistText, FailuresExplainTheirCause) {
+  using namespace std::string_literals;
+  struct Explained {
+    const char* why;
+    std::string source;
+    std::size_t line;
+    std::string detail;
+    std::string excerpt;
+  };
+  const std::string utf16 = "fichier en UTF-16 : enregistrez la netlist en ANSI";
+  const std::string noNetList = "fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB";
+  const Explained rows[] = {
+      {"empty file", "", 0, "fichier vide", ""},
+      {"NUL bytes near the start", "ISIS\0\0\x01\x02*PARTLIST\n"s, 0, "ce n'est pas un fichier texte", ""},
+      {"UTF-16 with a byte order mark", "\xFF\xFE*\0P\0A\0R\0"s, 0, utf16, ""},
+      {"big-endian UTF-16 with a byte order mark", "\xFE\xFF\0*\0P"s, 0, utf16, ""},
+      {"UTF-16 without a byte order mark", "*\0P\0A\0R\0T\0"s, 0, utf16, ""},
+      {"text without a part list", "hello\nworld\n", 0,
+       "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", ""},
+      {"the file ends inside the part list", "*PARTLIST\nR1,1k,PACKAGE=A\n", 0, noNetList, ""},
+      {"no net list after the part list", "*PARTLIST\n\njunk\n", 0, noNetList, ""},
+      {"the file ends inside a net", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n", 0,
+       "fin du fichier avant la ligne vide qui termine le dernier net", ""},
+      {"a part without PACKAGE=", "*PARTLIST\nR1,1k,1k\n\n", 2,
+       "ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB", "R1,1k,1k"},
+      {"a part with one comma", "h\n*PARTLIST\nR1,1k,PACKAGE=X\nR2,1k\n\n", 4,
+       "ligne de composant avec une seule virgule", "R2,1k"},
+      {"a part without a comma", "*PARTLIST\nR1\n\n", 2, "ligne de composant sans virgule", "R1"},
+      {"a net header without a comma", kParts + "*NETLIST,1\n\nN,1\n", 5,
+       "en-t\xC3\xAAte de net sans virgule", ""},
+      {"a pin without a comma", kParts + "*NETLIST,1\nN,1\nR1 PS 1\n\n", 6,
+       "ligne de broche sans virgule", "R1 PS 1"},
+      {"a NUL late in the file is no binary file",
+       kParts + std::string(1100, ' ') + "\n*NETLIST,1\nN,1\nR1\0,PS,1\n\n"s, 7,
+       "ligne de broche sans virgule", "R1"},
+  };
+  for (const Explained& row : rows) {
+    SCOPED_TRACE(row.why);
+    auto check = [&](const ConversionError& error) {
+      EXPECT_EQ(error.line(), row.line);
+      EXPECT_EQ(error.detail(), row.detail);
+      EXPECT_EQ(error.excerpt(), row.excerpt);
+    };
+    try {
+      korvane::ConvertNetlistText(row.source);
+      ADD_FAILURE() << "converted";
+    } catch (const ConversionError& error) {
+      check(error);
+    }
+    korvane::test::ScratchDir dir;
+    for (std::size_t chunk : {3u, 4096u}) {
+      korvane::FileLineReader reader(dir.Write("a.sdf", row.source), chunk);
+      korvane::ConversionStats stats;
+      try {
+        korvane::ConvertNetlistStream(reader, dir.Path("a.asc"), stats);
+        ADD_FAILURE() << "converted";
+      } catch (const ConversionError& error) {
+        check(error);
+      }
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.sdf"});
+  }
+}
+
+// Offending lines as a terminal shows them.
+TEST_F(NetlistText, QuotedLines) {
+  using namespace std::string_literals;
+  struct Quoted {
+    std::string line;
+    std::string shown;
+    const char* why;
+  };
+  const Quoted rows[] = {
+      {"R2,1k", "R2,1k", "plain ASCII"},
+      {"R2\t1k\x01\x7F", "R2\\x091k\\x01\\x7f", "control bytes escaped"},
+      {"caf\xE9 \x80 \x9C", "caf\xC3\xA9 \xE2\x82\xAC \xC5\x93", "Windows-1252 read as such"},
+      {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8d\\x8f\\x90\\x9d", "bytes Windows-1252 leaves undefined"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "valid UTF-8 shown as it is"},
+      {"\xC2\x85x", "\\xc2\\x85x", "a UTF-8 control character escaped"},
+      {"\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9", "not UTF-8 throughout: all Windows-1252"},
+      {std::string(60, 'a'), std::string(60, 'a'), "60 characters are shown whole"},
+      {std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6", "61 are cut"},
+      {std::string(59, 'a') + "\xC3\xA9\xC3\xA9", std::string(59, 'a') + "\xC3\xA9\xE2\x80\xA6",
+       "cut between UTF-8 characters"},
+      {std::string(59, 'a') + "\xC3", std::string(59, 'a') + "\xC3\x83", "a sequence cut by the line's end"},
+  };
+  for (const Quoted& row : rows) {
+    EXPECT_EQ(korvane::QuoteLine(row.line), row.shown) << row.why;
+  }
+}
+
 TEST(NetlistFile, WorkedExampleThroughRealFiles) {
-  ::setenv("LC_ALL", "C", 1);
+  korvane::test::UsePlainCollation();
   korvane::test::ScratchDir dir;
   std::string source = "HEADER LINE\r\n*PARTLIST,3\r\nR1,10k,10k,PACKAGE=RES40\r\n"
                        "U3,74HC00,74HC00,PRIMTYPE=X,PACKAGE=DIL14,FOO=1\r\n"
@@ -173,7 +267,7 @@ TEST(NetlistFile, WorkedExampleThroughRealFiles) {
 }
 
 TEST(NetlistFile, ExampleMatchesItsExpectedOutput) {
-  ::setenv("LC_ALL", "C", 1);
+  korvane::test::UsePlainCollation();
   korvane::test::ScratchDir dir;
   std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
   ASSERT_TRUE(korvane::ConvertNetlist(path));

@@ -30,8 +30,21 @@ std::vector<std::string> Sorted(PinCollator& order, std::vector<std::string> pin
 
 // Locales whose rules order ASCII like the root rules, and locales whose rules
 // touch ASCII (contractions, letters that differ only below the first level).
+// "" is ICU's root on POSIX, the user's locale on Windows (French in the test
+// session, scripts/wine.sh).
+#ifdef _WIN32
+const char* const kLocales[] = {"", "fr-FR", "en-US", "de-DE", "sv-SE", "tr-TR",
+                                "da-DK", "cs-CZ", "hu-HU", "lt-LT", "sk-SK", "es-ES"};
+const char* const kFrench = "fr-FR";
+const char* const kEnglish = "en-US";
+const char* const kDanish = "da-DK";
+#else
 const char* const kLocales[] = {"", "fr_FR", "en_US", "de_DE", "sv_SE", "tr_TR",
                                 "da_DK", "cs_CZ", "hu_HU", "lt_LT", "sk_SK", "es_ES"};
+const char* const kFrench = "fr_FR";
+const char* const kEnglish = "en_US";
+const char* const kDanish = "da_DK";
+#endif
 
 TEST(PinOrder, StatedFactsHoldInEveryLocale) {
   for (const char* locale : kLocales) {
@@ -48,6 +61,46 @@ TEST(PinOrder, StatedFactsHoldInEveryLocale) {
   }
 }
 
+// Where the platforms part: CompareStringA's word sort on Windows, ICU's
+// rules (punctuation weighs) on POSIX. Both ways round, in the user's, a
+// French and an English locale.
+TEST(PinOrder, PlatformFacts) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int sign;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"R1.10", "R1.2", -1, "by character, not by number"},
+      {"R10.1", "R1.2", 1, "'0' after '.'"},
+      {"u2.1", "U2.1", 0, "case is ignored"},
+      {"", "a", -1, "empty first"},
+      {"\xE9", "f", -1, "an accented e among the e's"},
+      {"\xE9", "e", 1, "after the plain e"},
+#ifdef _WIN32
+      {"a-b", "ab", 1, "word sort: a hyphen only breaks a tie"},
+      {"a'b", "ab", 1, "so does an apostrophe"},
+      {"a-c", "ab", 1, "and is otherwise ignored"},
+      {"\xB5", "a", -1, "micro sign before every letter"},
+#else
+      {"a-b", "ab", -1, "punctuation weighs, before letters"},
+      {"a'b", "ab", -1, "the apostrophe too"},
+      {"a-c", "ab", -1, "from where it stands"},
+      {"\xB5", "z", 1, "micro sign: Greek mu, after Latin letters"},
+#endif
+  };
+  for (const char* locale : {"", kFrench, kEnglish}) {
+    PinCollator order(locale);
+    for (const Row& row : rows) {
+      EXPECT_EQ(Sign(order.Compare(row.a, row.b)), row.sign)
+          << "'" << locale << "': " << row.a << " / " << row.b << " (" << row.why << ")";
+      EXPECT_EQ(Sign(order.Compare(row.b, row.a)), -row.sign)
+          << "'" << locale << "': " << row.b << " / " << row.a << " (" << row.why << ")";
+    }
+  }
+}
+
 TEST(PinOrder, TableOnlyWhereTheLocaleLeavesAsciiAlone) {
   struct Row {
     const char* locale;
@@ -55,6 +108,10 @@ TEST(PinOrder, TableOnlyWhereTheLocaleLeavesAsciiAlone) {
     const char* why;
   };
   const Row rows[] = {
+#ifdef _WIN32
+      {"", false, "every comparison is CompareStringA's"},
+      {"fr-FR", false, "whatever the locale"},
+#else
       {"", true, "root rules"},
       {"fr_FR", true, "French tailors accents only"},
       {"en_US", true, "no tailoring"},
@@ -62,6 +119,7 @@ TEST(PinOrder, TableOnlyWhereTheLocaleLeavesAsciiAlone) {
       {"cs_CZ", false, "ch is a letter of its own"},
       {"hu_HU", false, "cs, dz, ... are contractions"},
       {"lt_LT", false, "y is a variant of i"},
+#endif
   };
   for (const Row& row : rows) {
     EXPECT_EQ(PinCollator(row.locale).HasAsciiTable(), row.table) << row.locale << ": " << row.why;
@@ -91,7 +149,7 @@ TEST(PinOrder, FastPathAgreesWithTheCollator) {
 // Each sorting strategy (table for small nets, packed table weights for large
 // ones, pairwise collator, ICU sort keys) must produce the collator's order.
 TEST(PinOrder, EverySortPathGivesTheCollatorsOrder) {
-  for (const char* locale : {"", "da_DK"}) {
+  for (const char* locale : {"", kDanish}) {
     PinCollator order(locale);
     for (bool latin : {false, true}) {
     for (std::size_t n : {2u, 3u, 15u, 40u, 500u}) {
@@ -121,6 +179,8 @@ TEST(PinOrder, EqualPinsKeepTheirOrder) {
   EXPECT_EQ(Sorted(order, {"r1.1", "R1.1", "r1.1"}), (std::vector<std::string>{"r1.1", "R1.1", "r1.1"}));
 }
 
+#ifndef _WIN32
+// Windows has no such variables: its user's locale is the system's setting.
 TEST(PinOrder, LocaleFromTheEnvironment) {
   struct Row {
     const char* lcAll;
@@ -148,5 +208,6 @@ TEST(PinOrder, LocaleFromTheEnvironment) {
   }
   ::setenv("LC_ALL", "C", 1);
 }
+#endif
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,72 +141,35 @@ TEST(Faults, SourceOrDestinationOfTheWrongKind) {
 }
 
 // The destination's folder is moved away while the converted text is being
-// written: the rename onto the destination then fails. To make the moment
-// exact rather than a race, the source is watched with fanotify permission
-// events: every read of it waits for this process's answer, and once the
-// temporary file has appeared the folder is moved before the read goes on.
+// written: the text must then go nowhere. To make the moment exact rather
+// than a race, every read of the source waits for this process's answer, and
+// once the child writes its output the folder is moved before the read goes
+// on.
 TEST(Faults, DestinationFolderMovedAwayWhileWriting) {
-  int fan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
-  if (fan < 0) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN: " << std::strerror(errno);
-
   ScratchDir scratch;
   std::string folder = scratch.Path("cards");
   std::string moved = scratch.Path("cards.moved");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  std::string source = folder + "/net.sdf";
-  {
-    std::string text = test::SyntheticNetlist(100000);  // several MB: many reads
-    std::FILE* f = std::fopen(source.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  {
-    std::FILE* f = std::fopen((folder + "/net.asc").c_str(), "wb");
-    std::fputs(kOldDestination.c_str(), f);
-    std::fclose(f);
-  }
+  std::string source = scratch.Write("cards/net.sdf", test::SyntheticNetlist(100000));  // many reads
+  scratch.Write("cards/net.asc", kOldDestination);
   std::string sourceBefore = ReadFile(source);
-  if (::fanotify_mark(fan, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, source.c_str()) != 0) {
-    int error = errno;
-    ::close(fan);
-    GTEST_SKIP() << "this file system gives no fanotify permission events: " << std::strerror(error);
-  }
 
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(60);
-    ::_exit(test::ConvertAndClassify(source));
-  }
-  auto tempExists = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().filename().string().rfind(".net.asc.", 0) == 0) return true;
-    }
-    return false;
-  };
   bool movedAway = false;
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    pollfd p{fan, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    alignas(fanotify_event_metadata) char buffer[4096];
-    ssize_t length = ::read(fan, buffer, sizeof buffer);
-    auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-    for (; FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-      if ((event->mask & FAN_ACCESS_PERM) && !movedAway && tempExists()) {
-        movedAway = ::rename(folder.c_str(), moved.c_str()) == 0;
-      }
-      fanotify_response response{event->fd, FAN_ALLOW};
-      ::write(fan, &response, sizeof response);
-      if (event->fd >= 0) ::close(event->fd);
-    }
-  }
-  ::close(fan);
-  ASSERT_TRUE(movedAway) << "the temporary file never appeared during the conversion";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), Reported(ConversionErrorKind::Write));
+  test::PausedRun run = test::RunPausedAtRead(
+      source, folder,
+      [&] {
+        pid_t child = ::fork();
+        if (child == 0) {
+          ::alarm(60);
+          ::_exit(test::ConvertAndClassify(source));
+        }
+        return child;
+      },
+      [&](pid_t) { movedAway = ::rename(folder.c_str(), moved.c_str()) == 0; });
+  if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+  ASSERT_TRUE(run.acted && movedAway) << "the output was never written during the conversion";
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), Reported(ConversionErrorKind::Write));
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder was made again";
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(moved)) {

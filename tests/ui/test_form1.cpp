@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "FakeView.h"
 #include "UKorvane.h"
 #include "UPath.h"
@@ -201,6 +205,25 @@ TEST(Form1, OpenDialogRemembersTheLastChoiceOnly) {
   }
   ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
 }
+
+#ifndef _WIN32
+// The destination is a link: the question names the file the conversion will
+// really replace, and "Oui" replaces that file, the link staying a link.
+TEST(Form1, ReplaceQuestionNamesTheFileBehindALink) {
+  ScratchDir dir;
+  const std::string source = dir.Write("carte.sdf", Golden("worked.sdf"));
+  const std::string real = dir.Write("vraie.asc", "ancien\r\n");
+  ASSERT_EQ(::symlink("vraie.asc", dir.Path("carte.asc").c_str()), 0);
+  Window w;
+  w.view.dialogAnswers.push_back(TOpenDialogChoice{source, 1});
+  w.view.replaceAnswers.push_back(true);
+  w.form.Button1Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].text, kQuestion + real);
+  w.form.Button2Click();
+  EXPECT_EQ(ReadFile(real), Golden("worked.asc"));
+}
+#endif
 
 // "Traitement" with the outcomes a conversion can have.
 struct ConvertRow {

@@ -1,0 +1,33 @@
+#pragma once
+
+// Standard input and output as a netlist's source and destination, for the
+// headless converter's "-". UStandardStreamsPosix.cpp and
+// UStandardStreamsWin32.cpp hold the platform's way.
+
+#include <cstddef>
+#include <string_view>
+
+#include "USourceFile.h"
+
+namespace korvane {
+
+// Standard input, byte for byte. Closing it leaves the process's standard
+// input open.
+class StandardInput final : public ByteSource {
+ public:
+  // Throws ConversionError (kind Source) on a read error.
+  std::size_t Read(char* into, std::size_t capacity) override;
+};
+
+// Writes all of `bytes` to standard output as they are: no line-end
+// translation, no C library buffer, so a failure is known at once. Returns 0,
+// or the system's error number for SystemErrorText.
+int WriteStandardOutput(std::string_view bytes) noexcept;
+
+// A program started with a standard stream closed ("2>&-") would hand that
+// stream's number to the next file it opens, and then write its messages
+// into that file. This gives each closed one a descriptor on which reading
+// and writing fail, so the number stays taken and the failure shows.
+void ReserveStandardStreams() noexcept;
+
+}  // namespace korvane

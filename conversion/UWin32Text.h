@@ -1,0 +1,18 @@
+#pragma once
+
+// The Windows build's one text boundary: the core's strings are UTF-8, the
+// system's (...W calls) UTF-16. Declared for the Win32 files only.
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::wstring_view text);
+
+// `path` as the ...W calls take it. A path too long for the system's classic
+// limit (MAX_PATH) is made absolute and given the "\\?\" prefix that lifts it.
+std::wstring WidePath(const std::string& path);
+
+}  // namespace korvane

@@ -1,0 +1,696 @@
+// Replacing the destination, case by case, through korvane-convert: the
+// same file as the source, links, special files, another user's files, ACLs
+// and attributes, hard links, interruptions, long names, a full disk, and two
+// sources of one run meeting in one destination. One row per case; each row
+// lays out its own scratch folder and states what must come out.
+//
+// Every row checks the exit status, the one line on stderr (failure) or
+// stdout (success), that every file that was there before is byte-identical
+// unless the row says it changes (links and their targets included), the
+// metadata the row states, and that no new name is left anywhere in the
+// folder. Rows that need root, the system's `nobody`, setfacl and setfattr,
+// a mount namespace, fanotify or seccomp are skipped, with the reason, where
+// the machine does not allow them; CI runs as root and runs them all.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "TestFiles.h"
+
+namespace korvane {
+namespace {
+
+using test::ReadFile;
+using test::ScratchDir;
+
+const std::string kOld = "the destination as it was before\r\n";
+const std::string kDemo = ReadFile(KORVANE_EXAMPLES_DIR "/demo.sdf");
+const std::string kDemoOut = ReadFile(KORVANE_EXAMPLES_DIR "/demo.asc");
+
+enum Need : unsigned {
+  kRoot = 1,               // chown to other users, setuid
+  kNobody = 2,             // the system's unprivileged user
+  kAclTools = 4,           // setfacl, setfattr, and a file system that keeps them
+  kProtectedSymlinks = 8,  // fs.protected_symlinks on (switched on for the row when root)
+  kMountNamespace = 16,    // a small tmpfs of its own
+  kFanotify = 32,          // pause the conversion at an exact moment
+  kSeccomp = 64,           // make O_TMPFILE fail, to try the named temporary file
+};
+
+std::optional<passwd> Nobody() {
+  passwd* entry = ::getpwnam("nobody");
+  if (!entry) return std::nullopt;
+  return *entry;
+}
+
+// What one file looked like: its kind, then its bytes or where it links.
+std::string Describe(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "gone";
+  if (S_ISLNK(info.st_mode)) return "link " + std::filesystem::read_symlink(path).string();
+  if (S_ISDIR(info.st_mode)) return "folder";
+  if (!S_ISREG(info.st_mode)) return "special " + std::to_string(info.st_mode & S_IFMT);
+  return "file " + ReadFile(path.string());
+}
+
+using Snapshot = std::map<std::string, std::string>;  // relative path -> Describe()
+
+// Every name under `root`, links left unfollowed (some may not be followed).
+void Take(const std::string& root, const std::string& under, Snapshot& all) {
+  for (const auto& entry : std::filesystem::directory_iterator(root + "/" + under)) {
+    std::string name = under.empty() ? entry.path().filename().string()
+                                     : under + "/" + entry.path().filename().string();
+    all[name] = Describe(entry.path());
+    if (all[name] == "folder") Take(root, name, all);
+  }
+}
+
+Snapshot Take(const std::string& root) {
+  Snapshot all;
+  Take(root, "", all);
+  return all;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  char value[4096];
+  ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
+  if (size < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(size));
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// What a row lays out and how the converter is run on it.
+struct Scene {
+  ScratchDir dir;
+  std::vector<std::string> args;  // converter arguments, relative to dir
+  std::set<std::string> changes;  // files the run may write (replaced or new)
+  bool asNobody = false;          // run the converter as `nobody`
+  bool namedTemporary = false;    // O_TMPFILE refused
+  int interrupt = 0;              // signal sent while the output is being written
+  std::string mounted;            // a tmpfs mounted for the row, unmounted after it
+  struct stat before {};          // of the file a row's check compares with
+  std::map<std::string, std::optional<std::string>> attributesBefore;
+
+  ~Scene() {
+    if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
+  }
+
+  std::string Path(const std::string& name) const { return dir.Path(name); }
+  std::string Put(const std::string& name, const std::string& bytes) const { return dir.Write(name, bytes); }
+
+  // Records the metadata of `name` for the row's check.
+  void Remember(const std::string& name) {
+    before = Stat(Path(name));
+    for (const char* attribute : {"system.posix_acl_access", "user.note"}) {
+      attributesBefore[attribute] = Attribute(Path(name), attribute);
+    }
+  }
+
+  // The folder and `name` in it belong to `nobody`, who runs the converter.
+  void HandToNobody(const std::vector<std::string>& names = {}) {
+    passwd nobody = *Nobody();
+    ::chown(dir.path().c_str(), nobody.pw_uid, nobody.pw_gid);
+    ::chmod(dir.path().c_str(), 0755);
+    for (const std::string& name : names) ::chown(Path(name).c_str(), nobody.pw_uid, nobody.pw_gid);
+    asNobody = true;
+  }
+};
+
+struct Result {
+  int status = -1;  // exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+  bool acted = true;  // the interruption was sent
+  bool temporaryNamed = false;  // ... while the folder held a new name
+  std::string skipped;
+};
+
+Result RunConverter(Scene& scene) {
+  ScratchDir capture;
+  std::string outPath = capture.Path("out");
+  std::string errPath = capture.Path("err");
+  std::optional<passwd> nobody = Nobody();
+  Result r;
+  auto start = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::alarm(120);
+      if (::chdir(scene.dir.path().c_str()) != 0) ::_exit(126);
+      if (scene.namedTemporary && !test::RefuseUnnamedFiles()) ::_exit(125);
+      if (scene.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                             ::setuid(nobody->pw_uid) != 0)) {
+        ::_exit(124);
+      }
+      std::vector<char*> argv{const_cast<char*>(KORVANE_CONVERT)};
+      for (const std::string& a : scene.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KORVANE_CONVERT, argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  int wstatus = 0;
+  if (scene.interrupt != 0) {
+    std::size_t names = scene.dir.Names().size();
+    auto interrupt = [&](pid_t child) {
+      r.temporaryNamed = scene.dir.Names().size() > names;
+      ::kill(child, scene.interrupt);
+    };
+    test::PausedRun run =
+        test::RunPausedAtRead(scene.Path(scene.args.front()), scene.dir.path(), start, interrupt);
+    r.skipped = run.skipped;
+    r.acted = run.acted;
+    wstatus = run.status;
+  } else {
+    pid_t pid = start();
+    while (::waitpid(pid, &wstatus, 0) < 0) {
+    }
+  }
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// fs.protected_symlinks switched on while a row runs, when it is off (some
+// machines and containers leave it off; Debian turns it on). Rows that need
+// it take turns through a lock, so that one row's restoring the setting
+// never pulls it from under another that runs in parallel.
+class ProtectedSymlinks {
+ public:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  std::string Enable() {
+    lock_ = ::open("/tmp/korvane-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return "cannot take the lock on fs.protected_symlinks";
+    was_ = ReadFile(kSetting);
+    if (was_.empty()) return "fs.protected_symlinks cannot be read";
+    if (was_[0] != '0') return {};
+    if (!Write("1")) return "fs.protected_symlinks is off and cannot be switched on here";
+    restore_ = true;
+    return {};
+  }
+  ~ProtectedSymlinks() {
+    if (restore_) Write(was_);
+    if (lock_ >= 0) ::close(lock_);
+  }
+
+ private:
+  static bool Write(const std::string& value) {
+    std::ofstream setting(kSetting);
+    setting << value;
+    setting.flush();
+    return static_cast<bool>(setting);
+  }
+  int lock_ = -1;
+  std::string was_;
+  bool restore_ = false;
+};
+
+// A mount namespace of this test process's own, so that a tmpfs mounted for
+// a row is seen by nothing else on the machine.
+std::string OwnMountNamespace() {
+  static std::string why = [] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    }
+    return std::string();
+  }();
+  return why;
+}
+
+// Why a row cannot run here, or "".
+std::string Unmet(unsigned needs) {
+  if ((needs & (kRoot | kProtectedSymlinks | kMountNamespace)) && ::geteuid() != 0) return "needs root";
+  if ((needs & kNobody) && !Nobody()) return "needs the system's user nobody";
+  if ((needs & kAclTools) && (Run("command -v setfacl") != 0 || Run("command -v setfattr") != 0)) {
+    return "needs setfacl and setfattr (Debian packages acl and attr)";
+  }
+  if (needs & kMountNamespace) return OwnMountNamespace();
+  return {};
+}
+
+struct Row {
+  const char* name;
+  unsigned needs;
+  std::function<std::string(Scene&)> build;  // lays the folder out; returns why it cannot, or ""
+  int status;
+  const char* err;  // what the one line on stderr says; nullptr: stderr stays empty
+  const char* out;  // what the one line on stdout says; nullptr: stdout stays empty
+  std::function<void(Scene&, const Result&)> check = nullptr;  // contents and metadata as stated
+};
+
+std::string LongName(std::size_t bytes, const char* extension) {
+  return std::string(bytes - 4, 'n') + extension;
+}
+
+void ExpectMetadataKept(Scene& s, const std::string& name) {
+  struct stat after = Stat(s.Path(name));
+  EXPECT_EQ(after.st_uid, s.before.st_uid);
+  EXPECT_EQ(after.st_gid, s.before.st_gid);
+  EXPECT_EQ(after.st_mode, s.before.st_mode);
+  for (const auto& [attribute, value] : s.attributesBefore) {
+    EXPECT_EQ(Attribute(s.Path(name), attribute.c_str()), value) << attribute;
+  }
+  EXPECT_EQ(ReadFile(s.Path(name)), kDemoOut);
+}
+
+// Lays out a netlist `sdf` and an old destination `asc`, the run converting
+// `sdf` and allowed to change `asc`.
+void ReplaceOld(Scene& s, const std::string& sdf, const std::string& asc, const std::string& netlist = kDemo) {
+  s.Put(sdf, netlist);
+  s.Put(asc, kOld);
+  s.args = {sdf};
+  s.changes = {asc};
+}
+
+const char* const kSameFile = "sont le m\xC3\xAAme fichier";
+const char* const kNotRegular = "la destination n'est pas un fichier ordinaire";
+const char* const kReadOnly = "la destination est en lecture seule";
+const int kInterrupted = 128;
+
+const Row kRows[] = {
+    // 1. The destination is the source: the converter refuses and touches nothing.
+    {"1_DestinationLinksToTheSource", 0,
+     [](Scene& s) {
+       s.Put("e.sdf", kDemo);
+       ::symlink("e.sdf", s.Path("e.asc").c_str());
+       s.args = {"e.sdf"};
+       return std::string();
+     },
+     1, kSameFile, nullptr},
+    {"1_SourceLinksToTheDestination", 0,
+     [](Scene& s) {
+       s.Put("a.asc", kDemo);
+       ::symlink("a.asc", s.Path("a.sdf").c_str());
+       s.args = {"a.sdf"};
+       return std::string();
+     },
+     1, kSameFile, nullptr},
+    {"1_AscSourceIsItsOwnDestination", 0,
+     [](Scene& s) {
+       s.Put("c.asc", kDemo);
+       s.args = {"c.asc"};
+       return std::string();
+     },
+     1, kSameFile, nullptr},
+    {"1_DestinationIsAHardLinkOfTheSource", 0,
+     [](Scene& s) {
+       s.Put("h.sdf", kDemo);
+       ::link(s.Path("h.sdf").c_str(), s.Path("h.asc").c_str());
+       s.args = {"h.sdf"};
+       return std::string();
+     },
+     1, kSameFile, nullptr},
+
+    // 2. Not a regular file: refused, the special file stays what it was.
+    // The device is a twin of /dev/null made in the scratch folder, so that
+    // a fault here breaks nothing outside it.
+    {"2_DestinationLinksToADevice", kRoot,
+     [](Scene& s) {
+       if (::mknod(s.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+         return std::string("cannot make a device node here: ") + std::strerror(errno);
+       }
+       s.Put("m.sdf", kDemo);
+       ::symlink("null", s.Path("m.asc").c_str());
+       s.args = {"m.sdf"};
+       return std::string();
+     },
+     1, kNotRegular, nullptr,
+     [](Scene& s, const Result&) { EXPECT_TRUE(S_ISCHR(Stat(s.Path("null")).st_mode)); }},
+    {"2_DestinationIsANamedPipe", 0,
+     [](Scene& s) {
+       s.Put("p.sdf", kDemo);
+       ::mkfifo(s.Path("p.asc").c_str(), 0644);
+       s.args = {"p.sdf"};
+       return std::string();
+     },
+     1, kNotRegular, nullptr},
+
+    // 3. Links reached as the kernel lets this user reach them. A link that
+    // another user planted in a sticky world-writable folder is not followed
+    // by root, towards a root-only file or towards a name that does not
+    // exist yet; a link that leads nowhere is never followed into a new file.
+    {"3_PlantedLinkToARootOnlyFile", kRoot | kNobody | kProtectedSymlinks,
+     [](Scene& s) {
+       ::mkdir(s.Path("pub").c_str(), 01777);
+       ::chmod(s.Path("pub").c_str(), 01777);
+       ::chmod(s.Put("secret", "root only\n").c_str(), 0600);
+       s.Put("pub/board.sdf", kDemo);
+       ::symlink("../secret", s.Path("pub/board.asc").c_str());
+       ::lchown(s.Path("pub/board.asc").c_str(), Nobody()->pw_uid, Nobody()->pw_gid);
+       s.args = {"pub/board.sdf"};
+       s.Remember("secret");
+       return std::string();
+     },
+     1, "destination inaccessible", nullptr,
+     [](Scene& s, const Result&) {
+       struct stat after = Stat(s.Path("secret"));
+       EXPECT_EQ(after.st_mode, s.before.st_mode);
+       EXPECT_EQ(after.st_uid, 0u);
+     }},
+    {"3_PlantedLinkToAFileNotYetThere", kRoot | kNobody | kProtectedSymlinks,
+     [](Scene& s) {
+       ::mkdir(s.Path("pub").c_str(), 01777);
+       ::chmod(s.Path("pub").c_str(), 01777);
+       s.Put("pub/board.sdf", kDemo);
+       ::symlink("../created", s.Path("pub/board.asc").c_str());
+       ::lchown(s.Path("pub/board.asc").c_str(), Nobody()->pw_uid, Nobody()->pw_gid);
+       s.args = {"pub/board.sdf"};
+       return std::string();
+     },
+     1, "destination inaccessible", nullptr},
+    {"3_LinkToAFileThatDoesNotExist", 0,
+     [](Scene& s) {
+       s.Put("n.sdf", kDemo);
+       ::symlink("made-by-the-link.asc", s.Path("n.asc").c_str());
+       s.args = {"n.sdf"};
+       return std::string();
+     },
+     1, "la destination est un lien vers un fichier qui n'existe pas", nullptr},
+
+    // 4. What the replaced file keeps: owner and group where this user may
+    // set them, the mode exactly but never wider, ACL and user attributes.
+    {"4_OwnerGroupModeAclAndAttributesAsRoot", kRoot | kAclTools,
+     [](Scene& s) {
+       ReplaceOld(s, "a.sdf", "a.asc");
+       ::chown(s.Path("a.asc").c_str(), 1, 1);
+       ::chmod(s.Path("a.asc").c_str(), 0640);
+       // The ACL's mask (rw-) shows as the group bits; the owning group keeps r--.
+       if (Run("setfacl -m u:nobody:rw " + s.Path("a.asc")) != 0 ||
+           Run("setfattr -n user.note -v kept " + s.Path("a.asc")) != 0) {
+         return std::string("this file system keeps no ACL or user attribute");
+       }
+       s.Remember("a.asc");
+       return std::string();
+     },
+     0, nullptr, "a.sdf",
+     [](Scene& s, const Result&) {
+       ASSERT_TRUE(s.attributesBefore["system.posix_acl_access"].has_value());
+       ExpectMetadataKept(s, "a.asc");
+     }},
+    {"4_SetIdBitsStayWithTheirOwnerAsRoot", kRoot | kNobody,
+     [](Scene& s) {
+       ReplaceOld(s, "su.sdf", "su.asc");
+       ::chown(s.Path("su.asc").c_str(), Nobody()->pw_uid, Nobody()->pw_gid);
+       ::chmod(s.Path("su.asc").c_str(), 06755);
+       s.Remember("su.asc");
+       return std::string();
+     },
+     0, nullptr, "su.sdf",
+     [](Scene& s, const Result&) { ExpectMetadataKept(s, "su.asc"); }},
+    {"4_GroupMemberKeepsTheGroupLosesTheSetIdBits", kRoot | kNobody,
+     [](Scene& s) {
+       ReplaceOld(s, "g.sdf", "g.asc");
+       s.HandToNobody({"g.sdf"});
+       ::chown(s.Path("g.asc").c_str(), 0, Nobody()->pw_gid);
+       ::chmod(s.Path("g.asc").c_str(), 02664);
+       return std::string();
+     },
+     0, nullptr, "g.sdf",
+     [](Scene& s, const Result&) {
+       struct stat after = Stat(s.Path("g.asc"));
+       EXPECT_EQ(after.st_uid, Nobody()->pw_uid);  // nobody may not give it back to root
+       EXPECT_EQ(after.st_gid, Nobody()->pw_gid);
+       EXPECT_EQ(after.st_mode & 07777, 0664u);
+       EXPECT_EQ(ReadFile(s.Path("g.asc")), kDemoOut);
+     }},
+    {"4_OutsiderGetsGroupBitsNoWiderThanOthers", kRoot | kNobody,
+     [](Scene& s) {
+       ReplaceOld(s, "o.sdf", "o.asc");
+       s.HandToNobody({"o.sdf"});
+       ::chown(s.Path("o.asc").c_str(), 0, 0);
+       ::chmod(s.Path("o.asc").c_str(), 04662);  // others may write, not read
+       return std::string();
+     },
+     0, nullptr, "o.sdf",
+     [](Scene& s, const Result&) {
+       struct stat after = Stat(s.Path("o.asc"));
+       EXPECT_EQ(after.st_uid, Nobody()->pw_uid);
+       EXPECT_EQ(after.st_gid, Nobody()->pw_gid);
+       // Set-id bits gone; nobody's group may not read what others could not.
+       EXPECT_EQ(after.st_mode & 07777, 0622u);
+     }},
+    {"4_FolderDefaultAclIsNotGivenToTheReplacedFile", kAclTools,
+     [](Scene& s) {
+       ::mkdir(s.Path("d").c_str(), 0755);
+       if (Run("setfacl -d -m u:nobody:rwx " + s.Path("d")) != 0) {
+         return std::string("this file system keeps no ACL");
+       }
+       ReplaceOld(s, "d/x.sdf", "d/x.asc");
+       Run("setfacl -b " + s.Path("d/x.asc"));
+       ::chmod(s.Path("d/x.asc").c_str(), 0600);
+       s.Remember("d/x.asc");
+       return std::string();
+     },
+     0, nullptr, "d/x.sdf",
+     [](Scene& s, const Result&) {
+       ASSERT_FALSE(s.attributesBefore["system.posix_acl_access"].has_value());
+       ExpectMetadataKept(s, "d/x.asc");
+     }},
+
+    // 5. Hard links: the replacement stays whole or nothing, so the other
+    // name keeps the old text, and the success line says so.
+    {"5_OtherHardLinksKeepTheOldText", 0,
+     [](Scene& s) {
+       ReplaceOld(s, "a.sdf", "a.asc");
+       ::link(s.Path("a.asc").c_str(), s.Path("b.asc").c_str());
+       return std::string();
+     },
+     0, nullptr, "avertissement) ; 1 autre lien physique garde l'ancien texte",
+     [](Scene& s, const Result&) {
+       EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut);
+       EXPECT_EQ(Stat(s.Path("b.asc")).st_nlink, 1u);
+     }},
+
+    // 6. Interrupted while the output is being written: the old file stays,
+    // no temporary is left, and the program ends as the signal would end it.
+    // Unnamed temporaries need no cleaning, even after SIGKILL; named ones
+    // (file systems without O_TMPFILE) are removed by the handler.
+    {"6_InterruptedBySigint", kFanotify,
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGINT;
+       return std::string();
+     },
+     kInterrupted + SIGINT, nullptr, nullptr},
+    {"6_InterruptedBySigterm", kFanotify,
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGTERM;
+       return std::string();
+     },
+     kInterrupted + SIGTERM, nullptr, nullptr},
+    {"6_KilledBySigkill", kFanotify,
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGKILL;
+       return std::string();
+     },
+     kInterrupted + SIGKILL, nullptr, nullptr},
+    {"6_InterruptedBySigintWithANamedTemporary", kFanotify | kSeccomp,
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGINT;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGINT, nullptr, nullptr},
+    {"6_InterruptedBySigtermWithANamedTemporary", kFanotify | kSeccomp,
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGTERM;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGTERM, nullptr, nullptr},
+
+    // 7. Read-only destinations are refused, even by root who could write them.
+    {"7_ReadOnlyAsRoot", 0,
+     [](Scene& s) {
+       ReplaceOld(s, "r.sdf", "r.asc");
+       s.changes.clear();
+       ::chmod(s.Path("r.asc").c_str(), 0444);
+       return std::string();
+     },
+     1, kReadOnly, nullptr},
+    {"7_ReadOnlyAsItsOwner", kRoot | kNobody,
+     [](Scene& s) {
+       ReplaceOld(s, "r.sdf", "r.asc");
+       s.changes.clear();
+       s.HandToNobody({"r.sdf", "r.asc"});
+       ::chmod(s.Path("r.asc").c_str(), 0444);
+       return std::string();
+     },
+     1, kReadOnly, nullptr},
+
+    // 8. The longest legal names, with the unnamed temporary and with the
+    // shortened name of a named one.
+    {"8_DestinationNameOf255Bytes", 0,
+     [](Scene& s) {
+       ReplaceOld(s, LongName(255, ".sdf"), LongName(255, ".asc"));
+       return std::string();
+     },
+     0, nullptr, "(9 composants, 7 nets, ",
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(255, ".asc"))), kDemoOut); }},
+    {"8_DestinationNameOf248Bytes", 0,
+     [](Scene& s) {
+       ReplaceOld(s, LongName(248, ".sdf"), LongName(248, ".asc"));
+       return std::string();
+     },
+     0, nullptr, "(9 composants, 7 nets, ",
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(248, ".asc"))), kDemoOut); }},
+    {"8_DestinationNameOf255BytesWithANamedTemporary", kSeccomp,
+     [](Scene& s) {
+       ReplaceOld(s, LongName(255, ".sdf"), LongName(255, ".asc"));
+       s.namedTemporary = true;
+       return std::string();
+     },
+     0, nullptr, "(9 composants, 7 nets, ",
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path(LongName(255, ".asc"))), kDemoOut); }},
+
+    // 9. The disk fills up in the middle of the output: one error, which
+    // names no source line, since none is at fault.
+    {"9_DiskFullNamesNoSourceLine", kRoot | kMountNamespace,
+     [](Scene& s) {
+       s.mounted = s.Path("full");
+       ::mkdir(s.mounted.c_str(), 0755);
+       if (::mount("tmpfs", s.mounted.c_str(), "tmpfs", 0, "size=4m") != 0) {
+         s.mounted.clear();
+         return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+       }
+       ReplaceOld(s, "full/net.sdf", "full/net.asc", test::SyntheticNetlist(40000));
+       s.changes.clear();
+       // Fill the disk, then leave room for a little of the output only.
+       int fd = ::open(s.Path("full/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+       std::string block(64 * 1024, 'x');
+       off_t size = 0;
+       for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+       ::ftruncate(fd, size > 300 * 1024 ? size - 300 * 1024 : 0);
+       ::close(fd);
+       return std::string();
+     },
+     1, "plus de place sur le disque", nullptr,
+     [](Scene&, const Result& r) { EXPECT_EQ(r.err.rfind("full/net.sdf: ", 0), 0u) << r.err; }},
+
+    // 10. Two sources of one run meet in one destination: the second is
+    // refused, naming the first, whose result stays.
+    {"10_TwoSourcesOneDestination", 0,
+     [](Scene& s) {
+       s.Put("a.sdf", kDemo);
+       s.Put("a.SDF", test::SyntheticNetlist(3));
+       s.args = {"a.sdf", "a.SDF"};
+       s.changes = {"a.asc"};
+       return std::string();
+     },
+     1, "a.SDF: erreur : \xC2\xAB a.asc \xC2\xBB est d\xC3\xA9j\xC3\xA0 la destination de \xC2\xAB a.sdf \xC2\xBB",
+     "a.sdf \xE2\x86\x92 a.asc",
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut); }},
+};
+
+// `stream` holds exactly one line, which says `says`.
+void ExpectOneLine(const std::string& stream, const char* says) {
+  EXPECT_EQ(std::count(stream.begin(), stream.end(), '\n'), 1) << stream;
+  EXPECT_TRUE(!stream.empty() && stream.back() == '\n') << stream;
+  EXPECT_NE(stream.find(says), std::string::npos) << stream;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class Replacement : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Replacement, BehavesAsStated) {
+  const Row& row = GetParam();
+  std::string unmet = Unmet(row.needs);
+  if (!unmet.empty()) GTEST_SKIP() << unmet;
+  ProtectedSymlinks protection;
+  if (row.needs & kProtectedSymlinks) {
+    std::string why = protection.Enable();
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  Scene scene;
+  std::string why = row.build(scene);
+  if (!why.empty()) GTEST_SKIP() << why;
+  Snapshot before = Take(scene.dir.path());
+
+  Result r = RunConverter(scene);
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  if (scene.namedTemporary && r.status == 125) GTEST_SKIP() << "seccomp filters are not available here";
+  ASSERT_TRUE(r.acted) << "the output was never written while the source was read";
+  if (scene.interrupt != 0) {
+    EXPECT_EQ(r.temporaryNamed, scene.namedTemporary) << "not the kind of temporary file the row tries";
+  }
+
+  EXPECT_EQ(r.status, row.status) << r.err;
+  if (row.err) {
+    ExpectOneLine(r.err, row.err);
+  } else {
+    EXPECT_EQ(r.err, "");
+  }
+  if (row.out) {
+    ExpectOneLine(r.out, row.out);
+  } else {
+    EXPECT_EQ(r.out, "");
+  }
+
+  // Every file that was there is as it was, unless the row changes it, and
+  // nothing new is left: no temporary, no file made through a link.
+  Snapshot after = Take(scene.dir.path());
+  for (const auto& [name, was] : before) {
+    if (scene.changes.count(name) == 0) {
+      EXPECT_EQ(after[name], was) << name;
+    }
+  }
+  for (const auto& [name, now] : after) {
+    EXPECT_TRUE(before.count(name) != 0 || scene.changes.count(name) != 0) << "left behind: " << name;
+  }
+  if (row.check) row.check(scene, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Replacement, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string("Case") + info.param.name;
+                         });
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# korvane-convert.exe under wine, as a user runs it: the shipped example, the
+# worked example and a net only CompareStringA orders so, converted byte for
+# byte; names with "é" and a CJK character; messages and exit codes. One wine
+# process per run, many files per run. Needs the session scripts/wine.sh makes.
+#   convert.sh WINE KORVANE-CONVERT.EXE SOURCE-TREE
+set -euo pipefail
+wine=$1 exe=$2 tree=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+cp "$tree/examples/demo.sdf" demo.sdf
+cp "$tree/tests/data/worked.sdf" worked.sdf
+cp "$tree/tests/windows/data/order.sdf" order.sdf
+cp demo.sdf café.sdf
+cp demo.sdf 电路.sdf
+printf 'junk\n' >bad.sdf
+mkdir folder.sdf
+# An existing destination with the permissions a new file gets keeps them:
+# no execute or group bits from wine's mapping of access lists.
+printf 'old\n' >worked.asc
+chmod 644 worked.asc
+
+# French user (the session's): every file in one run; the failures do not
+# stop the others, and the status says some failed.
+rc=0
+"$wine" "$exe" demo.sdf worked.sdf order.sdf café.sdf 电路.sdf bad.sdf DEMO.SDF missing.sdf \
+  folder.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "exit status $rc, expected 1"
+same demo.asc "$tree/examples/demo.asc"
+same worked.asc "$tree/tests/data/worked.asc"
+[[ $(stat -c %a worked.asc) == 644 ]] || fail "worked.asc: mode $(stat -c %a worked.asc)"
+same order.asc "$tree/tests/windows/data/order.asc"
+same café.asc "$tree/examples/demo.asc"
+same 电路.asc "$tree/examples/demo.asc"
+# UTF-8 to a pipe or file, "\n" as on Linux (binary mode, no "\r").
+cat >out.expected <<'END'
+demo.sdf → demo.asc (9 composants, 7 nets, 0 avertissement)
+worked.sdf → worked.asc (3 composants, 2 nets, 0 avertissement)
+order.sdf → order.asc (1 composant, 1 net, 0 avertissement)
+café.sdf → café.asc (9 composants, 7 nets, 0 avertissement)
+电路.sdf → 电路.asc (9 composants, 7 nets, 0 avertissement)
+END
+same out out.expected
+# The Linux converter's words, to the letter; DEMO.SDF is demo.sdf, as names
+# ignore case, and its destination is taken.
+cat >err.expected <<'END'
+bad.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS
+DEMO.SDF: erreur : « DEMO.asc » est déjà la destination de « demo.sdf »
+missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable
+folder.sdf: erreur : la source est un dossier
+END
+same err err.expected
+names=$(ls | grep -v -e '^out' -e '^err' -e '^piped' | sort | tr '\n' ' ')
+expected=$(printf '%s\n' bad.sdf café.asc café.sdf demo.asc demo.sdf folder.sdf order.asc \
+  order.sdf worked.asc worked.sdf 电路.asc 电路.sdf | sort | tr '\n' ' ')
+[[ $names == "$expected" ]] || fail "files left: $names"
+
+# English user, quiet: the same order, nothing printed.
+rm order.asc
+rc=0
+LANG=en_US.UTF-8 "$wine" "$exe" --quiet order.sdf >out 2>err || rc=$?
+((rc == 0)) || fail "quiet run: exit status $rc"
+same order.asc "$tree/tests/windows/data/order.asc"
+[[ ! -s out && ! -s err ]] || fail "quiet run printed: $(cat out err)"
+
+# Standard input to standard output ("-"): the netlist's bytes as they are,
+# CR LF ends and all, nothing translated on the way.
+rc=0
+"$wine" "$exe" - <order.sdf >piped 2>err || rc=$?
+((rc == 0)) || fail "standard streams: exit status $rc"
+same piped "$tree/tests/windows/data/order.asc"
+
+# A usage error: status 2 and the usage on stderr.
+rc=0
+"$wine" "$exe" --bogus >out 2>err || rc=$?
+((rc == 2)) || fail "usage error: exit status $rc"
+[[ $(sed -n 1p err) == "korvane-convert : option inconnue « --bogus »" ]] ||
+  fail "usage error: $(sed -n 1p err)"
+[[ ! -s out ]] || fail "usage error printed on stdout"
+
+exit $status
