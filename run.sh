@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/, then opens the window on
-# FILE.sdf. Without a display it converts FILE (the example when none is
-# given) with the headless converter instead.
+# Installs what building and running the two programs needs, builds only
+# korvane and korvane-convert into build/ (no tests: ./test.sh builds those),
+# then opens the window on FILE.sdf. Without a display it converts FILE (the
+# example when none is given) with the headless converter instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-korvane_install_deps
-korvane_build build
-if [[ -n ${DISPLAY:-} ]]; then
+korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}"
+korvane_build build -DBUILD_TESTING=OFF -- korvane korvane-convert
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec build/ui/korvane "$@"
 fi
 file=${1:-examples/demo.sdf}

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/, runs every test.
+# Installs what is missing for the programs, the package and the tests,
+# builds everything into build/, runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-korvane_install_deps "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_DEB_PACKAGES[@]}" \
+  "${KORVANE_TEST_PACKAGES[@]}" "${KORVANE_WINDOWS_PACKAGES[@]}"
 korvane_install_wine_locales
-korvane_build build
+# run.sh may have left build/ configured without the tests.
+korvane_build build -DBUILD_TESTING=ON
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
 

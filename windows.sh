@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-korvane_install_packages "${KORVANE_WINDOWS_PACKAGES[@]}"
+korvane_install_deps "${KORVANE_WINDOWS_PACKAGES[@]}"
 korvane_build_windows build-windows
 ls -l build-windows/bin/*.exe
 korvane_package_windows build-windows

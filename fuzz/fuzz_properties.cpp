@@ -1,4 +1,6 @@
-// Properties every converted text must have, whatever the source:
+// Any bytes end in a converted text or a ConversionError: any other
+// exception, a crash or undefined behaviour is a finding. And every converted
+// text has these properties, whatever the source:
 //  - it begins with the PADS header lines and ends with "*END*" CR LF;
 //  - every line ends with CR LF and holds no CR, LF or NUL of its own;
 //  - every pin line that is not the last of its net is longer than the limit;

@@ -5,7 +5,7 @@
 # background together. The corpus grows in build-fuzz/corpus-TARGET and is
 # kept between runs; findings land in build-fuzz/findings-TARGET/, logs in
 # build-fuzz/fuzz-TARGET.log. Examples:
-#   fuzz/run.sh                                  # all three, until Ctrl-C
+#   fuzz/run.sh                                  # both, until Ctrl-C
 #   fuzz/run.sh fuzz_properties -- -max_total_time=3600
 #   LC_ALL=da_DK.UTF-8 fuzz/run.sh fuzz_properties
 set -euo pipefail
@@ -14,10 +14,10 @@ cd "$root"
 targets=()
 while (($#)) && [[ $1 != -- ]]; do targets+=("$1"); shift; done
 [[ ${1:-} == -- ]] && shift
-((${#targets[@]})) || targets=(fuzz_convert fuzz_properties fuzz_model)
+((${#targets[@]})) || targets=(fuzz_properties fuzz_model)
 
 source scripts/deps.sh
-korvane_install_deps
+korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_TEST_PACKAGES[@]}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVANE_FUZZ=ON -DKORVANE_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestFiles.h"
@@ -25,7 +26,7 @@ Lines ReadAll(korvane::LineReader& reader) {
 struct Row {
   std::string bytes;
   Lines lines;
-  const char* why;
+  std::string why;
 };
 
 const std::vector<Row>& Rows() {
@@ -50,11 +51,51 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
+// Lines long enough for the sixteen-bytes-at-a-time search: rows of 16 to 64
+// bytes with one line end (CR, LF, CR LF or NUL) at every offset, inside a
+// block, on a block's last or first byte, or in the bytes after the last
+// whole block. The other bytes come close to the ends without being one:
+// control bytes next to them, and the same bytes with the top bit set.
+const std::vector<Row>& LongRows() {
+  static const std::vector<Row> rows = [] {
+    using namespace std::string_literals;
+    const std::string filler = "ab\x0B\x0C\x0E\x8A\x8D\x80\xFF\t 1.,"s;
+    auto fill = [&](std::size_t n, std::size_t from) {
+      std::string bytes;
+      for (std::size_t i = 0; i < n; ++i) bytes += filler[(from + i) % filler.size()];
+      return bytes;
+    };
+    const std::pair<std::string, const char*> ends[] = {
+        {"\r", "CR"}, {"\n", "LF"}, {"\r\n", "CR LF"}, {"\0"s, "NUL"}};
+    std::vector<Row> out;
+    for (std::size_t size = 16; size <= 64; ++size) {
+      for (const auto& [end, name] : ends) {
+        for (std::size_t at = 0; at + end.size() <= size; ++at) {
+          std::string head = fill(at, 0);
+          std::string tail = fill(size - at - end.size(), 5);
+          Lines lines;
+          // A NUL ends the text there; a line end before a tail ends the
+          // first of two lines, and one at the very end adds no empty line.
+          if (end != "\0"s || !head.empty()) lines.push_back(head);
+          if (end != "\0"s && !tail.empty()) lines.push_back(tail);
+          out.push_back({head + end + tail, lines,
+                         std::string(name) + " at offset " + std::to_string(at) + " of " +
+                             std::to_string(size) + " bytes"});
+        }
+      }
+    }
+    return out;
+  }();
+  return rows;
+}
+
 TEST(LineReader, MemoryTable) {
-  for (const Row& row : Rows()) {
-    SCOPED_TRACE(row.why);
-    korvane::MemoryLineReader reader(row.bytes);
-    EXPECT_EQ(ReadAll(reader), row.lines);
+  for (const auto* rows : {&Rows(), &LongRows()}) {
+    for (const Row& row : *rows) {
+      SCOPED_TRACE(row.why);
+      korvane::MemoryLineReader reader(row.bytes);
+      EXPECT_EQ(ReadAll(reader), row.lines);
+    }
   }
 }
 
@@ -65,7 +106,24 @@ TEST(LineReader, FileTableAtEveryChunkSize) {
   for (const Row& row : Rows()) {
     std::string path = dir.Write("f.sdf", row.bytes);
     for (std::size_t chunk = 1; chunk <= 8; ++chunk) {
-      SCOPED_TRACE(std::string(row.why) + ", chunk " + std::to_string(chunk));
+      SCOPED_TRACE(row.why + ", chunk " + std::to_string(chunk));
+      korvane::FileLineReader reader(path, chunk);
+      EXPECT_EQ(ReadAll(reader), row.lines);
+    }
+  }
+}
+
+// The long rows through a file read in chunks of one block and of an odd
+// size, so that blocks and refills meet at every offset.
+TEST(LineReader, FileLongRowsAcrossRefills) {
+  korvane::test::ScratchDir dir;
+  // A new file per row: truncating and rewriting one file makes ext4 flush
+  // it to disk every time, which takes seconds over thousands of rows.
+  std::size_t n = 0;
+  for (const Row& row : LongRows()) {
+    std::string path = dir.Write("f" + std::to_string(n++) + ".sdf", row.bytes);
+    for (std::size_t chunk : {16, 23}) {
+      SCOPED_TRACE(row.why + ", chunk " + std::to_string(chunk));
       korvane::FileLineReader reader(path, chunk);
       EXPECT_EQ(ReadAll(reader), row.lines);
     }

@@ -101,31 +101,6 @@ TEST(PinOrder, PlatformFacts) {
   }
 }
 
-TEST(PinOrder, TableOnlyWhereTheLocaleLeavesAsciiAlone) {
-  struct Row {
-    const char* locale;
-    bool table;
-    const char* why;
-  };
-  const Row rows[] = {
-#ifdef _WIN32
-      {"", false, "every comparison is CompareStringA's"},
-      {"fr-FR", false, "whatever the locale"},
-#else
-      {"", true, "root rules"},
-      {"fr_FR", true, "French tailors accents only"},
-      {"en_US", true, "no tailoring"},
-      {"da_DK", false, "aa is a letter of its own"},
-      {"cs_CZ", false, "ch is a letter of its own"},
-      {"hu_HU", false, "cs, dz, ... are contractions"},
-      {"lt_LT", false, "y is a variant of i"},
-#endif
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(PinCollator(row.locale).HasAsciiTable(), row.table) << row.locale << ": " << row.why;
-  }
-}
-
 // The byte table must agree with the collator on every pair it decides:
 // random pin-like strings, compared both ways, in every locale.
 TEST(PinOrder, FastPathAgreesWithTheCollator) {

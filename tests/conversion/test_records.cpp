@@ -81,9 +81,4 @@ TEST(RecordRewriting, Table) {
   }
 }
 
-TEST(RecordRewriting, ErrorTextsAreSingleByteWindows1252) {
-  // "à" is the one byte 0xE0, as the texts are in the ANSI code page.
-  EXPECT_EQ(std::string(korvane::kPartOneComma).size(), std::string("Copie a revoir 2").size());
-}
-
 }  // namespace

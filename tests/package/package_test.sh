@@ -12,7 +12,8 @@ version=$4
 
 fail() { echo "package_test: $*" >&2; exit 1; }
 
-for tool in dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate; do
+for tool in dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate \
+            update-mime-database xdg-mime mimetype gio; do
   command -v "$tool" >/dev/null 2>&1 ||
     fail "$tool is missing (scripts/deps.sh installs it)"
 done
@@ -107,6 +108,60 @@ grep -Fq '<launchable type="desktop-id">org.korvane.Korvane.desktop</launchable>
   fail "the metadata does not launch org.korvane.Korvane.desktop"
 desktop-file-validate "$root/usr/share/applications/org.korvane.Korvane.desktop" ||
   fail "the packaged desktop entry is not valid"
+
+# The packaged file type lets content decide: an ISIS netlist is one whatever
+# else claims *.sdf, and a chemistry structure file named .sdf goes to the
+# chemistry type once one is installed. Asked with xdg-mime as GNOME asks
+# (GIO) and as other desktops do (File::MimeInfo), in databases of our own.
+mkdir "$work/types"
+cp "$source/examples/demo.sdf" "$work/types/netlist.sdf"
+cp "$source/examples/demo.sdf" "$work/types/NETLIST.SDF"
+cat >"$work/types/ethanol.sdf" <<'EOF'
+ethanol
+  chemistry       2D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+M  END
+$$$$
+EOF
+for db in alone with-chemistry; do
+  mkdir -p "$work/$db/mime/packages"
+  cp "$root/usr/share/mime/packages/org.korvane.Korvane.xml" "$work/$db/mime/packages/"
+done
+# As chemistry packages declare it: a glob of the default weight, no magic.
+cat >"$work/with-chemistry/mime/packages/chemistry.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="chemical/x-mdl-sdfile">
+    <comment>MDL Structure Data Format</comment>
+    <sub-class-of type="text/plain"/>
+    <glob pattern="*.sdf"/>
+  </mime-type>
+</mime-info>
+EOF
+for db in alone with-chemistry; do
+  XDG_DATA_HOME=$work/$db update-mime-database "$work/$db/mime" ||
+    fail "update-mime-database failed on $db"
+done
+while read -r db file want why; do
+  for desktop in GNOME X-Generic; do
+    got=$(XDG_DATA_HOME=$work/$db XDG_CURRENT_DESKTOP=$desktop \
+          xdg-mime query filetype "$work/types/$file")
+    [[ $got == "$want" ]] ||
+      fail "xdg-mime ($desktop, $db) calls $file '$got', not $want: $why"
+  done
+done <<'EOF'
+alone          netlist.sdf  application/x-isis-sdf  the type's own files
+alone          NETLIST.SDF  application/x-isis-sdf  in any letter case
+with-chemistry netlist.sdf  application/x-isis-sdf  the ISIS header wins over another type's glob
+with-chemistry NETLIST.SDF  application/x-isis-sdf  the ISIS header wins over another type's glob
+with-chemistry ethanol.sdf  chemical/x-mdl-sdfile   our glob alone does not win
+EOF
 
 # lintian: errors fail the test; warnings are left for the reader.
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
