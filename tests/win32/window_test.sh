@@ -240,4 +240,20 @@ xdotool key Return
 wait_for "StatusBar1.Caption=$bad traité"
 close_window
 
+echo "window_test: on a screen of 144 dots per inch, the layout grows by half"
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+# Read by wine's programs when they start: a new session.
+"${KORVANE_WINESERVER:?}" -k || true
+"$KORVANE_WINESERVER" -w || true
+"$KORVANE_WINESERVER" -p
+start "\"$KORVANE\" \"$src\""
+wait_for "StatusBar1.Caption=$src traité"
+expect Form1.Bounds 294,119,717,281
+expect Button1.Bounds 12,12,146,38
+expect Button2.Bounds 12,108,146,38
+[[ $(value StatusBar1.Bounds) == 0,*,29 ]] || fail "StatusBar1: $(value StatusBar1.Bounds)"
+[[ $(value Label1.Bounds) == 168,24,* ]] || fail "Label1: $(value Label1.Bounds)"
+close_window
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+
 echo "window_test: all passed"
