@@ -23,8 +23,9 @@ name=$(basename "$zip" .zip)
 
 # A 32-bit installer would "install" silently into a 64-bit-only wine, exit
 # 0, and leave nothing: its bitness is the first thing to know.
-file -b "$installer" | grep -q '^PE32+ executable (GUI) x86-64' ||
-  fail "the installer is not a 64-bit Windows program: $(file -b "$installer")"
+kind=$(file -b "$installer")
+[[ $kind == "PE32+ executable (GUI) x86-64"* ]] ||
+  fail "the installer is not a 64-bit Windows program: $kind"
 
 # Not the session's lasting wine server: "wineserver -w" below has to see
 # the last program end.
@@ -32,6 +33,13 @@ file -b "$installer" | grep -q '^PE32+ executable (GUI) x86-64' ||
 "$wineserver" -w || true
 
 reg_has() { "$wine" reg query "$1" "${@:2}" >/dev/null 2>&1; }
+# Whether another program still owns ".sdf". Read whole: with pipefail, a
+# "grep -q" that stops reading early would fail the pipeline now and then.
+sdf_owned_by_other() {
+  local default
+  default=$("$wine" reg query 'HKLM\Software\Classes\.sdf' /ve 2>/dev/null || true)
+  [[ $default == *Autre.sdf* ]]
+}
 convert_with() {  # CONVERTER: converts a copy of the example in C:\essai
   rm -rf "$drive/essai"
   mkdir -p "$drive/essai"
@@ -63,8 +71,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane'
 reg_has "$uninstall_key" /v UninstallString || fail "not in the installed programs"
 reg_has 'HKLM\Software\Classes\.sdf\OpenWithProgids' /v Korvane.sdf || fail "not in .sdf's Open with"
 reg_has 'HKLM\Software\Classes\Korvane.sdf\shell\open\command' || fail "no open command"
-"$wine" reg query 'HKLM\Software\Classes\.sdf' /ve | grep -q Autre.sdf ||
-  fail "the installer took .sdf from the program that owned it"
+sdf_owned_by_other || fail "the installer took .sdf from the program that owned it"
 convert_with 'C:\Program Files\Korvane\korvane-convert.exe'
 
 echo "package_test: silent uninstall"
@@ -80,8 +87,7 @@ done
 if reg_has 'HKLM\Software\Classes\.sdf\OpenWithProgids'; then
   fail "left in .sdf: OpenWithProgids"
 fi
-"$wine" reg query 'HKLM\Software\Classes\.sdf' /ve | grep -q Autre.sdf ||
-  fail "the uninstaller took .sdf from the program that owned it"
+sdf_owned_by_other || fail "the uninstaller took .sdf from the program that owned it"
 "$wine" reg delete 'HKLM\Software\Classes\.sdf' /f >/dev/null
 
 echo "package_test: all passed"
