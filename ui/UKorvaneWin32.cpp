@@ -302,8 +302,10 @@ LRESULT TForm1Win32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(Handle, focus)) focus_ = focus;
       } else {
-        SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
         PostMessageW(Handle, kActivatedMessage, 0, 0);
+        // A minimised window keeps the focus itself until it is restored.
+        if (HIWORD(wParam) != 0) break;
+        SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
         return 0;
       }
       break;
