@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times korvane-convert against cp on synthetic netlists of 10 000, 100 000 and
-# 1 000 000 parts and prints one table.
+# 1 000 000 parts and prints one table; then times the conversion with the
+# netlist checks on and off (bench_convert, one binary for both) and prints
+# what the checks cost.
 #
 #   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-locales]
 #                [PATH/TO/korvane-convert]
@@ -33,7 +35,7 @@ while (($#)); do
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
     --no-locales) locales=0; shift ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -52,11 +54,12 @@ fi
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-targets=(--target gen_netlist)
+targets=(--target gen_netlist --target bench_convert)
 [[ -n $converter ]] || targets+=(--target korvane-convert)
 cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 [[ -n $converter ]] || converter="$build/cli/korvane-convert"
 generator="$build/bench/gen_netlist"
+checker="$build/bench/bench_convert"
 
 mkdir -p "$data"
 for n in "${sizes[@]}"; do
@@ -79,13 +82,16 @@ copy="$scratch/x"
 export LC_ALL=C
 
 # Runs "$@" once under GNU time; sets `seconds` (wall clock, from bash's
-# microsecond clock) and `rss_kb` (peak resident set).
+# microsecond clock), `cpu` (user + system seconds) and `rss_kb` (peak
+# resident set).
 measure() {
   local start end
   start=$EPOCHREALTIME
-  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null
+  # Its warnings (the generated netlists have some) go to a file, not the table.
+  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null 2>"$scratch/stderr"
   end=$EPOCHREALTIME
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$scratch/time")
   rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
 }
 
@@ -159,3 +165,35 @@ for ((i = 1; i < ${#sizes[@]}; i++)); do
   awk -v a="$a" -v b="$b" -v ta="${time_of[$a/C]}" -v tb="${time_of[$b/C]}" \
     'BEGIN { printf "scaling time(%d)/time(%d) = %.2f for %.0fx the parts (goal <= %.0f)\n", b, a, tb / ta, b / a, 1.1 * b / a }'
 done
+
+# The netlist checks: the same conversion with them on and off, interleaved
+# run by run like the rows above, and twice as many runs, as the difference
+# is small. Wall clock and processor time (user + system) both: on a shared
+# machine the processor time is the steadier of the two. The goal is at most
+# 15 % more time at 1 000 000 parts.
+echo
+echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
+cheader='%-9s %9s %12s %8s %9s %12s %8s %9s\n'
+crow='%-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %7.1f%% %9s\n'
+# shellcheck disable=SC2059
+printf "$cheader" parts checks_s no-checks_s cost checks_cpu no-checks_cpu cost warnings
+for n in "${sizes[@]}"; do
+  file="$data/netlist-$n.sdf" dest="$data/netlist-$n.asc"
+  on=() off=() on_cpu=() off_cpu=()
+  for ((round = 0; round <= 2 * runs; round++)); do
+    rm -f "$dest"
+    measure "$checker" "$file"
+    ((round)) && on+=("$seconds") && on_cpu+=("$cpu")
+    rm -f "$dest"
+    measure "$checker" --no-checks "$file"
+    ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
+  done
+  warnings=$("$checker" "$file" | awk '{ print $2 }')
+  rm -f "$dest"
+  a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
+  # shellcheck disable=SC2059
+  printf "$crow" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
+    "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN { print (a / b - 1) * 100 }')" "$warnings"
+done
+echo "cost = time with the checks / time without - 1 (goal <= 15 % at 1 000 000 parts); the"
+echo "warnings are those of the generated netlists, whose every fiftieth pin reference is lower case."

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ULineReader.h"
+#include "UNetlistChecks.h"
 #include "UPath.h"
 #include "UPinOrder.h"
 #include "UReplaceFile.h"
@@ -141,17 +143,23 @@ class MarkedLines {
     return line;
   }
 
-  // Drops lines up to the first that contains `marker` and returns it;
-  // raises `fileType` when the lines run out first.
-  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where = "") {
+  // Drops lines up to the first that contains `marker` and returns it,
+  // showing each dropped line to `dropped`; raises `fileType` when the lines
+  // run out first.
+  template <typename Dropped>
+  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where, Dropped&& dropped) {
     std::string_view line;
-    do {
+    for (;;) {
       if (!TryNext(line)) {
         throw ConversionError(ConversionErrorKind::FileType, fileType,
                               "aucune ligne \xC2\xAB " + std::string(marker) + " \xC2\xBB" + where);
       }
-    } while (line.find(marker) == std::string_view::npos);
-    return line;
+      if (line.find(marker) != std::string_view::npos) return line;
+      dropped(line);
+    }
+  }
+  std::string_view SkipTo(std::string_view marker, const char* fileType) {
+    return SkipTo(marker, fileType, "", [](std::string_view) {});
   }
 
   // Whether the lines have run out: the end marker has been read.
@@ -168,9 +176,10 @@ class MarkedLines {
 
 // Appends the pins of one net, sorted and packed into lines: a line is closed
 // as soon as it passes PinLineLimit bytes; empty references add neither text
-// nor space.
-void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
-                    TextBuffer& out) {
+// nor space. Returns the length of the longest line.
+std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
+                           TextBuffer& out) {
+  std::size_t longest = 0;
   std::size_t k = 0;
   while (k < sorted.size()) {
     std::size_t lineStart = out.size();
@@ -181,8 +190,10 @@ void AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>
       out.Append(pins.substr(pin.offset, pin.length));
       if (out.size() - lineStart > PinLineLimit) break;
     }
+    longest = std::max(longest, out.size() - lineStart);
     out.Append(kCrLf);
   }
+  return longest;
 }
 
 // A failure of the netlist's own content, rather than of the system's
@@ -255,7 +266,12 @@ void ExplainNotText(ConversionError& error, std::string_view head) {
 }
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
-void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats& stats) {
+// The netlist checks, unless turned off, watch it go by and leave their
+// warnings in `stats`; they never change the text.
+void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats& stats,
+             const ConversionOptions& options) {
+  std::optional<NetlistChecks> checked;
+  NetlistChecks* checks = options.checks ? &checked.emplace() : nullptr;
   MarkedLines lines(reader);
   TextBuffer& out = sink.text;
   try {
@@ -264,17 +280,25 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
 
     // Everything before the part list is dropped.
     std::string_view line = lines.SkipTo("*PARTLIST", kBadFileType);
+    if (checks) checks->PartListHeader(line, lines.LineNumber());
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
+      std::size_t start = out.size();
       AppendPartLine(line, out);
+      if (checks) checks->Part(line, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
     }
 
     // The gap up to the net list becomes one empty line.
-    lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants");
+    if (checks) checks->PartListEnd(lines.LineNumber());
+    line = lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants",
+                        [&](std::string_view dropped) {
+                          if (checks) checks->Gap(dropped, lines.LineNumber());
+                        });
+    if (checks) checks->NetListHeader(line, lines.LineNumber());
     out.Append("\r\n*NET*\r\n");
 
     // Net blocks: a header, pin records, an empty line. A line holding "*"
@@ -282,28 +306,34 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
     while ((line = lines.Next()).find('*') == std::string_view::npos) {
+      std::string_view name = NetName(line);
       out.Append("*SIGNAL* ");
-      out.Append(NetName(line));
+      out.Append(name);
       out.Append(kCrLf);
+      if (checks) checks->Net(line, lines.LineNumber(), 9 + name.size());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         std::size_t offset = pins.size();
         AppendPinReference(line, pins);
+        if (checks) checks->Pin(line, lines.LineNumber());
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
-      AppendPinLines(pins.View(), entries, out);
+      std::size_t longest = AppendPinLines(pins.View(), entries, out);
+      if (checks) checks->NetEnd(longest);
       out.Append(kCrLf);
       ++stats.nets;
       sink.Drain();
     }
+    if (checks) checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), reader);
     out.Append("*END*\r\n");
   } catch (ConversionError& error) {
     PlaceFailure(error, lines);
     throw;
   }
   stats.sourceLines = lines.LineNumber();
+  if (checks) stats.warnings = checks->Finish();
 }
 
 }  // namespace
@@ -328,12 +358,22 @@ std::string DestinationPath(const std::string& sourcePath) {
 
 namespace {
 
+// Under --strict, any warning fails the conversion before anything is written.
+void FailIfStrict(const ConversionStats& stats, const ConversionOptions& options) {
+  if (options.strict && !stats.warnings.empty()) {
+    std::size_t count = stats.warnings.size();
+    throw ConversionError(ConversionErrorKind::Warnings, "Warnings",
+                          std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
+                              " en mode strict : rien n'est \xC3\xA9" "crit");
+  }
+}
+
 // Convert() for a source read through a buffer, with the failures of bytes
 // that are no text at all explained as such.
 void ConvertStream(StreamLineReader& source, Sink& sink, PinCollator& order,
                    ConversionStats& stats, const ConversionOptions& options) {
   try {
-    Convert(source, sink, order, stats);
+    Convert(source, sink, order, stats, options);
     // The source is read whole and closed before anything is committed:
     // a read error anywhere fails the conversion, and a source that is its
     // own destination is no longer open when it is replaced.
@@ -343,27 +383,24 @@ void ConvertStream(StreamLineReader& source, Sink& sink, PinCollator& order,
     ExplainNotText(error, source.Head());
     throw;
   }
-  if (options.strict && !stats.warnings.empty()) {
-    std::size_t count = stats.warnings.size();
-    throw ConversionError(ConversionErrorKind::Warnings, "Warnings",
-                          std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
-                              " en mode strict : rien n'est \xC3\xA9" "crit");
-  }
+  FailIfStrict(stats, options);
 }
 
 }  // namespace
 
-std::string ConvertNetlistText(std::string_view source, ConversionStats* stats, PinCollator* order) {
+std::string ConvertNetlistText(std::string_view source, ConversionStats* stats, PinCollator* order,
+                               const ConversionOptions& options) {
   MemoryLineReader reader(source);
   Sink sink;
   ConversionStats local;
   std::unique_ptr<PinCollator> own = order ? nullptr : PinCollator::ForUserLocale();
   try {
-    Convert(reader, sink, order ? *order : *own, stats ? *stats : local);
+    Convert(reader, sink, order ? *order : *own, stats ? *stats : local, options);
   } catch (ConversionError& error) {
     ExplainNotText(error, source);
     throw;
   }
+  FailIfStrict(stats ? *stats : local, options);
   return std::string(sink.text.View());
 }
 

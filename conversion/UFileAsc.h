@@ -56,18 +56,21 @@ struct ConversionOutcome {
   std::optional<ConversionError> error;
 };
 
-// In-memory conversion: the whole destination text for the given source
-// bytes, pins ordered by `order` (the user's locale when null). Throws
-// ConversionError.
-std::string ConvertNetlistText(std::string_view source, ConversionStats* stats = nullptr,
-                               PinCollator* order = nullptr);
-
 // How a conversion treats what the netlist checks find.
 struct ConversionOptions {
   // Any warning fails the conversion (kind Warnings) before the destination
   // is touched.
   bool strict = false;
+  // Whether the netlist checks watch the conversion and fill `warnings`.
+  // They never change the text; off is for measuring what they cost.
+  bool checks = true;
 };
+
+// In-memory conversion: the whole destination text for the given source
+// bytes, pins ordered by `order` (the user's locale when null). Throws
+// ConversionError.
+std::string ConvertNetlistText(std::string_view source, ConversionStats* stats = nullptr,
+                               PinCollator* order = nullptr, const ConversionOptions& options = {});
 
 // Converts the file at `sourcePath` into `destinationPath`. The destination
 // is replaced only once the whole text is safely on disk; on any failure it

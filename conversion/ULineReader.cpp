@@ -39,6 +39,9 @@ bool LineReader::NextAcrossRefills(std::string_view& line) {
     if (*stop == '\0') {
       // Nothing after a NUL byte is text; what stands before it is the last line.
       textEnded_ = true;
+      nulLine_ = lineNumber_ + 1;
+      pastNul_ = static_cast<std::size_t>(stop - data_) + 1;
+      pastNulEnd_ = end_;
       pos_ = end_;
       if (carry_.empty() && piece.empty()) return false;
     } else {
@@ -61,6 +64,18 @@ bool LineReader::NextAcrossRefills(std::string_view& line) {
     ++lineNumber_;
     return true;
   }
+}
+
+void LineReader::ScanPastNul(const std::function<bool(std::string_view)>& more) {
+  if (nulLine_ == 0) return;
+  // The rest of the buffer the NUL stood in is still there: the text ended,
+  // so nothing has been read into it since.
+  if (pastNul_ < pastNulEnd_ && !more(std::string_view(data_ + pastNul_, pastNulEnd_ - pastNul_))) return;
+  pastNul_ = pastNulEnd_ = 0;
+  while (Refill()) {
+    if (!more(std::string_view(data_, end_))) break;
+  }
+  pos_ = end_ = 0;
 }
 
 MemoryLineReader::MemoryLineReader(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,15 @@ class LineReader {
   // 1-based number of the last line returned (0 before the first).
   std::size_t LineNumber() const noexcept { return lineNumber_; }
 
+  // The line a NUL byte ended the text in, once Next() has met one; 0 when
+  // it has not.
+  std::size_t NulLine() const noexcept { return nulLine_; }
+
+  // Hands the bytes that follow that NUL byte to `more`, a piece at a time,
+  // until it returns false or the input runs out. For the netlist checks,
+  // which must tell a file padded with NULs from one whose text goes on.
+  void ScanPastNul(const std::function<bool(std::string_view)>& more);
+
  protected:
   LineReader() = default;
   // Makes more bytes available in [data_, data_ + end_) from position 0;
@@ -92,6 +102,9 @@ class LineReader {
   bool skipLineFeed_ = false;  // the previous chunk ended on CR
   bool textEnded_ = false;     // input exhausted or a NUL byte seen
   std::size_t lineNumber_ = 0;
+  std::size_t nulLine_ = 0;
+  std::size_t pastNul_ = 0;     // what followed the NUL in the buffer:
+  std::size_t pastNulEnd_ = 0;  // [pastNul_, pastNulEnd_) of data_
 };
 
 // Lines of bytes held in memory; the bytes must outlive the reader.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "NetlistGenerator.h"
 #include "NetlistModel.h"
@@ -23,15 +24,30 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::string text;  // the destination, or the error's text
+  std::vector<ConversionWarning> warnings;
 };
 
 template <typename F>
 Outcome Attempt(F convert) {
   try {
-    return {true, convert()};
+    return {true, convert(), {}};
   } catch (const ConversionError& error) {
-    return {false, error.text()};
+    return {false, error.text(), {}};
   }
+}
+
+// The fast converter, with the warnings of its netlist checks.
+Outcome Converted(const std::string& source, PinCollator* order) {
+  ConversionStats stats;
+  Outcome outcome = Attempt([&] { return ConvertNetlistText(source, &stats, order); });
+  outcome.warnings = std::move(stats.warnings);
+  return outcome;
+}
+
+std::string Listed(const std::vector<ConversionWarning>& warnings) {
+  std::string text;
+  for (const ConversionWarning& w : warnings) text += std::to_string(w.line) + ": " + w.text + "\n";
+  return text;
 }
 
 std::string Printable(const std::string& bytes) {
@@ -146,13 +162,22 @@ TEST(Model, AgreesOnGeneratedNetlists) {
     model::NetlistGenerator generator(20261215);
     int converted = 0;
     int failed = 0;
+    int warned = 0;
     for (int faultRate : {0, 3, 10, 30}) {
       for (int n = 0; n < 800; ++n) {
         std::string source = generator.Next(faultRate);
         const auto order = PinCollator::ForUserLocale();
-        Outcome fast = Attempt([&] { return ConvertNetlistText(source, nullptr, order.get()); });
+        Outcome fast = Converted(source, order.get());
         Outcome slow = Attempt([&] { return model::Convert(source, *order); });
         (fast.ok ? converted : failed)++;
+        // A netlist without faults is one the schematic tool could have
+        // written: the checks must stay silent about it.
+        if (faultRate == 0 && (!fast.ok || !fast.warnings.empty())) {
+          ADD_FAILURE() << "clean netlist " << n << (fast.ok ? " warned:\n" + Listed(fast.warnings) : " failed")
+                        << "\nsource:\n" << Printable(source);
+          return;
+        }
+        warned += !fast.warnings.empty();
         if (fast.ok != slow.ok || fast.text != slow.text) {
           ADD_FAILURE() << "differs (fault rate " << faultRate << ", case " << n << ")\nsource:\n"
                         << Printable(source) << "\nconverter (" << fast.ok << "):\n" << Printable(fast.text)
@@ -164,6 +189,8 @@ TEST(Model, AgreesOnGeneratedNetlists) {
     // Both outcomes must be well represented, or the comparison proves little.
     EXPECT_GT(converted, 600);
     EXPECT_GT(failed, 600);
+    // The faulty ones do give the checks something to say.
+    EXPECT_GT(warned, 200);
   }
 }
 
@@ -178,8 +205,12 @@ TEST(Model, AgreesWithConversionsThroughFiles) {
     Outcome slow = Attempt([&] { return model::Convert(source, *PinCollator::ForUserLocale()); });
     std::string path = dir.Write("net.sdf", source);
     dir.Write("net.asc", "old");
-    bool ok = ConvertNetlist(path);
+    ConversionOutcome outcome;
+    bool ok = ConvertNetlist(path, &outcome);
     ASSERT_EQ(ok, slow.ok) << Printable(source);
+    if (n % 2 == 0) {
+      EXPECT_EQ(Listed(outcome.stats.warnings), "") << "clean netlist\n" << Printable(source);
+    }
     ASSERT_EQ(test::ReadFile(dir.Path("net.asc")), slow.ok ? slow.text : "old") << Printable(source);
   }
 }

@@ -628,6 +628,20 @@ const Row kRows[] = {
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut); }},
 };
 
+// `stream` without the warnings of the netlist checks: the example netlist
+// has one of its own, which the rows here are not about.
+std::string WithoutWarnings(const std::string& stream) {
+  std::string kept;
+  for (std::size_t at = 0; at < stream.size();) {
+    std::size_t end = std::min(stream.find('\n', at), stream.size() - 1) + 1;
+    if (stream.substr(at, end - at).find(": attention : ") == std::string::npos) {
+      kept += stream.substr(at, end - at);
+    }
+    at = end;
+  }
+  return kept;
+}
+
 // `stream` holds exactly one line, which says `says`.
 void ExpectOneLine(const std::string& stream, const char* says) {
   EXPECT_EQ(std::count(stream.begin(), stream.end(), '\n'), 1) << stream;
@@ -663,9 +677,9 @@ TEST_P(Replacement, BehavesAsStated) {
 
   EXPECT_EQ(r.status, row.status) << r.err;
   if (row.err) {
-    ExpectOneLine(r.err, row.err);
+    ExpectOneLine(WithoutWarnings(r.err), row.err);
   } else {
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(WithoutWarnings(r.err), "");
   }
   if (row.out) {
     ExpectOneLine(r.out, row.out);

@@ -37,7 +37,8 @@ const std::string kFailedText =
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
 const std::string kNotANetlist = "hello\r\n";
 
-// The worked example, the same files every suite checks against.
+// Golden netlists: clean.* converts with no warning, worked.* is the worked
+// example, whose GND net cites parts the part list lacks.
 std::string Golden(const std::string& name) {
   return ReadFile(std::string(KORVANE_TEST_DATA "/") + name).value_or("");
 }
@@ -111,12 +112,12 @@ TEST_P(Choice, LeadsToItsState) {
     if (name.back() == '/')
       dir.Folder(name);
     else
-      dir.Write(name, IsAsc(name) ? "ancien\r\n" : Golden("worked.sdf"));
+      dir.Write(name, IsAsc(name) ? "ancien\r\n" : Golden("clean.sdf"));
   }
   Window w;
   if (!row.before.empty()) {
     const std::string name = row.before.substr(row.before.find(':') + 1);
-    w.form.ChooseSource(dir.Write(name, Golden("worked.sdf")));
+    w.form.ChooseSource(dir.Write(name, Golden("clean.sdf")));
     if (row.before.rfind("converted", 0) == 0) w.form.Button2Click();
     ASSERT_TRUE(w.view.boxes.empty());
   }
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Form1, Choice, ::testing::ValuesIn(ChoiceRows()),
 
 TEST(Form1, OpenDialogRemembersTheLastChoiceOnly) {
   ScratchDir dir;
-  const std::string source = dir.Write("carte.net", Golden("worked.sdf"));
+  const std::string source = dir.Write("carte.net", Golden("clean.sdf"));
   Window w;
   w.view.dialogAnswers = {TOpenDialogChoice{source, 2}, std::nullopt, std::nullopt};
   w.form.Button1Click();
@@ -211,7 +212,7 @@ TEST(Form1, OpenDialogRemembersTheLastChoiceOnly) {
 // really replace, and "Oui" replaces that file, the link staying a link.
 TEST(Form1, ReplaceQuestionNamesTheFileBehindALink) {
   ScratchDir dir;
-  const std::string source = dir.Write("carte.sdf", Golden("worked.sdf"));
+  const std::string source = dir.Write("carte.sdf", Golden("clean.sdf"));
   const std::string real = dir.Write("vraie.asc", "ancien\r\n");
   ASSERT_EQ(::symlink("vraie.asc", dir.Path("carte.asc").c_str()), 0);
   Window w;
@@ -221,7 +222,7 @@ TEST(Form1, ReplaceQuestionNamesTheFileBehindALink) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].text, kQuestion + real);
   w.form.Button2Click();
-  EXPECT_EQ(ReadFile(real), Golden("worked.asc"));
+  EXPECT_EQ(ReadFile(real), Golden("clean.asc"));
 }
 #endif
 
@@ -256,7 +257,7 @@ class Convert : public ::testing::TestWithParam<ConvertRow> {};
 TEST_P(Convert, ShowsItsOutcome) {
   const ConvertRow& row = GetParam();
   ScratchDir dir;
-  const std::string source = dir.Write("alim.sdf", Golden("worked.sdf"));
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
   std::vector<std::string> converted;
   Window w(std::nullopt, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
     converted.push_back(path);
@@ -331,12 +332,14 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
   EXPECT_FALSE(korvane::test::Exists(written));
 
-  // Mended in place, the same path converts on the next try.
+  // Mended in place, the same path converts on the next try; the worked
+  // example's own faults are then told once, after the conversion.
   dir.Write("alim.sdf", Golden("worked.sdf"));
   w.form.Button2Click();
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, source + kConverted);
   EXPECT_EQ(ReadFile(written), Golden("worked.asc"));
-  EXPECT_EQ(w.view.boxes.size(), 1u);
+  ASSERT_EQ(w.view.boxes.size(), 2u);
+  EXPECT_EQ(w.view.boxes[1].kind, "warnings");
 }
 
 // The command line, considered at the first activation only.
@@ -356,7 +359,7 @@ TEST_P(Start, ConvertsOnceOrNever) {
   ScratchDir dir;
   std::optional<std::string> argument;
   if (row.argument) argument = row.argument->empty() ? "" : dir.Path(*row.argument);
-  if (row.kind == "file") dir.Write(*row.argument, Golden("worked.sdf"));
+  if (row.kind == "file") dir.Write(*row.argument, Golden("clean.sdf"));
   if (row.kind == "folder") dir.Folder(*row.argument);
   // An existing destination is replaced without a question.
   if (!row.destination.empty()) dir.Write(row.destination, "ancien");
@@ -370,7 +373,7 @@ TEST_P(Start, ConvertsOnceOrNever) {
   if (!row.destination.empty()) {
     ExpectShows(w, *argument, dir.Path(row.destination), TForm1State::Converted,
                 *argument + kConverted);
-    EXPECT_EQ(ReadFile(dir.Path(row.destination)), Golden("worked.asc"));
+    EXPECT_EQ(ReadFile(dir.Path(row.destination)), Golden("clean.asc"));
     EXPECT_FALSE(w.form.AutoRunPending);
     EXPECT_EQ(conversions, 1);
   } else {
@@ -379,7 +382,7 @@ TEST_P(Start, ConvertsOnceOrNever) {
     EXPECT_EQ(conversions, 0);
     // Not even once the file turns up.
     if (row.kind == "none" && row.argument && !row.argument->empty())
-      dir.Write(*row.argument, Golden("worked.sdf"));
+      dir.Write(*row.argument, Golden("clean.sdf"));
   }
 
   // Platforms announce activation again and again; it stays done once.
@@ -403,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Form1, AutomaticConversionShowsItsSourceAndClearsThePendingFlagFirst) {
   ScratchDir dir;
-  const std::string source = dir.Write("alim.sdf", Golden("worked.sdf"));
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
   FakeView* view = nullptr;
   TForm1* form = nullptr;
   std::optional<bool> pendingDuring;
@@ -439,8 +442,8 @@ TEST(Form1, FailedAutomaticConversionShowsOneBoxAndStaysReady) {
 
 TEST(Form1, DropsTakeTheFirstExistingFileAsAChoice) {
   ScratchDir dir;
-  const std::string first = dir.Write("alim.sdf", Golden("worked.sdf"));
-  const std::string second = dir.Write("autre.sdf", Golden("worked.sdf"));
+  const std::string first = dir.Write("alim.sdf", Golden("clean.sdf"));
+  const std::string second = dir.Write("autre.sdf", Golden("clean.sdf"));
   dir.Write(Shown("alim"), "ancien");
   Window w;
 
@@ -478,7 +481,7 @@ class NotUtf8 : public ::testing::TestWithParam<const char*> {};
 TEST_P(NotUtf8, IsConvertedByItsBytes) {
   const std::string way = GetParam();
   ScratchDir dir;
-  const std::string source = dir.Write("caf\xE9.sdf", Golden("worked.sdf"));
+  const std::string source = dir.Write("caf\xE9.sdf", Golden("clean.sdf"));
   const std::string shown = dir.Path("caf\xEF\xBF\xBD.sdf");
   Window w(way == "command line" ? std::optional<std::string>(source) : std::nullopt);
   if (way == "command line") {
@@ -499,7 +502,7 @@ TEST_P(NotUtf8, IsConvertedByItsBytes) {
   EXPECT_EQ(w.view.caption, "Korvane : " + shown);
   EXPECT_EQ(w.view.status, shown + kConverted);
   EXPECT_EQ(w.form.State(), TForm1State::Converted);
-  EXPECT_EQ(ReadFile(dir.Path("caf\xE9.asc")), Golden("worked.asc"));
+  EXPECT_EQ(ReadFile(dir.Path("caf\xE9.asc")), Golden("clean.asc"));
   EXPECT_TRUE(w.view.boxes.empty());
 }
 

@@ -1,0 +1,283 @@
+// Netlist checks: each pattern that the conversion silently drops, or that a
+// PADS reader reads differently, gives its warning at its source line, and
+// the converted text stays byte for byte what it is without the checks.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "UFileAsc.h"
+#include "UNetlistChecks.h"
+
+namespace korvane {
+// Found by argument-dependent lookup from inside gtest.
+inline bool operator==(const ConversionWarning& a, const ConversionWarning& b) {
+  return a.line == b.line && a.text == b.text;
+}
+inline std::ostream& operator<<(std::ostream& out, const ConversionWarning& w) {
+  return out << w.line << ": " << w.text;
+}
+}  // namespace korvane
+
+namespace {
+
+using korvane::ConversionStats;
+using korvane::ConversionWarning;
+
+std::string Pads(const std::vector<std::string>& body) {
+  std::string text = "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n";
+  for (const std::string& line : body) text += line + "\r\n";
+  return text + "*END*\r\n";
+}
+
+// Two parts, lines 1 to 4; the net list header is line 5.
+const std::string kParts = "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n";
+const std::vector<std::string> kPartLines = {"*PART*", "R1 1k@RES40", "U1 74HC00@DIP14", "", "*NET*"};
+
+std::vector<std::string> Body(std::vector<std::string> nets) {
+  std::vector<std::string> body = kPartLines;
+  body.insert(body.end(), nets.begin(), nets.end());
+  return body;
+}
+
+struct Row {
+  const char* why;
+  std::string source;
+  std::vector<std::string> body;  // the destination's lines between its header and "*END*"
+  std::vector<ConversionWarning> warnings;
+};
+
+const std::string kLong(1020, 'P');
+
+const std::vector<Row>& Rows() {
+  using namespace std::string_literals;
+  static const std::vector<Row> rows = {
+      {"clean: counts agree, terminal records of the net's own name",
+       kParts + "*NETLIST,2      \nN1,2\nR1,PS,1\nU1,IP,1\n\nGND,3\nGND,GT\nR1,PS,2\nU1,PP,7\n\n*GATES,0\n\n",
+       Body({"*SIGNAL* N1", "R1.1 U1.1", "", "*SIGNAL* GND", "R1.2 U1.7", ""}),
+       {}},
+      {"clean, with records of every length around the eight bytes read at once",
+       "*PARTLIST,4\nR1,1k,1k,PACKAGE=RES40\nTP1234,x,x,PACKAGE=TP\nCONN12345,x,x,PACKAGE=C\n"
+       "LONGREFERENCE1,x,x,PACKAGE=L\n\n*NETLIST,1\nN,5\nR1,P,1\nR1,PS,12\nTP1234,IO,5\nCONN12345,PS,10\n"
+       "LONGREFERENCE1,PS,2\n\n",
+       {"*PART*", "R1 1k@RES40", "TP1234 x@TP", "CONN12345 x@C", "LONGREFERENCE1 x@L", "", "*NET*", "*SIGNAL* N",
+        "CONN12345.10 LONGREFERENCE1.2 R1.1 R1.12 TP1234.5", ""},
+       {}},
+      {"missing or non-numeric counts are no warning",
+       "*PARTLIST\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,x\nN1,\nR1,PS,1\n\n"
+       "N2,abc\nU1,IP,1\n\nN3\t,\nU1,IP,2\n\n",
+       Body({"*SIGNAL* N1", "R1.1", "", "*SIGNAL* N2", "U1.1", "", "*SIGNAL* N3\t", "U1.2", ""}),
+       {}},
+      {"a * in a net header ends the net list",
+       kParts + "*NETLIST,4\nA,2\nR1,PS,1\nU1,IP,1\n\nTRIG*,2\nR1,PS,2\nU1,IP,2\n\nB,1\nU1,IP,3\n\n",
+       Body({"*SIGNAL* A", "R1.1 U1.1", ""}),
+       {{10, "le nom de net \xC2\xAB TRIG* \xC2\xBB contient \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte ici, "
+             "3 nets ne sont pas convertis"}}},
+      {"a * in a net header, no net count",
+       kParts + "*NETLIST\nA,1\nR1,PS,1\n\nN*1,1\nU1,IP,1\n\n", Body({"*SIGNAL* A", "R1.1", ""}),
+       {{9, "le nom de net \xC2\xAB N*1 \xC2\xBB contient \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte ici, "
+            "ce net et les suivants ne sont pas convertis"}}},
+      {"an empty line ends the part list early; pins of the dropped parts say nothing more",
+       "*PARTLIST,3\nR1,1k,1k,PACKAGE=RES40\n\nU1,74HC00,74HC00,PACKAGE=DIL14\nC1,1n,1n,PACKAGE=CAP\n\n"
+       "*NETLIST,1\nN,3\nR1,PS,1\nU1,IP,1\nC1,PS,1\n\n",
+       {"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "C1.1 R1.1 U1.1", ""},
+       {{1, "le fichier annonce 3 composants, 1 a \xC3\xA9t\xC3\xA9 converti (ligne vide \xC3\xA0 la ligne 3)"}}},
+      {"an empty line ends the part list early, no part count",
+       "*PARTLIST\nR1,1k,1k,PACKAGE=RES40\n\nU1,74HC00,74HC00,PACKAGE=DIL14\nC1,1n,1n,PACKAGE=CAP\n"
+       "*NETLIST\nN,1\nR1,PS,1\n\n",
+       {"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""},
+       {{3, "ligne vide dans la liste des composants : les 2 composants qui la suivent ne sont pas convertis"}}},
+      {"more parts than announced",
+       "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST\n",
+       kPartLines,
+       {{1, "le fichier annonce 1 composant, 2 ont \xC3\xA9t\xC3\xA9 convertis"}}},
+      {"a missing empty line merges two nets; the second one's terminal record stays silent",
+       kParts + "*NETLIST,2\nA,2\nR1,PS,1\nU1,IP,1\nB,3\nB,LBL\nR1,PS,2\nU1,IP,2\n\n",
+       Body({"*SIGNAL* A", "R1.1 R1.2 U1.1 U1.2", ""}),
+       {{9, "il manque une ligne vide avant \xC2\xAB B,3 \xC2\xBB : le net \xC2\xAB B \xC2\xBB est fusionn\xC3\xA9 "
+            "avec le net \xC2\xAB A \xC2\xBB (court-circuit)"}}},
+      {"an empty line too many cuts a net: the rest becomes a net named after a part",
+       kParts + "*NETLIST,1\nA,3\nR1,PS,1\n\nU1,IP,1\nR1,PS,2\n\n",
+       Body({"*SIGNAL* A", "R1.1", "", "*SIGNAL* U1", "R1.2", ""}),
+       {{9, "ligne vide en trop \xC3\xA0 la ligne 8 : la suite du net \xC2\xAB A \xC2\xBB devient un net nomm\xC3\xA9 "
+            "\xC2\xAB U1 \xC2\xBB et l'enregistrement \xC2\xAB U1,IP,1 \xC2\xBB est perdu"}}},
+      {"a NUL byte ends the text with nets after it",
+       kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n\0B,1\nU1,IP,1\n\n"s, Body({"*SIGNAL* A", "R1.1", ""}),
+       {{9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, 1 net n'est pas converti"}}},
+      {"NUL bytes that only pad the end are silent",
+       kParts + "*NETLIST,1\nA,1\nR1,PS,1\n\n\0\0\r\n\0"s, Body({"*SIGNAL* A", "R1.1", ""}), {}},
+      {"a NUL byte just before the section that ends the net list is silent",
+       kParts + "*NETLIST,1\nA,1\nR1,PS,1\n\n\0*GATES,0\nU1,1,2\n"s, Body({"*SIGNAL* A", "R1.1", ""}), {}},
+      {"a file cut at a net boundary",
+       kParts + "*NETLIST,3\nA,1\nR1,PS,1\n\nB,1\nU1,IP,1\n\n",
+       Body({"*SIGNAL* A", "R1.1", "", "*SIGNAL* B", "U1.1", ""}),
+       {{5, "le fichier annonce 3 nets, 2 ont \xC3\xA9t\xC3\xA9 convertis (le fichier s'arr\xC3\xAAte apr\xC3\xA8s "
+            "la ligne 11 : il semble coup\xC3\xA9)"}}},
+      {"fewer nets than announced before a section",
+       kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n*GATES,0\n",
+       Body({"*SIGNAL* A", "R1.1", ""}),
+       {{5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (la liste des nets s'arr\xC3\xAAte \xC3\xA0 "
+            "la ligne 9 : \xC2\xAB *GATES,0 \xC2\xBB)"}}},
+      {"a pin record with one comma whose first field is not the net's name is a lost pin",
+       kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP\nA,LBL\n\n",
+       Body({"*SIGNAL* A", "R1.1", ""}),
+       {{8, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, le net "
+            "\xC2\xAB A \xC2\xBB ne la contient pas"}}},
+      {"a net with a different number of records than announced",
+       kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\n\n",
+       Body({"*SIGNAL* A", "R1.1 U1.1", ""}),
+       {{6, "le net \xC2\xAB A \xC2\xBB annonce 3 enregistrements, 2 ont \xC3\xA9t\xC3\xA9 lus"}}},
+      {"the same reference twice in the part list",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR1,2k,2k,PACKAGE=RES40\n\n*NETLIST\n",
+       {"*PART*", "R1 1k@RES40", "R1 2k@RES40", "", "*NET*"},
+       {{3, "\xC2\xAB R1 \xC2\xBB est d\xC3\xA9j\xC3\xA0 dans la liste des composants : un lecteur PADS n'en garde qu'un"}}},
+      {"pins whose part is not in the part list, one differing only by case",
+       kParts + "*NETLIST,1\nA,4\nu1,OP,11\nX9,PS,1\nu1,OP,12\nR1,PS,1\n\n",
+       Body({"*SIGNAL* A", "R1.1 u1.11 u1.12 X9.1", ""}),
+       {{7, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est) : 2 broches le citent"},
+        {8, "\xC2\xAB X9 \xC2\xBB n'est pas dans la liste des composants"}}},
+      {"a leading zero makes another reference",
+       kParts + "*NETLIST,1\nA,2\nR01,PS,1\nU1,IP,1\n\n",
+       Body({"*SIGNAL* A", "R01.1 U1.1", ""}),
+       {{7, "\xC2\xAB R01 \xC2\xBB n'est pas dans la liste des composants"}}},
+      {"a space or a tab in a reference or a pin",
+       "*PARTLIST,2\nR 1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,1\nA,3\nR 1,PS,1\n"
+       "U1,IP,A\t1\nU1,IP,2  \n\n",
+       {"*PART*", "R 1 1k@RES40", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "R 1.1 U1.2   U1.A\t1", ""},
+       {{2, "la r\xC3\xA9" "f\xC3\xA9rence \xC2\xAB R 1 \xC2\xBB contient une espace : un lecteur PADS la coupe en deux "
+            "et lit un autre composant"},
+        {7, "l'enregistrement \xC2\xAB R 1,PS,1 \xC2\xBB contient une espace : un lecteur PADS coupe la broche "
+            "\xC2\xAB R 1.1 \xC2\xBB en deux"},
+        {8, "l'enregistrement \xC2\xAB U1,IP,A\t1 \xC2\xBB contient une tabulation : un lecteur PADS coupe la broche "
+            "\xC2\xAB U1.A\t1 \xC2\xBB en deux"}}},
+      {"a dot in a part reference",
+       "*PARTLIST,2\nU1.A,x,x,PACKAGE=SO8\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,2\nA,1\nU1.A,PS,3\n\n"
+       "B,1\nU1,PS,A.3\n\n",
+       {"*PART*", "U1.A x@SO8", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "U1.A.3", "", "*SIGNAL* B", "U1.A.3", ""},
+       {{2, "la r\xC3\xA9" "f\xC3\xA9rence \xC2\xAB U1.A \xC2\xBB contient \xC2\xAB . \xC2\xBB : un lecteur PADS prend "
+            "ses broches \xC2\xAB U1.A.x \xC2\xBB pour des broches de \xC2\xAB U1 \xC2\xBB"}}},
+      {"an output line longer than 1023 bytes",
+       kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\nU1,IP," + kLong + "\n\n",
+       Body({"*SIGNAL* A", "R1.1 U1.1 U1." + kLong, ""}),
+       {{9, "une ligne de broches du net \xC2\xAB A \xC2\xBB fait 1033 octets : au-del\xC3\xA0 de 1023 octets, "
+            "un lecteur PADS qui lit par blocs de 1 Kio la coupe"}}},
+  };
+  return rows;
+}
+
+class Checks : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+};
+
+TEST_F(Checks, Table) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.why);
+    ConversionStats stats;
+    std::string out;
+    ASSERT_NO_THROW(out = korvane::ConvertNetlistText(row.source, &stats));
+    EXPECT_EQ(out, Pads(row.body));
+    EXPECT_EQ(stats.warnings, row.warnings);
+    // The same bytes without the checks, and then no warning at all.
+    ConversionStats unchecked;
+    EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, {.checks = false}), out);
+    EXPECT_TRUE(unchecked.warnings.empty());
+  }
+}
+
+// The part list's set reads most records a word at a time and keeps most
+// references as bits: against a plain set, on references of every shape
+// (long, short, leading zeros, huge numbers, Latin-1, blanks, dots) in
+// records of every length, so each path of the word reading is taken.
+TEST(ReferenceSet, AgreesWithAPlainSet) {
+  std::mt19937 random(11);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string pieces[] = {"R", "r", "U", "C", "TP", "\xC9", "X.", "A B", "\t", "0", "00", "1", "7", "9",
+                                "12", "305", "4096", "99999", "1234567", "123456789", "9999999999", "LONGPREFIX", ""};
+  auto reference = [&] {
+    std::string ref;
+    for (int n = 1 + below(3); n > 0; --n) ref += pieces[below(static_cast<int>(std::size(pieces)))];
+    return ref;
+  };
+  const std::string tails[] = {",", ",1", ",PS,1", ",IP,12", ",10k,10k,EID=1,PACKAGE=RES40"};
+  for (int round = 0; round < 20; ++round) {
+    korvane::ReferenceSet set;
+    std::set<std::string> plain;
+    for (int n = below(400); n > 0; --n) {
+      std::string ref = reference();
+      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
+      ASSERT_EQ(set.InsertRecord(record), plain.insert(ref).second) << record;
+    }
+    for (int n = 0; n < 400; ++n) {
+      std::string ref = reference();
+      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
+      ASSERT_EQ(set.ContainsRecord(record), plain.count(ref) != 0) << record;
+    }
+    for (const std::string& ref : plain) ASSERT_TRUE(set.ContainsRecord(ref + ",PS,1")) << ref;
+  }
+}
+
+// One warning per cause: past five of a kind, one last warning counts the
+// others, at the line of the first of them.
+TEST_F(Checks, ManyOfAKindEndInACount) {
+  std::string source = kParts + "*NETLIST,1\nA,16\n";
+  for (int n = 1; n <= 8; ++n) source += "X" + std::to_string(n) + ",PS,1\n";  // lines 7 to 14
+  for (int n = 1; n <= 7; ++n) source += "U1,IP\n";                           // lines 15 to 21
+  source += "R1,PS,1\n\n";
+  ConversionStats stats;
+  korvane::ConvertNetlistText(source, &stats);
+  std::vector<ConversionWarning> expected;
+  for (int n = 1; n <= 5; ++n) {
+    expected.push_back({static_cast<std::size_t>(6 + n),
+                        "\xC2\xAB X" + std::to_string(n) + " \xC2\xBB n'est pas dans la liste des composants"});
+  }
+  expected.push_back({12, "3 autres broches citent un composant absent de la liste des composants"});
+  for (std::size_t line = 15; line <= 19; ++line) {
+    expected.push_back({line, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, "
+                              "le net \xC2\xAB A \xC2\xBB ne la contient pas"});
+  }
+  expected.push_back({20, "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"});
+  EXPECT_EQ(stats.warnings, expected);
+}
+
+// Through a file, what follows a NUL byte is read on past the reader's
+// buffer: text far behind a run of NULs still counts, NULs alone do not.
+TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
+  using namespace std::string_literals;
+  korvane::test::ScratchDir dir;
+  std::string head = kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n\0"s;
+  std::string padding(600 * 1024, '\0');
+  for (const auto& [tail, warns] : {std::pair{"B,1\nU1,IP,1\n\n"s, true}, std::pair{""s, false},
+                                    std::pair{"\r\n*GATES,0\n"s, false}}) {
+    std::string path = dir.Write("nul.sdf", head + padding + tail);
+    korvane::ConversionOutcome outcome;
+    ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
+    std::vector<ConversionWarning> expected;
+    if (warns) {
+      expected.push_back({9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, "
+                             "1 net n'est pas converti"});
+    } else {
+      expected.push_back({5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (le fichier s'arr\xC3\xAAte "
+                             "apr\xC3\xA8s la ligne 8 : il semble coup\xC3\xA9)"});
+    }
+    EXPECT_EQ(outcome.stats.warnings, expected) << tail;
+  }
+}
+
+TEST_F(Checks, ExampleGivesTheOneWarningItDeserves) {
+  korvane::test::ScratchDir dir;
+  std::string path = dir.Write("demo.sdf", korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.sdf"));
+  korvane::ConversionOutcome outcome;
+  ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
+  EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")), korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
+  std::vector<ConversionWarning> expected = {
+      {48, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)"}};
+  EXPECT_EQ(outcome.stats.warnings, expected);
+}
+
+}  // namespace
