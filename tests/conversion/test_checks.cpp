@@ -172,7 +172,12 @@ const std::vector<Row>& Rows() {
 
 class Checks : public ::testing::Test {
  protected:
+#ifdef _WIN32
+  // The Windows collator follows the user's locale, not the environment.
+  void SetUp() override {}
+#else
   void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+#endif
 };
 
 TEST_F(Checks, Table) {

@@ -44,7 +44,9 @@ convert_with() {  # CONVERTER: converts a copy of the example in C:\essai
   rm -rf "$drive/essai"
   mkdir -p "$drive/essai"
   cp "$example_sdf" "$drive/essai/demo.sdf"
-  "$wine" "$1" --quiet 'C:\essai\demo.sdf' || fail "$1 failed"
+  # The example has a fault the conversion warns about: said, not failed.
+  "$wine" "$1" --quiet 'C:\essai\demo.sdf' 2>"$drive/essai/stderr" ||
+    fail "$1 failed: $(cat "$drive/essai/stderr")"
   cmp -s "$drive/essai/demo.asc" "$example_asc" || fail "$1 converted the example wrongly"
 }
 

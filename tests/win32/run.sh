@@ -37,7 +37,10 @@ export KORVANE_WINE KORVANE_WINESERVER
 # The file manager's side of a drop, built for this machine.
 cc -std=c11 -O2 -o "$KORVANE_WINE_DIR/xdnd_drop" "$here/xdnd_drop.c" -lX11
 
+# A netlist the conversion's checks find clean, and the project's example,
+# which they warn about.
+clean=$root/tests/data/clean
 example=$root/examples/demo
 bash "$here/window_test.sh" "$build/bin/korvane.exe" "$build/tests/win32/korvane-probe.exe" \
-  "$KORVANE_WINE_DIR/xdnd_drop" "$example.sdf" "$example.asc"
+  "$KORVANE_WINE_DIR/xdnd_drop" "$clean.sdf" "$clean.asc" "$example.sdf"
 bash "$here/package_test.sh" "$build" "$example.sdf" "$example.asc"

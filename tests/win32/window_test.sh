@@ -2,10 +2,11 @@
 # The Windows window end to end, under wine and a bare X server, driven with
 # the mouse and the keyboard (xdotool) and read back through the Win32 API by
 # korvane-probe.exe. Run by tests/win32/run.sh, which prepares the session.
-#   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE XDND-DROP EXAMPLE.sdf EXAMPLE.asc
-# XDND-DROP is tests/win32/xdnd_drop.c built for this machine.
+#   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE XDND-DROP EXAMPLE.sdf EXAMPLE.asc WARNED.sdf
+# XDND-DROP is tests/win32/xdnd_drop.c built for this machine; EXAMPLE
+# converts without a warning, WARNED with some.
 set -euo pipefail
-korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5
+korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5 warned_sdf=$6
 wine=${KORVANE_WINE:?} drive=${WINEPREFIX:?}/drive_c
 
 fail() {
@@ -27,6 +28,7 @@ cp "$example_sdf" "$drive/cartes é/alim.sdf"
 cp "$example_sdf" "$drive/cartes é/R&D.sdf"
 cp "$example_sdf" "$drive/mes cartes/alim.sdf"
 printf 'pas une netlist\r\n' >"$drive/cartes é/casse.sdf"
+cp "$warned_sdf" "$drive/cartes é/douteux.sdf"
 KORVANE='C:\korvane-test\korvane.exe'
 
 probe() { "$wine" 'C:\korvane-test\korvane-probe.exe' "$@" | tr -d '\r'; }
@@ -238,6 +240,19 @@ click Button2
 wait_box_focus Convert Button
 xdotool key Return
 wait_for "StatusBar1.Caption=$bad traité"
+close_window
+
+echo "window_test: a conversion with warnings says so in a box of its own"
+warned='C:\cartes é\douteux.sdf'
+start "\"$KORVANE\" \"$warned\""
+wait_box_focus Attention Button
+box_expect Box.Buttons OK
+box_expect Box.Icon shown
+[[ $(grep -m1 '^Box.Text=' <<<"$box") == 'Box.Text=ligne '* ]] || fail "the warnings:"$'\n'"$box"
+xdotool key Return
+wait_for "StatusBar1.Caption=$warned traité"
+expect Button2.Enabled 0
+[[ -s "$drive/cartes é/douteux.asc" ]] || fail "a conversion with warnings wrote nothing"
 close_window
 
 echo "window_test: on a screen of 144 dots per inch, the layout grows by half"
