@@ -273,12 +273,8 @@ TEST(Cli, FailuresSayWhatIsWrong) {
 }
 
 // The netlist checks' warnings, through the shipped example and its
-// "u1,OP,11". They come with the checks: the rows run wherever the core has
-// them.
+// "u1,OP,11".
 TEST(Cli, WarningsAndStrict) {
-#if !__has_include("UNetlistChecks.h")
-  GTEST_SKIP() << "this core has no netlist checks";
-#else
   const std::string demo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
   const std::string demoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
   const std::string warning =
@@ -296,7 +292,6 @@ TEST(Cli, WarningsAndStrict) {
       {"--strict to standard output writes nothing there", {}, {{"--strict", "-"}, demo}, 1, "",
        input + warning + input + refused, {}},
   });
-#endif
 }
 
 }  // namespace

@@ -172,12 +172,7 @@ const std::vector<Row>& Rows() {
 
 class Checks : public ::testing::Test {
  protected:
-#ifdef _WIN32
-  // The Windows collator follows the user's locale, not the environment.
-  void SetUp() override {}
-#else
-  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
-#endif
+  void SetUp() override { korvane::test::UsePlainCollation(); }
 };
 
 TEST_F(Checks, Table) {
@@ -259,9 +254,11 @@ TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
   std::string padding(600 * 1024, '\0');
   for (const auto& [tail, warns] : {std::pair{"B,1\nU1,IP,1\n\n"s, true}, std::pair{""s, false},
                                     std::pair{"\r\n*GATES,0\n"s, false}}) {
-    std::string path = dir.Write("nul.sdf", head + padding + tail);
+    // Not "nul.sdf": Windows reads that name as its null device.
+    std::string path = dir.Write("padded.sdf", head + padding + tail);
     korvane::ConversionOutcome outcome;
-    ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
+    ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome))
+        << outcome.error->text() << ": " << outcome.error->detail();
     std::vector<ConversionWarning> expected;
     if (warns) {
       expected.push_back({9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, "

@@ -39,16 +39,33 @@ same café.asc "$tree/examples/demo.asc"
 same 电路.asc "$tree/examples/demo.asc"
 # UTF-8 to a pipe or file, "\n" as on Linux (binary mode, no "\r").
 cat >out.expected <<'END'
-demo.sdf → demo.asc (9 composants, 7 nets, 0 avertissement)
-worked.sdf → worked.asc (3 composants, 2 nets, 0 avertissement)
-order.sdf → order.asc (1 composant, 1 net, 0 avertissement)
-café.sdf → café.asc (9 composants, 7 nets, 0 avertissement)
-电路.sdf → 电路.asc (9 composants, 7 nets, 0 avertissement)
+demo.sdf → demo.asc (9 composants, 7 nets, 1 avertissement)
+worked.sdf → worked.asc (3 composants, 2 nets, 7 avertissements)
+order.sdf → order.asc (1 composant, 1 net, 6 avertissements)
+café.sdf → café.asc (9 composants, 7 nets, 1 avertissement)
+电路.sdf → 电路.asc (9 composants, 7 nets, 1 avertissement)
 END
 same out out.expected
-# The Linux converter's words, to the letter; DEMO.SDF is demo.sdf, as names
-# ignore case, and its destination is taken.
+# The Linux converter's words, to the letter: the netlists' warnings, then
+# the failures; DEMO.SDF is demo.sdf, as names ignore case, and its
+# destination is taken.
 cat >err.expected <<'END'
+demo.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
+worked.sdf:14: attention : le net « GND » annonce 40 enregistrements, 14 ont été lus
+worked.sdf:15: attention : « U10 » n'est pas dans la liste des composants
+worked.sdf:16: attention : « U11 » n'est pas dans la liste des composants
+worked.sdf:17: attention : « U12 » n'est pas dans la liste des composants
+worked.sdf:18: attention : « U13 » n'est pas dans la liste des composants
+worked.sdf:19: attention : « U14 » n'est pas dans la liste des composants
+worked.sdf:20: attention : 9 autres broches citent un composant absent de la liste des composants
+order.sdf:8: attention : « R10 » n'est pas dans la liste des composants
+order.sdf:9: attention : « u2 » n'est pas dans la liste des composants
+order.sdf:10: attention : « U2 » n'est pas dans la liste des composants
+order.sdf:11: attention : « a-b » n'est pas dans la liste des composants
+order.sdf:12: attention : « ab » n'est pas dans la liste des composants
+order.sdf:13: attention : 6 autres broches citent un composant absent de la liste des composants
+café.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
+电路.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
 bad.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS
 DEMO.SDF: erreur : « DEMO.asc » est déjà la destination de « demo.sdf »
 missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable
@@ -60,13 +77,22 @@ expected=$(printf '%s\n' bad.sdf café.asc café.sdf demo.asc demo.sdf folder.sd
   order.sdf worked.asc worked.sdf 电路.asc 电路.sdf | sort | tr '\n' ' ')
 [[ $names == "$expected" ]] || fail "files left: $names"
 
-# English user, quiet: the same order, nothing printed.
+# English user, quiet: the same order, nothing printed but the warnings.
 rm order.asc
 rc=0
 LANG=en_US.UTF-8 "$wine" "$exe" --quiet order.sdf >out 2>err || rc=$?
 ((rc == 0)) || fail "quiet run: exit status $rc"
 same order.asc "$tree/tests/windows/data/order.asc"
-[[ ! -s out && ! -s err ]] || fail "quiet run printed: $(cat out err)"
+cat >err.expected <<'END'
+order.sdf:8: attention : « R10 » n'est pas dans la liste des composants
+order.sdf:9: attention : « u2 » n'est pas dans la liste des composants
+order.sdf:10: attention : « U2 » n'est pas dans la liste des composants
+order.sdf:11: attention : « a-b » n'est pas dans la liste des composants
+order.sdf:12: attention : « ab » n'est pas dans la liste des composants
+order.sdf:13: attention : 6 autres broches citent un composant absent de la liste des composants
+END
+[[ ! -s out ]] || fail "quiet run printed: $(cat out)"
+same err err.expected
 
 # Standard input to standard output ("-"): the netlist's bytes as they are,
 # CR LF ends and all, nothing translated on the way.
