@@ -25,3 +25,10 @@ windows_start=$SECONDS
 korvane_build_windows build-windows
 scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"
+
+# The Windows window, installer and zip under wine and a bare X server, in a
+# session of their own (tests/win32/run.sh).
+window_start=$SECONDS
+korvane_package_windows build-windows >/dev/null
+tests/win32/run.sh build-windows
+echo "Windows window, installer and zip under wine: $((SECONDS - window_start)) s"

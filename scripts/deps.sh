@@ -27,13 +27,20 @@ KORVANE_TEST_PACKAGES=(
 
 # The Windows programs (windows.sh, and test.sh, which tests them under wine):
 # Debian's mingw-w64 cross compiler, GoogleTest's sources to build with it,
-# 64-bit wine, and the locale data for the French and English sessions.
+# 64-bit wine, and the locale data for the French and English sessions; the
+# window's icon (rsvg-convert, icotool), the installer (makensis); for the
+# window's tests a bare X server, wine's own fonts, a French keyboard
+# (setxkbmap), xdotool to drive it, Xlib for a file manager's drop and unzip
+# for the portable zip.
 KORVANE_WINDOWS_PACKAGES=(
   cmake make
   g++-mingw-w64-x86-64-posix
   googletest
   wine64
   locales
+  librsvg2-bin icoutils
+  nsis
+  xvfb xauth fonts-wine x11-xkb-utils xdotool libx11-dev unzip file
 )
 
 # korvane_install_deps PACKAGE...: installs those of the packages not yet
@@ -83,6 +90,14 @@ korvane_build_windows() {
   local dir=${1:-build-windows}
   shift || true
   cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# The two Windows downloads from DIR's programs: DIR/Korvane-VERSION-win64.exe
+# (the installer) and DIR/Korvane-VERSION-win64.zip (portable).
+korvane_package_windows() {
+  local dir=${1:-build-windows}
+  (cd "$dir" && cpack -G "NSIS;ZIP" >/dev/null)
+  ls "$dir"/Korvane-*-win64.exe "$dir"/Korvane-*-win64.zip
 }

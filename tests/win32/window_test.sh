@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# The Windows window end to end, under wine and a bare X server, driven with
+# the mouse and the keyboard (xdotool) and read back through the Win32 API by
+# korvane-probe.exe. Run by tests/win32/run.sh, which prepares the session.
+#   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE XDND-DROP EXAMPLE.sdf EXAMPLE.asc WARNED.sdf
+# XDND-DROP is tests/win32/xdnd_drop.c built for this machine; EXAMPLE
+# converts without a warning, WARNED with some.
+set -euo pipefail
+korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5 warned_sdf=$6
+wine=${KORVANE_WINE:?} drive=${WINEPREFIX:?}/drive_c
+
+fail() {
+  printf 'window_test: %s\n' "$*" >&2
+  local shot=${TMPDIR:-/tmp}/korvane-window-test-failure.png
+  import -window root "$shot" 2>/dev/null && echo "window_test: the screen then: $shot" >&2
+  "$wine" 'C:\korvane-test\korvane-probe.exe' close 5 >/dev/null 2>&1 || true
+  exit 1
+}
+
+# The programs and the netlists inside the prefix, under names as a user
+# would have them: an accent, a blank, an "&".
+mkdir -p "$drive/korvane-test" "$drive/cartes é" "$drive/mes cartes" "$drive/outils"
+cp "$korvane" "$drive/korvane-test/korvane.exe"
+cp "$probe_exe" "$drive/korvane-test/korvane-probe.exe"
+# The error box's title comes from the program's file: "Convert".
+cp "$korvane" "$drive/outils/CONVERT.V2.EXE"
+cp "$example_sdf" "$drive/cartes é/alim.sdf"
+cp "$example_sdf" "$drive/cartes é/R&D.sdf"
+cp "$example_sdf" "$drive/mes cartes/alim.sdf"
+printf 'pas une netlist\r\n' >"$drive/cartes é/casse.sdf"
+cp "$warned_sdf" "$drive/cartes é/douteux.sdf"
+KORVANE='C:\korvane-test\korvane.exe'
+
+probe() { "$wine" 'C:\korvane-test\korvane-probe.exe' "$@" | tr -d '\r'; }
+# The window as it stands, in $state.
+read_form() { state=$(probe form 20) || fail "no window"; }
+value() { grep -m1 "^$1=" <<<"$state" | cut -d= -f2- || true; }
+expect() {
+  local got
+  got=$(value "$1")
+  [[ $got == "$2" ]] || fail "$1: expected \"$2\", the window shows \"$got\""$'\n'"$state"
+}
+# Waits, a bounded while, for the window to show NAME=VALUE. The controls
+# are read one after the other, so the window is read once more after the
+# change, all of it from after.
+wait_for() {
+  local tries=0
+  while ((tries++ < 100)); do
+    read_form
+    if grep -qxF "$1" <<<"$state"; then
+      read_form
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window never showed $1; it shows:"$'\n'"$state"
+}
+# The box of that title as it stands, in $box.
+read_box() { box=$(probe box "$1" 20) || fail "no box titled \"$1\""; }
+box_expect() {
+  local got
+  got=$(grep -m1 "^$1=" <<<"$box" | cut -d= -f2- || true)
+  [[ $got == "$2" ]] || fail "box $1: expected \"$2\", got \"$got\""$'\n'"$box"
+}
+# Waits for the box to have its keyboard focus in a control of that class:
+# keys typed before would go elsewhere.
+wait_box_focus() {
+  local tries=0
+  while ((tries++ < 100)); do
+    read_box "$1"
+    grep -qxF "Box.FocusClass=$2" <<<"$box" && return 0
+    sleep 0.1
+  done
+  fail "the box \"$1\" never had the focus in a $2:"$'\n'"$box"
+}
+box_has() { grep -qxF "$1" <<<"$box" || fail "the box shows no $1:"$'\n'"$box"; }
+click() {
+  local centre
+  centre=$(value "$1.Centre")
+  xdotool mousemove "${centre%,*}" "${centre#*,}" click 1
+}
+# Started apart from this script's pipes, which the program would keep open.
+start() {
+  "$wine" 'C:\korvane-test\korvane-probe.exe' start "$1" </dev/null >/dev/null 2>"$drive/start.log" ||
+    fail "cannot start $1: $(cat "$drive/start.log")"
+}
+close_window() { probe close 10 || fail "the window did not close"; }
+same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+src='C:\cartes é\alim.sdf'
+asc="$drive/cartes é/alim.asc"
+
+echo "window_test: started with a netlist to convert"
+start "\"$KORVANE\" \"$src\""
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+expect Form1.Caption "Korvane : $src"
+expect Label1.Caption "$src"
+expect Label2.Caption 'C:\cartes é\alim.asc'
+expect Button2.Enabled 0
+expect Focus Button1
+# The layout, at 96 dots per inch.
+expect Form1.Bounds 294,119,478,187
+expect Form1.Style sizeable,sysmenu,minimize,maximize
+expect Button1.Bounds 8,8,97,25
+expect Button2.Bounds 8,72,97,25
+expect Label3.Bounds 8,48,91,13
+expect Label3.Caption 'Fichier destination :'
+expect Label3.Colour FFFFFF
+expect Form1.Colour "$(value System.ButtonFace)"
+expect Button1.TabStop 1
+expect Button2.TabStop 1
+expect StatusBar1.Class msctls_statusbar32
+[[ $(value StatusBar1.Bounds) == 0,*,19 ]] || fail "StatusBar1: $(value StatusBar1.Bounds)"
+# Label1 as wide as its text in "MS Sans Serif" 8 pt: the font is that one.
+label1=$(value Label1.Bounds)
+[[ 112,16,$(value Label1.LayoutFontWidth),13 == "$label1" ]] ||
+  fail "Label1 at $label1, its text $(value Label1.LayoutFontWidth) wide in MS Sans Serif"
+if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} ]]; then
+  IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$KORVANE_WIN32_SCREENSHOT"
+fi
+close_window
+
+echo "window_test: a path with a blank, not in double quotes, is not converted"
+start "\"$KORVANE\" C:\\mes cartes\\alim.sdf"
+wait_for 'StatusBar1.Caption=Selectionner un fichier'
+# The file dialog comes after the activation: by then the command line has
+# been considered.
+click Button1
+wait_box_focus Ouvrir Edit
+box_has "Box.ComboBox=Netlist d'ISIS (*.sdf)"
+xdotool key Escape
+wait_for 'Form1.Enabled=1'
+expect StatusBar1.Caption 'Selectionner un fichier'
+expect Form1.Caption Korvane
+expect Button2.Enabled 0
+[[ ! -e "$drive/mes cartes/alim.asc" ]] || fail "C:\\mes cartes\\alim.asc was written"
+
+echo "window_test: the file dialog, a typed path with an accent"
+rm -f "$asc"
+click Button1
+wait_box_focus Ouvrir Edit
+xdotool type --delay 30 "$src"
+xdotool key Return
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Form1.Caption "Korvane : $src"
+expect Label1.Caption "$src"
+expect Label2.Caption 'C:\cartes é\alim.ASC'
+expect Button2.Enabled 1
+expect Focus Button1
+# Tab goes to "Traitement", Return presses it.
+xdotool key Tab
+wait_for Focus=Button2
+xdotool key Return
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+expect Button2.Enabled 0
+
+echo "window_test: the replace question, Escape answers Non"
+click Button1
+wait_box_focus Ouvrir Edit
+# The dialog opens on the file chosen last.
+[[ $box == *"Box.Edit=$src"* || $box == *"Box.Edit=alim.sdf"* ]] ||
+  fail "the dialog does not open on the last file:"$'\n'"$box"
+xdotool key Return
+wait_box_focus Information Button
+box_expect Box.Text "Voulez vous remplacer le fichier :\\nC:\\cartes é\\alim.ASC"
+box_expect Box.Buttons '&Oui|&Non'
+box_expect Box.Default '&Oui'
+box_expect Box.Focus '&Oui'
+box_expect Box.Icon shown
+# Centred on the screen.
+IFS=, read -r bx by bw bh <<<"$(grep -m1 '^Box.Bounds=' <<<"$box" | cut -d= -f2)"
+IFS=, read -r sx sy sw sh <<<"$(grep -m1 '^Screen.WorkArea=' <<<"$box" | cut -d= -f2)"
+((bx == sx + (sw - bw) / 2 && by == sy + (sh - bh) / 2)) || fail "the question is not centred:"$'\n'"$box"
+printf 'ancien\r\n' >"$asc"
+xdotool key Escape
+wait_for 'StatusBar1.Caption=Selectionner le fichier source'
+expect Form1.Caption Korvane
+expect Label1.Caption ''
+expect Label2.Caption ''
+expect Button2.Enabled 0
+[[ $(cat "$asc") == $'ancien\r' ]] || fail "Non replaced the file"
+
+echo "window_test: the replace question, Return answers Oui"
+click Button1
+wait_box_focus Ouvrir Edit
+xdotool key Return
+wait_box_focus Information Button
+xdotool key Return
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Label2.Caption 'C:\cartes é\alim.ASC'
+click Button2
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+
+echo "window_test: an \"&\" in a path is shown as it is"
+click Button1
+wait_box_focus Ouvrir Edit
+xdotool type --delay 30 'C:\cartes é\R&D.sdf'
+xdotool key Return
+wait_for 'Label1.Caption=C:\cartes é\R&D.sdf'
+expect Label1.NoPrefix 1
+expect Label2.NoPrefix 1
+expect Label2.Caption 'C:\cartes é\R&D.ASC'
+close_window
+
+echo "window_test: files dropped from a Linux file manager (XDND)"
+start "\"$KORVANE\""
+wait_for 'StatusBar1.Caption=Selectionner un fichier'
+IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
+rm -f "$asc"
+"$drop" $((x + w / 2)) $((y + h / 2)) "$drive/cartes é/alim.sdf" || fail "the window refused a drop"
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Form1.Caption "Korvane : $src"
+expect Label2.Caption 'C:\cartes é\alim.ASC'
+click Button2
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+close_window
+
+echo "window_test: a failing conversion shows the error box once"
+bad='C:\cartes é\casse.sdf'
+start "\"C:\\outils\\CONVERT.V2.EXE\" \"$bad\""
+wait_box_focus Convert Button
+box_expect Box.Text "Erreur lors du traitement :\\nVerifier que le fichier source est bien un fichier netlist d'ISIS"
+box_expect Box.Buttons OK
+box_expect Box.Icon none
+read_form
+expect StatusBar1.Caption "Traitement en cours de $bad"
+xdotool key Return
+wait_for "StatusBar1.Caption=$bad traité"
+expect Button2.Enabled 1
+expect Form1.Caption "Korvane : $bad"
+[[ ! -e "$drive/cartes é/casse.asc" ]] || fail "a failed conversion wrote casse.asc"
+# No second box, and "Traitement" tries again.
+if probe box Convert 0.5 >/dev/null 2>&1; then fail "a second error box"; fi
+click Button2
+wait_box_focus Convert Button
+xdotool key Return
+wait_for "StatusBar1.Caption=$bad traité"
+close_window
+
+echo "window_test: a conversion with warnings says so in a box of its own"
+warned='C:\cartes é\douteux.sdf'
+start "\"$KORVANE\" \"$warned\""
+wait_box_focus Attention Button
+box_expect Box.Buttons OK
+box_expect Box.Icon shown
+[[ $(grep -m1 '^Box.Text=' <<<"$box") == 'Box.Text=ligne '* ]] || fail "the warnings:"$'\n'"$box"
+xdotool key Return
+wait_for "StatusBar1.Caption=$warned traité"
+expect Button2.Enabled 0
+[[ -s "$drive/cartes é/douteux.asc" ]] || fail "a conversion with warnings wrote nothing"
+close_window
+
+echo "window_test: on a screen of 144 dots per inch, the layout grows by half"
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+# Read by wine's programs when they start: a new session.
+"${KORVANE_WINESERVER:?}" -k || true
+"$KORVANE_WINESERVER" -w || true
+"$KORVANE_WINESERVER" -p
+start "\"$KORVANE\" \"$src\""
+wait_for "StatusBar1.Caption=$src traité"
+expect Form1.Bounds 294,119,717,281
+expect Button1.Bounds 12,12,146,38
+expect Button2.Bounds 12,108,146,38
+[[ $(value StatusBar1.Bounds) == 0,*,29 ]] || fail "StatusBar1: $(value StatusBar1.Bounds)"
+[[ $(value Label1.Bounds) == 168,24,* ]] || fail "Label1: $(value Label1.Bounds)"
+close_window
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+
+echo "window_test: all passed"

@@ -1,0 +1,462 @@
+#include "UKorvaneWin32.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "UWin32Text.h"
+#include "UWindowRules.h"
+
+namespace {
+
+using korvane::Utf8ToWide;
+using korvane::WideToUtf8;
+
+std::wstring Wide(std::string_view text) { return Utf8ToWide(text); }
+
+// Posted on every activation of the window, so that TForm1 hears of it
+// outside the activation itself: the conversion it may start opens a box.
+constexpr UINT kActivatedMessage = WM_APP + 1;
+
+// The longest path the file dialog hands back: the system's own limit for
+// "\\?\" paths.
+constexpr DWORD kLongestPath = 32768;
+
+// GetDpiForWindow exists from Windows 10 (1607) on; before, every window has
+// the screen's dots per inch.
+UINT WindowDpi(HWND window) {
+  using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowProc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+// The three boxes are the system's own message box; a hook on this thread
+// sees each one just before it shows, centres it on its screen (as every box
+// of the program is) and, for the replace question, renames OK and Cancel to
+// "&Oui" and "&Non". MB_YESNO would read "Oui"/"Non" only on a French
+// Windows, and its box ignores Escape; Cancel keeps Escape and the close
+// button answering "Non".
+class TBoxHook {
+ public:
+  explicit TBoxHook(bool renameButtons) : renameButtons_(renameButtons) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CBT, &TBoxHook::Proc, nullptr, GetCurrentThreadId());
+  }
+  ~TBoxHook() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  TBoxHook(const TBoxHook&) = delete;
+  TBoxHook& operator=(const TBoxHook&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    TBoxHook* self = current_;
+    if (code == HCBT_ACTIVATE && self != nullptr && !self->done_) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t className[16] = {};
+      GetClassNameW(box, className, 16);
+      if (std::wstring_view(className) == L"#32770") {
+        self->done_ = true;
+        if (self->renameButtons_) {
+          SetDlgItemTextW(box, IDOK, Wide(Form1Design::YesButton).c_str());
+          SetDlgItemTextW(box, IDCANCEL, Wide(Form1Design::NoButton).c_str());
+        }
+        CentreOnScreen(box);
+      }
+    }
+    return CallNextHookEx(self != nullptr ? self->hook_ : nullptr, code, wParam, lParam);
+  }
+
+  static void CentreOnScreen(HWND box) {
+    RECT bounds;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowRect(box, &bounds) ||
+        !GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor))
+      return;
+    const RECT& area = monitor.rcWork;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  static inline TBoxHook* current_ = nullptr;
+  HHOOK hook_ = nullptr;
+  bool renameButtons_;
+  bool done_ = false;
+};
+
+int ShowBox(HWND owner, const std::string& title, const std::string& text, UINT type,
+            bool renameButtons = false) {
+  TBoxHook hook(renameButtons);
+  // The program's messages join their lines with LF CR; the box wants LF.
+  return MessageBoxW(owner, Wide(korvane::MessageLinesForDisplay(text)).c_str(),
+                     Wide(title).c_str(), type);
+}
+
+}  // namespace
+
+TForm1Win32::TForm1Win32(HINSTANCE instance, TForm1::TStartUp startUp, TForm1::TConvert convert)
+    : Form1(*this, std::move(startUp), std::move(convert)), instance_(instance) {}
+
+TForm1Win32::~TForm1Win32() {
+  if (Handle != nullptr) DestroyWindow(Handle);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+bool TForm1Win32::Create() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = &TForm1Win32::WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kForm1ClassName;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return false;
+
+  const Form1Design::TBounds& bounds = Form1Design::Form1;
+  // WS_EX_CONTROLPARENT: Tab walks through the controls as in a dialog.
+  Handle = CreateWindowExW(WS_EX_CONTROLPARENT, kForm1ClassName,
+                           Wide(Form1Design::Caption).c_str(),
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds.Left, bounds.Top,
+                           bounds.Width, bounds.Height, nullptr, nullptr, instance_, this);
+  if (Handle == nullptr) return false;
+  CreateControls();
+  ApplyDpi(WindowDpi(Handle));
+  DragAcceptFiles(Handle, TRUE);
+  Form1.FormCreate();
+  return true;
+}
+
+void TForm1Win32::CreateControls() {
+  const auto create = [this](const wchar_t* className, std::string_view text, DWORD style,
+                             int id) {
+    return CreateWindowExW(0, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                           0, 0, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           instance_, nullptr);
+  };
+  // Created in tab order: Button1 first, so that it has the focus.
+  Button1 = create(L"BUTTON", Form1Design::Button1Caption, WS_TABSTOP | BS_PUSHBUTTON,
+                   kButton1Id);
+  Button2 = create(L"BUTTON", Form1Design::Button2Caption,
+                   WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kButton2Id);
+  // The path labels show an "&" as it is, not as an access-key marker.
+  Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel1Id);
+  Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel2Id);
+  Label3 = create(L"STATIC", Form1Design::Label3Caption, SS_LEFTNOWORDWRAP, kLabel3Id);
+  // Placed by the window rather than by itself, at the height it was drawn
+  // for; the size grip stays, the window being sizeable.
+  StatusBar1 = create(STATUSCLASSNAMEW, {},
+                      SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                      kStatusBar1Id);
+  int right = -1;  // one part, across the whole bar
+  SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
+  focus_ = Button1;
+}
+
+int TForm1Win32::Scale(int pixelsAt96) const {
+  return MulDiv(pixelsAt96, static_cast<int>(dpi_), 96);
+}
+
+void TForm1Win32::ApplyDpi(UINT dpi) {
+  dpi_ = dpi;
+  HFONT old = font_;
+  const std::wstring face = Wide(Form1Design::FontName);
+  font_ = CreateFontW(-Scale(Form1Design::FontPixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  for (HWND control : {Button1, Button2, Label1, Label2, Label3, StatusBar1})
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (old != nullptr) DeleteObject(old);
+
+  const auto place = [this](HWND control, const Form1Design::TBounds& bounds) {
+    SetWindowPos(control, nullptr, Scale(bounds.Left), Scale(bounds.Top), Scale(bounds.Width),
+                 Scale(bounds.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(Button1, Form1Design::Button1);
+  place(Button2, Form1Design::Button2);
+  LayoutLabels();
+  const Form1Design::TBounds& bounds = Form1Design::Form1;
+  SetWindowPos(Handle, nullptr, 0, 0, Scale(bounds.Width), Scale(bounds.Height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutStatusBar();
+  InvalidateRect(Handle, nullptr, TRUE);
+}
+
+int TForm1Win32::TextWidth(HWND control) const {
+  const std::wstring text = WindowText(control);
+  if (text.empty()) return 0;
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, font_);
+  RECT extent = {0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return extent.right - extent.left;
+}
+
+void TForm1Win32::LayoutLabels() {
+  HDC dc = GetDC(Handle);
+  HGDIOBJ previous = SelectObject(dc, font_);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(Handle, dc);
+  const int lineHeight = metrics.tmHeight;
+
+  // A font other than the one the layout was drawn for may write the caption
+  // wider than it was given; the label and the destination beside it then
+  // make room, keeping the same gap.
+  const Form1Design::TBounds& label3 = Form1Design::Label3;
+  const int label3Width = std::max(Scale(label3.Width), TextWidth(Label3));
+  const int extra = label3Width - Scale(label3.Width);
+  SetWindowPos(Label3, nullptr, Scale(label3.Left), Scale(label3.Top), label3Width,
+               Scale(label3.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The path labels are as wide and as high as their text.
+  SetWindowPos(Label1, nullptr, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top),
+               TextWidth(Label1), lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Label2, nullptr, Scale(Form1Design::Label2.Left) + extra,
+               Scale(Form1Design::Label2.Top), TextWidth(Label2), lineHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1Win32::LayoutStatusBar() {
+  RECT client;
+  GetClientRect(Handle, &client);
+  const int height = Scale(Form1Design::StatusBar1Height);
+  SetWindowPos(StatusBar1, nullptr, 0, client.bottom - height, client.right, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TForm1Win32::Run(int showCommand) {
+  ShowWindow(Handle, showCommand);
+  UpdateWindow(Handle);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab, Shift+Tab, Return and Space on the buttons, as in a dialog.
+    if (IsDialogMessageW(Handle, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK TForm1Win32::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TForm1Win32*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->Handle = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TForm1Win32*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TForm1Win32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        ++handlerDepth_;
+        if (control == Button1) Form1.Button1Click();
+        if (control == Button2) Form1.Button2Click();
+        --handlerDepth_;
+        return 0;
+      }
+      break;
+
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        // Kept to give back when the window is active again.
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(Handle, focus)) focus_ = focus;
+      } else {
+        PostMessageW(Handle, kActivatedMessage, 0, 0);
+        // A minimised window keeps the focus itself until it is restored.
+        if (HIWORD(wParam) != 0) break;
+        SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
+        return 0;
+      }
+      break;
+
+    case kActivatedMessage:
+      // The window shows itself whole before a conversion holds the loop.
+      UpdateWindow(Handle);
+      ++handlerDepth_;
+      Form1.WindowActivated();
+      --handlerDepth_;
+      return 0;
+
+    case WM_SETFOCUS:
+      // Back from being minimised or from another program: the control that
+      // had the focus gets it again.
+      SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
+      return 0;
+
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      if (reinterpret_cast<HWND>(lParam) == Label3) {
+        SetBkColor(dc, RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+      }
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+
+    case WM_SIZE:
+      if (StatusBar1 != nullptr) LayoutStatusBar();
+      return 0;
+
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      ApplyDpi(HIWORD(wParam));
+      SetWindowPos(Handle, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+
+    case WM_DESTROY:
+      Handle = nullptr;
+      PostQuitMessage(0);
+      return 0;
+
+    default:
+      break;
+  }
+  return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+void TForm1Win32::DropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+    paths.push_back(WideToUtf8(path));
+  }
+  DragFinish(drop);
+  // A drop that arrives while a box or the file dialog is open waits for no
+  // one: it is dropped rather than run inside that box.
+  if (handlerDepth_ > 0) return;
+  ++handlerDepth_;
+  Form1.FormDragDrop(paths);
+  --handlerDepth_;
+}
+
+void TForm1Win32::SetCaption(const std::string& text) {
+  SetWindowTextW(Handle, Wide(text).c_str());
+}
+
+void TForm1Win32::SetLabel1(const std::string& text) {
+  SetWindowTextW(Label1, Wide(text).c_str());
+  LayoutLabels();
+}
+
+void TForm1Win32::SetLabel2(const std::string& text) {
+  SetWindowTextW(Label2, Wide(text).c_str());
+  LayoutLabels();
+}
+
+void TForm1Win32::SetStatusText(const std::string& text) {
+  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  // A conversion holds the message loop right after this; the line must
+  // show where it stands before that.
+  UpdateWindow(StatusBar1);
+}
+
+void TForm1Win32::SetButton2Enabled(bool enabled) {
+  // A disabled button keeps no focus: it goes back to "Fichier source".
+  if (!enabled && GetFocus() == Button2) SetFocus(Button1);
+  if (!enabled && focus_ == Button2) focus_ = Button1;
+  EnableWindow(Button2, enabled ? TRUE : FALSE);
+}
+
+std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialog& dialog) {
+  std::wstring filter;
+  for (const Form1Design::TFilterEntry& entry : Form1Design::OpenDialog1Filter) {
+    filter += Wide(entry.Caption);
+    filter += L'\0';
+    filter += Wide(entry.Pattern);
+    filter += L'\0';
+  }  // the string's own terminator ends the list
+
+  // The dialog opens on the file chosen last, in its folder.
+  std::wstring file = Wide(dialog.FileName);
+  if (file.size() >= kLongestPath) file.clear();
+  file.resize(kLongestPath, L'\0');
+
+  OPENFILENAMEW settings = {};
+  settings.lStructSize = sizeof settings;
+  settings.hwndOwner = Handle;
+  settings.lpstrFilter = filter.c_str();
+  settings.nFilterIndex = static_cast<DWORD>(dialog.FilterIndex);
+  settings.lpstrFile = file.data();
+  settings.nMaxFile = kLongestPath;
+  settings.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
+                   OFN_NOCHANGEDIR;
+  // OFN_NOCHANGEDIR is not honoured by every version of the open dialog:
+  // the process's current folder is put back by hand as well, so that a
+  // relative path means the same before and after the dialog.
+  std::wstring folder(kLongestPath, L'\0');
+  folder.resize(GetCurrentDirectoryW(kLongestPath, folder.data()));
+
+  const BOOL chosen = GetOpenFileNameW(&settings);
+  if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+  if (!chosen) return std::nullopt;
+
+  TOpenDialogChoice choice;
+  choice.FileName = WideToUtf8(file.c_str());
+  choice.FilterIndex = settings.nFilterIndex;
+  return choice;
+}
+
+bool TForm1Win32::AskReplace(const std::string& title, const std::string& text) {
+  return ShowBox(Handle, title, text, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1, true) ==
+         IDOK;
+}
+
+void TForm1Win32::ShowConversionFailed(const std::string& title, const std::string& text) {
+  ShowBox(Handle, title, text, MB_OK);
+}
+
+void TForm1Win32::ShowWarnings(const std::string& title, const std::string& text) {
+  ShowBox(Handle, title, text, MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// The main window on raw Win32: creates the controls, forwards their events
+// to TForm1 and shows what it is told. The behaviour itself is in UKorvane.
+// Texts are UTF-8 up to this file and UTF-16 from here on, towards the
+// system's ...W calls.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "UKorvane.h"
+
+// The controls' identifiers. Kept clear of IDOK and IDCANCEL, which the
+// dialog keys (Return, Escape) send to the window.
+enum TForm1ControlId : int {
+  kButton1Id = 101,
+  kButton2Id = 102,
+  kLabel1Id = 103,
+  kLabel2Id = 104,
+  kLabel3Id = 105,
+  kStatusBar1Id = 106,
+};
+
+// The window class, which the test probe also looks for.
+inline constexpr wchar_t kForm1ClassName[] = L"TForm1";
+
+class TForm1Win32 final : private TForm1View {
+ public:
+  // `startUp` holds the first command-line argument and the program's file,
+  // both UTF-8. `convert` stands in for the conversion in tests.
+  TForm1Win32(HINSTANCE instance, TForm1::TStartUp startUp, TForm1::TConvert convert = {});
+  ~TForm1Win32() override;
+
+  TForm1Win32(const TForm1Win32&) = delete;
+  TForm1Win32& operator=(const TForm1Win32&) = delete;
+
+  // Creates the window and its controls and runs FormCreate; false when the
+  // system refuses (the reason is then in GetLastError).
+  bool Create();
+  // Shows the window and runs the message loop until it is closed.
+  int Run(int showCommand);
+
+  // The window and its controls, named as the rest of the program knows them.
+  HWND Handle = nullptr;
+  HWND Button1 = nullptr;     // "Fichier source"
+  HWND Button2 = nullptr;     // "Traitement"
+  HWND Label1 = nullptr;      // shows the source path
+  HWND Label2 = nullptr;      // shows the destination path
+  HWND StatusBar1 = nullptr;  // one part, the status line
+  HWND Label3 = nullptr;      // "Fichier destination :"
+
+  // The behaviour this window shows.
+  TForm1 Form1;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void SetCaption(const std::string& text) override;
+  void SetLabel1(const std::string& text) override;
+  void SetLabel2(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetButton2Enabled(bool enabled) override;
+  std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
+  bool AskReplace(const std::string& title, const std::string& text) override;
+  void ShowConversionFailed(const std::string& title, const std::string& text) override;
+  void ShowWarnings(const std::string& title, const std::string& text) override;
+
+  void CreateControls();
+  // Places the controls for the window's dots per inch.
+  void ApplyDpi(UINT dpi);
+  void LayoutLabels();
+  void LayoutStatusBar();
+  int Scale(int pixelsAt96) const;
+  int TextWidth(HWND control) const;
+  void DropFiles(HDROP drop);
+
+  HINSTANCE instance_;
+  UINT dpi_ = 96;
+  HFONT font_ = nullptr;
+  HWND focus_ = nullptr;  // the control that gets the focus back on activation
+  int handlerDepth_ = 0;  // inside a handler that may run a modal loop
+};
