@@ -540,14 +540,9 @@ void NetlistChecks::Net(std::string_view header, std::size_t line, std::size_t w
   std::optional<std::size_t> announced = ParseCount(header.substr(comma + 1));
   split_ = !announced && net_.open && LooksLikePinRecord(header, comma);
   if (!split_) {
-    // The usual case, kept free of calls: the net before is complete.
+    // The usual case: the net before is complete.
     if (net_.open && net_.announced != net_.records) CloseNet();
-    net_.open = true;
-    net_.name.clear();
-    net_.name.Append(name);
-    net_.line = line;
-    net_.announced = announced;
-    net_.records = 0;
+    OpenNewNet(name, line, announced);
   }
   if (split_) {
     // An empty line too many inside a net: what follows it reads as a new

@@ -83,16 +83,9 @@ rc=0
 LANG=en_US.UTF-8 "$wine" "$exe" --quiet order.sdf >out 2>err || rc=$?
 ((rc == 0)) || fail "quiet run: exit status $rc"
 same order.asc "$tree/tests/windows/data/order.asc"
-cat >err.expected <<'END'
-order.sdf:8: attention : « R10 » n'est pas dans la liste des composants
-order.sdf:9: attention : « u2 » n'est pas dans la liste des composants
-order.sdf:10: attention : « U2 » n'est pas dans la liste des composants
-order.sdf:11: attention : « a-b » n'est pas dans la liste des composants
-order.sdf:12: attention : « ab » n'est pas dans la liste des composants
-order.sdf:13: attention : 6 autres broches citent un composant absent de la liste des composants
-END
+grep '^order\.sdf:' err.expected >err.order
 [[ ! -s out ]] || fail "quiet run printed: $(cat out)"
-same err err.expected
+same err err.order
 
 # Standard input to standard output ("-"): the netlist's bytes as they are,
 # CR LF ends and all, nothing translated on the way.
