@@ -28,8 +28,9 @@ constexpr std::string_view kPackageKey = "PACKAGE=";
   throw error;
 }
 
-// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
-void AppendPartLine(std::string_view line, TextBuffer& out) {
+// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`; returns where
+// the record's first comma stands.
+std::size_t AppendPartLine(std::string_view line, TextBuffer& out) {
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
     RecordError(kPartNoComma, "ligne de composant sans virgule", line);
@@ -69,6 +70,7 @@ void AppendPartLine(std::string_view line, TextBuffer& out) {
     out[packageStart + 3] = written[4];
     out.Truncate(out.size() - 1);
   }
+  return first;
 }
 
 std::string_view NetName(std::string_view line) {
@@ -77,20 +79,28 @@ std::string_view NetName(std::string_view line) {
   return line.substr(0, comma);
 }
 
+// Where a pin record's first two commas stand; `second` is npos when it has
+// only one.
+struct PinCommas {
+  std::size_t first;
+  std::size_t second;
+};
+
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
-void AppendPinReference(std::string_view line, TextBuffer& out) {
+PinCommas AppendPinReference(std::string_view line, TextBuffer& out) {
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
     RecordError(kPinNoComma, "ligne de broche sans virgule", line);
   }
   std::size_t second = line.find(',', first + 1);
-  if (second == std::string_view::npos) return;
+  if (second == std::string_view::npos) return {first, second};
   std::size_t pin = line.size() - second - 1;
   char* to = out.Reserve(first + 1 + pin);
   TextBuffer::CopySmall(to, line.data(), first);
   to[first] = '.';
   TextBuffer::CopySmall(to + first + 1, line.data() + second + 1, pin);
   out.Commit(first + 1 + pin);
+  return {first, second};
 }
 
 // Where converted text goes. The converter appends to `text` and calls
@@ -285,8 +295,8 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
       std::size_t start = out.size();
-      AppendPartLine(line, out);
-      if (checks) checks->Part(line, lines.LineNumber(), out.size() - start);
+      std::size_t comma = AppendPartLine(line, out);
+      if (checks) checks->Part(line, comma, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
@@ -310,13 +320,13 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
       out.Append("*SIGNAL* ");
       out.Append(name);
       out.Append(kCrLf);
-      if (checks) checks->Net(line, lines.LineNumber(), 9 + name.size());
+      if (checks) checks->Net(line, name.size(), lines.LineNumber(), 9 + name.size());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         std::size_t offset = pins.size();
-        AppendPinReference(line, pins);
-        if (checks) checks->Pin(line, lines.LineNumber());
+        PinCommas commas = AppendPinReference(line, pins);
+        if (checks) checks->Pin(line, commas.first, commas.second, lines.LineNumber());
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);

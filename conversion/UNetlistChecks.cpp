@@ -8,8 +8,11 @@
 
 #include "ULineReader.h"
 #include "UPlatform.h"
+#include "UWordBytes.h"
 
 namespace korvane {
+
+using namespace word_bytes;
 
 namespace {
 
@@ -135,34 +138,6 @@ constexpr Summary kSummaries[] = {
      "autres lignes \303\251crites d\303\251passent 1023 octets"},
 };
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte of `word` that is `byte`, and no other bit.
-inline std::uint64_t BytesEqual(std::uint64_t word, char byte) {
-  std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
-  return ~(((x & ~kHighBits) + ~kHighBits) | x | ~kHighBits);
-}
-
-// The low `n` bytes of a word (n <= 8).
-constexpr std::array<std::uint64_t, 9> kLowBytes = {
-    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0}};
-inline std::uint64_t LowBytes(std::size_t n) { return kLowBytes[n]; }
-
-// Asks for the cache line of `p` now, to be read a little later.
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
-inline std::uint64_t LoadWord(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
 
 // A shape the bitmaps take: one to nine digits, no leading zero (R01 is
 // not R1), after at most eight bytes of prefix.
@@ -195,17 +170,6 @@ RecordShape ShapeOfBytes(std::string_view record) {
   return shape;
 }
 
-// The value of the ASCII digits in bytes [start, end) of `word` (end <= 8),
-// all of them at once.
-inline std::uint64_t DigitsValue(std::uint64_t word, std::size_t start, std::size_t end) {
-  if (start == end) return 0;
-  // Digit values (the low half of each digit byte), the last one in the top
-  // byte: byte 0 is now the most significant of eight decimal places.
-  std::uint64_t v = (word & LowBytes(end) & ~LowBytes(start) & (kOnes * 0x0F)) << (8 * (8 - end));
-  v = (v * (10 * 256 + 1)) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
-  return ((v & 0x0000FFFF0000FFFFull) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
 
 // Every part record, and every pin record the quick path of Pin() leaves,
 // goes through here: the usual one, whose reference is a few ASCII bytes,
@@ -213,7 +177,7 @@ inline std::uint64_t DigitsValue(std::uint64_t word, std::size_t start, std::siz
 inline RecordShape ShapeOf(std::string_view record) {
   if constexpr (std::endian::native == std::endian::little) {
     if (record.size() >= 8) {
-      std::uint64_t word = LoadWord(record.data());
+      std::uint64_t word = Load(record.data());
       std::uint64_t commas = BytesEqual(word, ',');
       std::uint64_t inside =
           commas == 0 ? 0 : LowBytes(static_cast<std::size_t>(std::countr_zero(commas)) / 8);
@@ -262,6 +226,7 @@ std::size_t ReferenceSet::Slot(std::uint64_t packed, std::size_t length) {
 }
 
 inline const ReferenceSet::Prefix* ReferenceSet::Find(std::uint64_t packed, std::size_t length) const {
+  if (length == 1 && packed < kSingleBytes) return singleBytes_[packed];
   for (std::size_t slot = Slot(packed, length);; slot = (slot + 1) % kSlots) {
     const Prefix& prefix = prefixes_[slot];
     if (prefix.packed == packed && prefix.length == length) return &prefix;
@@ -277,6 +242,7 @@ ReferenceSet::Prefix* ReferenceSet::Add(std::uint64_t packed, std::size_t length
   while (prefixes_[slot].length != kUnused) slot = (slot + 1) % kSlots;
   prefixes_[slot].packed = packed;
   prefixes_[slot].length = length;
+  if (length == 1 && packed < kSingleBytes) singleBytes_[packed] = &prefixes_[slot];
   return &prefixes_[slot];
 }
 
@@ -405,13 +371,12 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partsAnnounced_ = SectionCount(header, "*PARTLIST");
 }
 
-void NetlistChecks::Part(std::string_view record, std::size_t line, std::size_t written) {
-  ++partsConverted_;
+void NetlistChecks::OtherPart(std::string_view record, std::size_t line, std::size_t written) {
   // The quick path, for the usual part record: a reference of a few ASCII
   // bytes, none of them blank, tab or dot, ending in a number, new to the
   // list, and a short part line. Every other record takes the long way.
   if (std::endian::native == std::endian::little && record.size() >= 8 && written <= kReaderLineLimit) {
-    std::uint64_t head = LoadWord(record.data());
+    std::uint64_t head = Load(record.data());
     std::uint64_t commas = BytesEqual(head, ',');
     std::uint64_t inside = ((commas & (~commas + 1)) >> 7) - 1;  // the bytes before the first comma
     std::uint64_t reference = head & inside;
@@ -529,13 +494,10 @@ void NetlistChecks::CloseNet() {
   }
 }
 
-void NetlistChecks::Net(std::string_view header, std::size_t line, std::size_t written) {
+void NetlistChecks::Net(std::string_view header, std::size_t comma, std::size_t line, std::size_t written) {
   ++nets_;
   longestRecord_ = 0;
   longestRecordLine_ = line;
-  // The conversion has found the comma already: the header has one.
-  std::size_t comma = 0;
-  while (header[comma] != ',') ++comma;
   std::string_view name = header.substr(0, comma);
   std::optional<std::size_t> announced = ParseCount(header.substr(comma + 1));
   split_ = !announced && net_.open && LooksLikePinRecord(header, comma);
@@ -582,76 +544,38 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
   warnings_.push_back({line, std::move(text)});
 }
 
-void NetlistChecks::Pin(std::string_view record, std::size_t line) {
-  ++net_.records;
+void NetlistChecks::OtherPin(std::string_view record, std::size_t comma, std::size_t second, std::size_t line) {
+  // Two commas, no blank, a reference of a few ASCII bytes other than one
+  // byte and a number: only whether its part is in the list is left to find
+  // out. CheckPin() takes every other record.
   std::size_t size = record.size();
-  if (size > longestRecord_) {
-    longestRecord_ = size;
-    longestRecordLine_ = line;
-  }
-  // The quick path, for the usual pin: "U12,IP,3", eight to sixteen bytes,
-  // two commas, no blank, a short ASCII reference. Only whether its part is
-  // in the list is left to find out, and that waits in a queue: a batch of
-  // lookups keeps the processor busy where one at a time would keep it
-  // waiting. CheckPin() takes every other record.
-  if (std::endian::native == std::endian::little && size >= 8 && size <= 16) {
-    std::uint64_t head = LoadWord(record.data());
-    std::uint64_t tail = LoadWord(record.data() + size - 8);  // overlaps the head below 16 bytes
-    std::uint64_t commas = BytesEqual(head, ',');
-    std::uint64_t first = commas & (~commas + 1);  // the first comma's high bit
-    std::uint64_t inside = (first >> 7) - 1;       // the bytes before it
-    std::uint64_t reference = head & inside;
-    bool second = (commas & (commas - 1)) != 0 || (BytesEqual(tail, ',') & ~LowBytes(16 - size)) != 0;
-    // No byte up to blank (0x20) anywhere, none above 0x7F in the reference.
-    std::uint64_t low =
-        (~((head & ~kHighBits) + kOnes * 0x5F) & ~head) | (~((tail & ~kHighBits) + kOnes * 0x5F) & ~tail);
-    if (commas != 0 && second && ((low | reference) & kHighBits) == 0) {
-      queue_[queued_++] = {reference, static_cast<std::size_t>(std::countr_zero(commas)) / 8, line};
-      if (queued_ == kQueuedPins) LookUpQueued();
+  if (std::endian::native == std::endian::little && second != std::string_view::npos && comma < 8 &&
+      size >= 8 && size <= 16) {
+    std::uint64_t head = Load(record.data());
+    std::uint64_t reference = head & LowBytes(comma);
+    if (((BlankOrBelow(head) | BlankOrBelow(Load(record.data() + size - 8)) | reference) & kHighBits) == 0) {
+      LookUp(reference, comma, line);
       return;
     }
   }
-  LookUpQueued();
   CheckPin(record, line);
 }
 
-void NetlistChecks::LookUpQueued() {
-  // The bitmap word of each queued pin first, fetched early; then the bits.
-  static constexpr std::uint64_t kNoBits = 0;
-  std::array<const std::uint64_t*, kQueuedPins> words;
-  std::array<std::uint64_t, kQueuedPins> bits;
-  for (std::size_t i = 0; i < queued_; ++i) {
-    std::uint64_t reference = queue_[i].reference;
-    std::size_t end = queue_[i].length;
-    std::uint64_t inside = LowBytes(end);
-    // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
-    // the next, as none has its high bit set.
-    std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
-    std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
-    std::uint64_t number = DigitsValue(reference, digits, end);
-    bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
-    const std::uint64_t* word =
-        digits < end && !leadingZero ? parts_.BitWord(reference & LowBytes(digits), digits, number) : nullptr;
-    // A reference with no bit of its own (R01, GND, or one not in the part
-    // list) looks at a word that has none, and Missing() then looks for it
-    // among the other references.
-    if (word != nullptr) {
-      Prefetch(word);
-    } else {
-      word = &kNoBits;
-    }
-    words[i] = word;
-    bits[i] = std::uint64_t{1} << (number % 64);
-  }
-  for (std::size_t i = 0; i < queued_; ++i) {
-    if ((*words[i] & bits[i]) == 0) Missing(queue_[i]);
-  }
-  queued_ = 0;
-}
-
-void NetlistChecks::Missing(const QueuedPin& pin) {
-  std::string_view reference(reinterpret_cast<const char*>(&pin.reference), pin.length);
-  if (!parts_.InOthers(reference)) UnknownReference(reference, pin.line);
+void NetlistChecks::LookUp(std::uint64_t reference, std::size_t end, std::size_t line) {
+  std::uint64_t inside = LowBytes(end);
+  // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
+  // the next, as none has its high bit set.
+  std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
+  std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+  std::uint64_t number = DigitsValue(reference, digits, end);
+  bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
+  // A reference with no bit of its own (R01, GND, or one not in the part
+  // list) is looked for among the other references.
+  const std::uint64_t* word =
+      digits < end && !leadingZero ? parts_.BitWord(reference & LowBytes(digits), digits, number) : nullptr;
+  if (word != nullptr && (*word >> (number % 64) & 1) != 0) return;
+  std::string_view name(reinterpret_cast<const char*>(&reference), end);
+  if (!parts_.InOthers(name)) UnknownReference(name, line);
 }
 
 void NetlistChecks::CheckPin(std::string_view record, std::size_t line) {
@@ -706,7 +630,6 @@ void NetlistChecks::NetEnd(std::size_t longestWritten) {
 }
 
 void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, LineReader& reader) {
-  LookUpQueued();
   CloseNet();
   std::size_t converted = nets_ + merges_ - splits_;
   std::size_t missing = netsAnnounced_ && *netsAnnounced_ > converted ? *netsAnnounced_ - converted : 0;
@@ -732,7 +655,7 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
         // A file padded with NULs may be gigabytes long: 64 bytes at a time.
         while (i + 64 <= bytes.size()) {
           std::uint64_t any = 0;
-          for (std::size_t k = 0; k < 64; k += 8) any |= LoadWord(bytes.data() + i + k);
+          for (std::size_t k = 0; k < 64; k += 8) any |= Load(bytes.data() + i + k);
           if (any != 0) break;
           i += 64;
         }

@@ -17,6 +17,7 @@
 
 #include "UFileAsc.h"
 #include "UTextBuffer.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -32,6 +33,24 @@ struct RecordShape {
   std::uint64_t prefix = 0;  // the bytes before them, packed into a word
   bool bitmapped = false;    // a shape the bitmaps take: R12, not R01 nor U1A
 };
+
+// Most references are one ASCII letter and a number without a leading zero
+// (R12, C3, U7). For such a reference, held in the low `length` bytes of
+// `word` (2 <= length <= 8), sets `number` and returns true; returns false
+// for any other.
+inline bool IsLetterAndNumber(std::uint64_t word, std::size_t length, std::uint64_t& number) {
+  using namespace word_bytes;
+  std::uint64_t inside = LowBytes(length);
+  unsigned letter = (static_cast<unsigned>(word) & 0xFF) | 0x20;  // lower case
+  // Digits() reads bytes up to 0x7F only: those with the high bit go first.
+  if ((word & inside & kHighBits) != 0 || letter - 'a' >= 26 ||
+      (Digits(word) & inside) != (kHighBits & inside & ~std::uint64_t{0xFF}) ||
+      (length > 2 && ((word >> 8) & 0xFF) == '0')) {
+    return false;
+  }
+  number = DigitsValue(word, 1, length);
+  return true;
+}
 
 // The references of the part list. Most references are letters followed by
 // a number (R12, U3): those are one bit in a bitmap per prefix, small enough
@@ -54,6 +73,29 @@ class ReferenceSet {
   // The bitmap word that would hold that reference, or null when there is
   // none; valid until the next Insert().
   const std::uint64_t* BitWord(std::uint64_t prefix, std::size_t length, std::uint64_t number) const;
+  // Contains() and InsertNew() for the reference made of the ASCII byte
+  // `prefix` and `number`, whose bitmap is found without a search: the quick
+  // paths for most pins and parts. False says no more than "not this way".
+  bool HasSingleByteBit(unsigned char prefix, std::uint64_t number) const {
+    const Prefix* found = prefix < kSingleBytes ? singleBytes_[prefix] : nullptr;
+    std::size_t word = static_cast<std::size_t>(number / 64);
+    return found != nullptr && word < found->bits.size() && (found->bits[word] >> (number % 64) & 1) != 0;
+  }
+  bool InsertNewSingleByte(unsigned char prefix, std::uint64_t number) {
+    Prefix* found = prefix < kSingleBytes ? singleBytes_[prefix] : nullptr;
+    std::size_t word = static_cast<std::size_t>(number / 64);
+    // With other references, one of them could be this one; and a number
+    // past the bitmaps' room belongs with them, as Insert() would put it.
+    if (found == nullptr || word >= found->bits.size() || !others_.empty() ||
+        (number >= (std::uint64_t{1} << 16) && number >= 32 * std::uint64_t{inserted_ + 1})) {
+      return false;
+    }
+    std::uint64_t bit = std::uint64_t{1} << (number % 64);
+    if ((found->bits[word] & bit) != 0) return false;
+    found->bits[word] |= bit;
+    ++inserted_;
+    return true;
+  }
   bool InOthers(std::string_view reference) const;
   // The same for the reference that begins `record`, up to its first comma.
   bool InsertRecord(std::string_view record);
@@ -78,16 +120,12 @@ class ReferenceSet {
   Prefix* Add(std::uint64_t packed, std::size_t length);
 
   std::array<Prefix, kSlots> prefixes_;
+  // The prefixes of one ASCII byte, by that byte.
+  static constexpr std::size_t kSingleBytes = 128;
+  std::array<Prefix*, kSingleBytes> singleBytes_{};
   std::size_t prefixCount_ = 0;
   std::size_t inserted_ = 0;
   std::unordered_set<std::string> others_;
-};
-
-// A pin the quick path has cleared but for whether its part is in the list.
-struct QueuedPin {
-  std::uint64_t reference = 0;  // its bytes, packed
-  std::size_t length = 0;
-  std::size_t line = 0;
 };
 
 class NetlistChecks {
@@ -101,16 +139,20 @@ class NetlistChecks {
   // 1-based source line. Each is called once the conversion has accepted the
   // line, so a line that fails the conversion is never checked.
   void PartListHeader(std::string_view header, std::size_t line);
-  // A part record and the length of the part line written for it.
-  void Part(std::string_view record, std::size_t line, std::size_t written);
+  // A part record, where its first comma stands, and the length of the part
+  // line written for it. Inline, as it is called for every part.
+  void Part(std::string_view record, std::size_t comma, std::size_t line, std::size_t written);
   // The empty line that ends the part list.
   void PartListEnd(std::size_t line);
   // A line dropped between that empty line and the net list.
   void Gap(std::string_view dropped, std::size_t line);
   void NetListHeader(std::string_view header, std::size_t line);
-  // A net header and the length of its "*SIGNAL* " line.
-  void Net(std::string_view header, std::size_t line, std::size_t written);
-  void Pin(std::string_view record, std::size_t line);
+  // A net header, where its first comma stands, and the length of its
+  // "*SIGNAL* " line.
+  void Net(std::string_view header, std::size_t comma, std::size_t line, std::size_t written);
+  // A pin record and where its first two commas stand (`second` is npos for
+  // a record with one). Inline, as it is called for every pin.
+  void Pin(std::string_view record, std::size_t comma, std::size_t second, std::size_t line);
   // The end of a net block and the length of its longest pin line.
   void NetEnd(std::size_t longestWritten);
   // The line that ended the net list; `atEnd` when it is the end of the
@@ -160,11 +202,13 @@ class NetlistChecks {
   bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
   void UnknownReference(std::string_view reference, std::size_t line);
   void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
-  // Pin() for every record its quick path does not take. Pin() looks up
-  // the pins queued before it first, so that warnings keep the file's order.
+  // Part() for every record its quick path does not take.
+  void OtherPart(std::string_view record, std::size_t line, std::size_t written);
+  // Pin() for every record its quick path does not take.
+  void OtherPin(std::string_view record, std::size_t comma, std::size_t second, std::size_t line);
   void CheckPin(std::string_view record, std::size_t line);
-  void LookUpQueued();
-  void Missing(const QueuedPin& pin);
+  // Whether the part list holds `reference`, its `length` bytes packed into a word.
+  void LookUp(std::uint64_t reference, std::size_t length, std::size_t line);
 
   std::vector<ConversionWarning> warnings_;
   std::array<std::size_t, kKindCount> counted_{};
@@ -189,13 +233,6 @@ class NetlistChecks {
   std::size_t longestRecord_ = 0;  // of the net being written, where a long pin line comes from
   std::size_t longestRecordLine_ = 0;
 
-  // Pins of the quick path waiting for their part to be looked up: at a
-  // million parts the bitmaps no longer sit in the nearest cache, and a
-  // batch of lookups costs far less than the same lookups one by one.
-  static constexpr std::size_t kQueuedPins = 64;
-  std::array<QueuedPin, kQueuedPins> queue_{};
-  std::size_t queued_ = 0;
-
   // The first unknown references warned about, so a reference used by many
   // pins is told once, with how many pins use it.
   struct Unknown {
@@ -205,5 +242,46 @@ class NetlistChecks {
   };
   std::vector<Unknown> unknown_;
 };
+
+inline void NetlistChecks::Part(std::string_view record, std::size_t comma, std::size_t line,
+                                std::size_t written) {
+  ++partsConverted_;
+  // The usual part, new to the list, with a short part line.
+  std::uint64_t number;
+  if (std::endian::native == std::endian::little && record.size() >= 8 && comma >= 2 && comma <= 8 &&
+      written <= kReaderLineLimit) {
+    std::uint64_t head = word_bytes::Load(record.data());
+    if (IsLetterAndNumber(head, comma, number) &&
+        parts_.InsertNewSingleByte(static_cast<unsigned char>(head), number)) {
+      return;
+    }
+  }
+  OtherPart(record, line, written);
+}
+
+inline void NetlistChecks::Pin(std::string_view record, std::size_t comma, std::size_t second,
+                               std::size_t line) {
+  using namespace word_bytes;
+  ++net_.records;
+  std::size_t size = record.size();
+  if (size > longestRecord_) {
+    longestRecord_ = size;
+    longestRecordLine_ = line;
+  }
+  // The usual pin, "U12,IP,3": eight to sixteen bytes, no blank, and a
+  // reference of a letter and a number whose part is in the list.
+  // OtherPin() takes every other record.
+  std::uint64_t number;
+  if (std::endian::native == std::endian::little && second != std::string_view::npos && comma >= 2 &&
+      comma <= 8 && size >= 8 && size <= 16) {
+    std::uint64_t head = Load(record.data());
+    if (((BlankOrBelow(head) | BlankOrBelow(Load(record.data() + size - 8))) == 0 &&
+         IsLetterAndNumber(head, comma, number) &&
+         parts_.HasSingleByteBit(static_cast<unsigned char>(head), number))) {
+      return;
+    }
+  }
+  OtherPin(record, comma, second, line);
+}
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <set>
@@ -222,6 +223,122 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
       ASSERT_EQ(set.ContainsRecord(record), plain.count(ref) != 0) << record;
     }
     for (const std::string& ref : plain) ASSERT_TRUE(set.ContainsRecord(ref + ",PS,1")) << ref;
+  }
+}
+
+// Duplicate parts and pins of unknown parts, on references of every shape,
+// against a plain set: the quick paths for the usual "R12" records and the
+// long way for the others must agree on what is in the part list. The
+// numbers near 65 536 are where a bitmap's room ends and references start
+// to go into the set of the others.
+TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
+  std::mt19937 random(17);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string prefixes[] = {"R", "r", "U", "C", "TP", "\xC9", "X.", "A B", "#"};
+  const std::string numbers[] = {"", "0", "01", "1", "7", "12", "305", "4096", "60000", "65000", "65535",
+                                 "65536", "70000", "99999", "1234567", "123456789", "9999999999"};
+  auto reference = [&] {
+    std::string ref = prefixes[below(std::size(prefixes))] + numbers[below(std::size(numbers))];
+    if (below(8) == 0) ref += numbers[below(std::size(numbers))];  // R1205, R0012
+    return ref;
+  };
+  const std::string pinTails[] = {",PS,1", ",IP,12", ",P,123456789"};
+  auto within = [](const ConversionWarning& w, std::string_view text) {
+    return w.text.find(text) != std::string::npos;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::string> parts(1 + below(60));
+    for (std::string& ref : parts) ref = reference();
+    std::vector<std::string> pins(1 + below(60));
+    for (std::string& ref : pins) ref = below(2) == 0 ? parts[below(parts.size())] : reference();
+
+    std::string source = "*PARTLIST," + std::to_string(parts.size()) + "\n";
+    for (const std::string& ref : parts) source += ref + ",10k,10k,EID=1,PACKAGE=RES40\n";
+    source += "\n*NETLIST,1\nN," + std::to_string(pins.size()) + "\n";
+    for (const std::string& ref : pins) source += ref + pinTails[below(std::size(pinTails))] + "\n";
+    source += "\n";
+
+    // What a plain set says: the lines told in full (five of a kind), and
+    // how many more are only counted.
+    std::set<std::string> known;
+    std::vector<std::size_t> duplicates;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!known.insert(parts[i]).second) duplicates.push_back(2 + i);
+    }
+    std::vector<std::string> unknown;  // the first five unknown references
+    std::vector<std::size_t> unknownLines;
+    std::size_t unknownMore = 0;
+    std::size_t firstPin = parts.size() + 5;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+      if (known.count(pins[i]) != 0) continue;
+      if (std::find(unknown.begin(), unknown.end(), pins[i]) != unknown.end()) continue;
+      if (unknown.size() < 5) {
+        unknown.push_back(pins[i]);
+        unknownLines.push_back(firstPin + i);
+      } else {
+        ++unknownMore;
+      }
+    }
+
+    ConversionStats stats;
+    ASSERT_NO_THROW(korvane::ConvertNetlistText(source, &stats)) << source;
+    std::vector<std::size_t> toldDuplicates;
+    std::vector<std::size_t> toldUnknown;
+    std::size_t duplicatesMore = 0;
+    std::size_t countedUnknown = 0;
+    for (const ConversionWarning& w : stats.warnings) {
+      if (within(w, "est d\xC3\xA9j\xC3\xA0 dans la liste des composants")) toldDuplicates.push_back(w.line);
+      if (within(w, "n'est pas dans la liste des composants")) toldUnknown.push_back(w.line);
+      if (within(w, "plus d'une fois dans la liste des composants")) duplicatesMore = std::stoul(w.text);
+      if (within(w, "un composant absent de la liste")) countedUnknown = std::stoul(w.text);
+    }
+    std::vector<std::size_t> detailed(duplicates.begin(), duplicates.begin() + std::min<std::size_t>(duplicates.size(), 5));
+    EXPECT_EQ(toldDuplicates, detailed) << source;
+    EXPECT_EQ(duplicatesMore, duplicates.size() - detailed.size()) << source;
+    EXPECT_EQ(toldUnknown, unknownLines) << source;
+    // Past the fifth unknown reference, every pin that cites one is counted.
+    EXPECT_EQ(countedUnknown, unknownMore) << source;
+  }
+}
+
+// Where the quick paths for the usual "R12" record could take a reference
+// for another, or miss a fault: the references the warnings name, in order.
+TEST_F(Checks, UsualReferencesAtTheEdges) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> parts;
+    std::vector<std::string> pins;
+    std::vector<std::string> named;
+  };
+  // R70000 is past the bitmaps' room at first, and kept with the others,
+  // though R's bitmap already reaches that far.
+  std::vector<std::string> many = {"R65000", "R65535", "R70000"};
+  for (int n = 1; n <= 2200; ++n) many.push_back("C" + std::to_string(n));
+  many.push_back("R70000");  // the room has grown past it by now
+  const Case cases[] = {
+      {"a letter after the first is no digit", {"R112", "R1"}, {"RA12", "R112", "R1"}, {"RA12"}},
+      {"a leading zero makes another reference", {"R012", "R1"}, {"R12", "R012"}, {"R12"}},
+      {"a bitmap grown past its room", {"R60000", "R65535", "R70000", "R70000"}, {"R70000"}, {"R70000"}},
+      {"the same reference with the others, then with the bits", many, {"R70000", "C2200"}, {"R70000"}},
+      {"lower case is another reference", {"U1"}, {"u1", "U1"}, {"u1"}},
+      {"a dot or a blank is no letter", {".12", ".13", " 12", " 13", "R1"}, {"R1"}, {".12", ".13", " 12", " 13"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string source = "*PARTLIST," + std::to_string(c.parts.size()) + "\n";
+    for (const std::string& ref : c.parts) source += ref + ",10k,10k,PACKAGE=RES40\n";
+    source += "\n*NETLIST,1\nN," + std::to_string(c.pins.size()) + "\n";
+    for (const std::string& ref : c.pins) source += ref + ",PS,1\n";
+    source += "\n";
+    ConversionStats stats;
+    korvane::ConvertNetlistText(source, &stats);
+    std::vector<std::string> named;
+    for (const ConversionWarning& w : stats.warnings) {
+      std::size_t open = w.text.find("\xC2\xAB ") + 3;
+      named.push_back(w.text.substr(open, w.text.find(" \xC2\xBB") - open));
+    }
+    EXPECT_EQ(named, c.named);
   }
 }
 
