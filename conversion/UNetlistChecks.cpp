@@ -254,12 +254,9 @@ bool ReferenceSet::Insert(std::string_view reference, const RecordShape& shape) 
   ++inserted_;
   std::uint64_t packed = shape.prefix;
   if (shape.bitmapped) {
-    // The bitmaps stay within a few dozen bits per part, whatever numbers a
-    // file holds; a number past that goes with the other references.
-    std::uint64_t room = std::max<std::uint64_t>(std::uint64_t{1} << 16, 32 * std::uint64_t{inserted_});
     Prefix* prefix = const_cast<Prefix*>(Find(packed, shape.digits));
     if (prefix == nullptr) prefix = Add(packed, shape.digits);
-    if (prefix != nullptr && shape.number < room) {
+    if (prefix != nullptr && InRoom(shape.number, inserted_)) {
       std::size_t word = static_cast<std::size_t>(shape.number / 64);
       if (word >= prefix->bits.size()) prefix->bits.resize(std::max(word + 1, prefix->bits.size() * 2), 0);
       std::uint64_t bit = std::uint64_t{1} << (shape.number % 64);
@@ -272,21 +269,7 @@ bool ReferenceSet::Insert(std::string_view reference, const RecordShape& shape) 
 }
 
 bool ReferenceSet::InsertNew(std::uint64_t packed, std::size_t length, std::uint64_t number) {
-  // Only a new bit in a known prefix's bitmap, with no other reference that
-  // could be the same: anything else is Insert()'s.
-  if (!others_.empty() ||
-      (number >= (std::uint64_t{1} << 16) && number >= 32 * std::uint64_t{inserted_ + 1})) {
-    return false;
-  }
-  Prefix* prefix = const_cast<Prefix*>(Find(packed, length));
-  if (prefix == nullptr) return false;
-  std::size_t word = static_cast<std::size_t>(number / 64);
-  if (word >= prefix->bits.size()) return false;
-  std::uint64_t bit = std::uint64_t{1} << (number % 64);
-  if ((prefix->bits[word] & bit) != 0) return false;
-  prefix->bits[word] |= bit;
-  ++inserted_;
-  return true;
+  return SetNewBit(const_cast<Prefix*>(Find(packed, length)), number);
 }
 
 inline const std::uint64_t* ReferenceSet::BitWord(std::uint64_t packed, std::size_t length,
@@ -498,29 +481,32 @@ void NetlistChecks::Net(std::string_view header, std::size_t comma, std::size_t 
   ++nets_;
   longestRecord_ = 0;
   longestRecordLine_ = line;
-  std::string_view name = header.substr(0, comma);
   std::optional<std::size_t> announced = ParseCount(header.substr(comma + 1));
   split_ = !announced && net_.open && LooksLikePinRecord(header, comma);
-  if (!split_) {
+  if (split_) {
+    SplitNet(header, comma, line);
+  } else {
     // The usual case: the net before is complete.
     if (net_.open && net_.announced != net_.records) CloseNet();
-    OpenNewNet(name, line, announced);
-  }
-  if (split_) {
-    // An empty line too many inside a net: what follows it reads as a new
-    // net, named after the pin record that stands where its header would.
-    ++splits_;
-    ++net_.records;
-    splitName_.assign(name.data(), name.size());
-    Warn(kSplitNet, line, [&] {
-      return "ligne vide en trop \303\240 la ligne " + Number(line - 1) + " : la suite du net " +
-             Quote(net_.name.View()) + " devient un net nomm\303\251 " + Quote(name) +
-             " et l'enregistrement " + Quote(header) + " est perdu";
-    });
+    OpenNewNet(header.substr(0, comma), line, announced);
   }
   if (written > kReaderLineLimit) {
-    CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(name));
+    CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(header.substr(0, comma)));
   }
+}
+
+void NetlistChecks::SplitNet(std::string_view header, std::size_t comma, std::size_t line) {
+  // An empty line too many inside a net: what follows it reads as a new
+  // net, named after the pin record that stands where its header would.
+  std::string_view name = header.substr(0, comma);
+  ++splits_;
+  ++net_.records;
+  splitName_.assign(name.data(), name.size());
+  Warn(kSplitNet, line, [&] {
+    return "ligne vide en trop \303\240 la ligne " + Number(line - 1) + " : la suite du net " +
+           Quote(net_.name.View()) + " devient un net nomm\303\251 " + Quote(name) + " et l'enregistrement " +
+           Quote(header) + " est perdu";
+  });
 }
 
 void NetlistChecks::UnknownReference(std::string_view reference, std::size_t line) {

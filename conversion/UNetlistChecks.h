@@ -6,7 +6,9 @@
 // output. Memory grows with the part list (to find duplicate and unknown
 // references), never with the rest of the file.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -82,19 +84,7 @@ class ReferenceSet {
     return found != nullptr && word < found->bits.size() && (found->bits[word] >> (number % 64) & 1) != 0;
   }
   bool InsertNewSingleByte(unsigned char prefix, std::uint64_t number) {
-    Prefix* found = prefix < kSingleBytes ? singleBytes_[prefix] : nullptr;
-    std::size_t word = static_cast<std::size_t>(number / 64);
-    // With other references, one of them could be this one; and a number
-    // past the bitmaps' room belongs with them, as Insert() would put it.
-    if (found == nullptr || word >= found->bits.size() || !others_.empty() ||
-        (number >= (std::uint64_t{1} << 16) && number >= 32 * std::uint64_t{inserted_ + 1})) {
-      return false;
-    }
-    std::uint64_t bit = std::uint64_t{1} << (number % 64);
-    if ((found->bits[word] & bit) != 0) return false;
-    found->bits[word] |= bit;
-    ++inserted_;
-    return true;
+    return SetNewBit(prefix < kSingleBytes ? singleBytes_[prefix] : nullptr, number);
   }
   bool InOthers(std::string_view reference) const;
   // The same for the reference that begins `record`, up to its first comma.
@@ -115,6 +105,27 @@ class ReferenceSet {
   // look at the table finds most of them.
   static constexpr std::size_t kSlots = 128;
 
+  // The bitmaps stay within a few dozen bits per part, whatever numbers a
+  // file holds: with `count` references in the set, a number past this room
+  // goes with the other references.
+  static bool InRoom(std::uint64_t number, std::size_t count) {
+    return number < std::max<std::uint64_t>(std::uint64_t{1} << 16, 32 * std::uint64_t{count});
+  }
+  // Adds `number` to the bitmap of `prefix` when that only takes a new bit
+  // of a word it already has, and no other reference could be the same;
+  // false, with nothing changed, in every other case (Insert()'s).
+  bool SetNewBit(Prefix* prefix, std::uint64_t number) {
+    std::size_t word = static_cast<std::size_t>(number / 64);
+    if (prefix == nullptr || word >= prefix->bits.size() || !others_.empty() ||
+        !InRoom(number, inserted_ + 1)) {
+      return false;
+    }
+    std::uint64_t bit = std::uint64_t{1} << (number % 64);
+    if ((prefix->bits[word] & bit) != 0) return false;
+    prefix->bits[word] |= bit;
+    ++inserted_;
+    return true;
+  }
   static std::size_t Slot(std::uint64_t packed, std::size_t length);
   const Prefix* Find(std::uint64_t packed, std::size_t length) const;
   Prefix* Add(std::uint64_t packed, std::size_t length);
@@ -197,6 +208,8 @@ class NetlistChecks {
   template <typename Text>
   void Warn(Kind kind, std::size_t line, Text&& text);
   void CloseNet();
+  // A net header that is the first record after an empty line too many.
+  void SplitNet(std::string_view header, std::size_t comma, std::size_t line);
   void OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced);
   void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
   bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
