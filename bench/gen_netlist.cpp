@@ -1,6 +1,9 @@
 // gen_netlist: writes a synthetic ISIS SDF netlist for the benchmark.
 //
-//   gen_netlist PARTS [OUTPUT] [--seed N]
+//   gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case]
+//
+// --exact-case writes every pin reference as the part list has it, so that
+// the netlist checks find nothing to warn about.
 //
 // The same arguments always give the same bytes: the generator owns its PRNG
 // and never asks the system for entropy, so every run of the benchmark reads
@@ -107,11 +110,12 @@ class Output {
 std::string Reference(const Part& part) { return kKinds[part.kind].prefix + std::to_string(part.number); }
 
 // A pin record: "U12,IP,3". Every fiftieth reference is lower case, as hand
-// edits leave them, so case-insensitive ordering has work to do.
-void WritePin(Output& out, Random& random, const Part& part) {
+// edits leave them, so case-insensitive ordering has work to do; unless
+// `exactCase`, which leaves the other draws as they are.
+void WritePin(Output& out, Random& random, const Part& part, bool exactCase) {
   const Kind& kind = kKinds[part.kind];
   std::string ref = Reference(part);
-  if (random.Between(0, 49) == 0) {
+  if (random.Between(0, 49) == 0 && !exactCase) {
     for (char& c : ref) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   out << ref << "," << kPinTypes[random.Between(0, 5)] << ",";
@@ -134,7 +138,7 @@ std::uint64_t SignalPinCount(Random& random) {
   return random.Between(13, 20);
 }
 
-void Generate(std::uint64_t partCount, std::uint64_t seed, std::FILE* file) {
+void Generate(std::uint64_t partCount, std::uint64_t seed, bool exactCase, std::FILE* file) {
   Random random(seed);
   Output out(file);
 
@@ -211,7 +215,7 @@ void Generate(std::uint64_t partCount, std::uint64_t seed, std::FILE* file) {
       out << label.data() << "," << pins;
       out.EndLine();
     }
-    for (std::uint64_t p = 0; p < pins; ++p) WritePin(out, random, parts[random.Between(0, partCount - 1)]);
+    for (std::uint64_t p = 0; p < pins; ++p) WritePin(out, random, parts[random.Between(0, partCount - 1)], exactCase);
     out.EndLine();
   }
   for (std::uint64_t n = 0; n < powerNets; ++n) {
@@ -227,7 +231,7 @@ void Generate(std::uint64_t partCount, std::uint64_t seed, std::FILE* file) {
     out.EndLine();
     out << name << ",GT";
     out.EndLine();
-    for (std::uint64_t p = 0; p < pins; ++p) WritePin(out, random, parts[random.Between(0, partCount - 1)]);
+    for (std::uint64_t p = 0; p < pins; ++p) WritePin(out, random, parts[random.Between(0, partCount - 1)], exactCase);
     out.EndLine();
   }
 
@@ -238,7 +242,7 @@ void Generate(std::uint64_t partCount, std::uint64_t seed, std::FILE* file) {
 }
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: gen_netlist PARTS [OUTPUT] [--seed N]\n", stderr);
+  std::fputs("usage: gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case]\n", stderr);
   std::exit(2);
 }
 
@@ -256,10 +260,13 @@ int main(int argc, char** argv) {
   std::uint64_t parts = 0;
   std::uint64_t seed = 20260101;
   const char* output = nullptr;
+  bool exactCase = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--seed" && i + 1 < argc) {
       seed = ParseCount(argv[++i]);
+    } else if (arg == "--exact-case") {
+      exactCase = true;
     } else if (parts == 0) {
       parts = ParseCount(argv[i]);
     } else if (output == nullptr) {
@@ -278,7 +285,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  Generate(parts, seed, file);
+  Generate(parts, seed, exactCase, file);
   if (std::fflush(file) != 0 || (file != stdout && std::fclose(file) != 0)) {
     std::fprintf(stderr, "gen_netlist: write failed: %s\n", std::strerror(errno));
     return 1;

@@ -14,7 +14,8 @@ KORVANE_DEB_PACKAGES=(
   dpkg-dev file
 )
 
-# For the tests and the fuzz targets (test.sh, fuzz/run.sh).
+# For the tests and the fuzz targets (test.sh, fuzz/run.sh); pcb-rnd reads
+# back what the converter writes, as a PADS reader.
 KORVANE_TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth
@@ -23,6 +24,7 @@ KORVANE_TEST_PACKAGES=(
   time
   acl attr
   clang libclang-rt-14-dev
+  pcb-rnd-core pcb-rnd-import-net pcb-rnd-io-standard
 )
 
 # The Windows programs (windows.sh, and test.sh, which tests them under wine):
