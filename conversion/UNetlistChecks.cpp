@@ -49,9 +49,17 @@ bool EqualButForCase(std::string_view a, std::string_view b) {
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
 inline std::optional<std::size_t> ParseCount(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && IsBlank(field[i])) ++i;
+  // Most net headers hold a few digits and nothing else: one loop reads them.
   std::size_t value = 0;
+  std::size_t i = 0;
+  for (unsigned digit; i < field.size() && i < 18 && (digit = static_cast<unsigned char>(field[i]) - '0') < 10;
+       ++i) {
+    value = value * 10 + digit;
+  }
+  if (i == field.size() && i != 0) return value;
+  i = 0;
+  while (i < field.size() && IsBlank(field[i])) ++i;
+  value = 0;
   std::size_t digits = 0;
   for (; i < field.size() && IsDigit(field[i]); ++i, ++digits) {
     if (digits == 18) return std::nullopt;
@@ -490,9 +498,11 @@ void NetlistChecks::Net(std::string_view header, std::size_t comma, std::size_t 
     if (net_.open && net_.announced != net_.records) CloseNet();
     OpenNewNet(header.substr(0, comma), line, announced);
   }
-  if (written > kReaderLineLimit) {
-    CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(header.substr(0, comma)));
-  }
+  if (written > kReaderLineLimit) LongSignalLine(header.substr(0, comma), line, written);
+}
+
+void NetlistChecks::LongSignalLine(std::string_view name, std::size_t line, std::size_t written) {
+  CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(name));
 }
 
 void NetlistChecks::SplitNet(std::string_view header, std::size_t comma, std::size_t line) {
@@ -530,7 +540,15 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
   warnings_.push_back({line, std::move(text)});
 }
 
+// Pin() leaves records of sixteen bytes at most to OtherPin() only when they
+// are unusual: a pin line of such records never reaches a reader's limit.
+static_assert(PinLineLimit + 1 + 16 <= NetlistChecks::kReaderLineLimit);
+
 void NetlistChecks::OtherPin(std::string_view record, std::size_t comma, std::size_t second, std::size_t line) {
+  if (record.size() > longestRecord_) {
+    longestRecord_ = record.size();
+    longestRecordLine_ = line;
+  }
   // Two commas, no blank, a reference of a few ASCII bytes other than one
   // byte and a number: only whether its part is in the list is left to find
   // out. CheckPin() takes every other record.

@@ -212,6 +212,8 @@ class NetlistChecks {
   void SplitNet(std::string_view header, std::size_t comma, std::size_t line);
   void OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced);
   void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
+  // The "*SIGNAL* " line of net `name` is `written` bytes, too long for a reader.
+  void LongSignalLine(std::string_view name, std::size_t line, std::size_t written);
   bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
   void UnknownReference(std::string_view reference, std::size_t line);
   void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
@@ -243,7 +245,9 @@ class NetlistChecks {
   OpenNet net_;
   bool split_ = false;             // the net being written is the rest of a cut one
   std::string splitName_;          // and then this is its name
-  std::size_t longestRecord_ = 0;  // of the net being written, where a long pin line comes from
+  // The longest record OtherPin() has seen in the net being written: where
+  // a pin line too long comes from, as only a long record makes one.
+  std::size_t longestRecord_ = 0;
   std::size_t longestRecordLine_ = 0;
 
   // The first unknown references warned about, so a reference used by many
@@ -277,20 +281,16 @@ inline void NetlistChecks::Pin(std::string_view record, std::size_t comma, std::
   using namespace word_bytes;
   ++net_.records;
   std::size_t size = record.size();
-  if (size > longestRecord_) {
-    longestRecord_ = size;
-    longestRecordLine_ = line;
-  }
   // The usual pin, "U12,IP,3": eight to sixteen bytes, no blank, and a
   // reference of a letter and a number whose part is in the list.
-  // OtherPin() takes every other record.
+  // OtherPin() takes every other record, among them any long enough to
+  // make a pin line too long for a reader.
   std::uint64_t number;
   if (std::endian::native == std::endian::little && second != std::string_view::npos && comma >= 2 &&
       comma <= 8 && size >= 8 && size <= 16) {
     std::uint64_t head = Load(record.data());
-    if (((BlankOrBelow(head) | BlankOrBelow(Load(record.data() + size - 8))) == 0 &&
-         IsLetterAndNumber(head, comma, number) &&
-         parts_.HasSingleByteBit(static_cast<unsigned char>(head), number))) {
+    if (!AnyBlankOrControl(head, Load(record.data() + size - 8)) && IsLetterAndNumber(head, comma, number) &&
+        parts_.HasSingleByteBit(static_cast<unsigned char>(head), number)) {
       return;
     }
   }

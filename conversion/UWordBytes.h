@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace korvane::word_bytes {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -39,6 +43,19 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char byte) {
 // right for any byte values.
 inline std::uint64_t BlankOrBelow(std::uint64_t word) {
   return ~((word & ~kHighBits) + kOnes * 0x5F) & ~word & kHighBits;
+}
+
+// Whether any of the sixteen bytes of `a` and `b` is from 0x00 to 0x20: one
+// comparison of both words at once where the processor has SSE2 (every
+// x86-64 one), a third of the word operations.
+inline bool AnyBlankOrControl(std::uint64_t a, std::uint64_t b) {
+#ifdef __SSE2__
+  __m128i v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+  __m128i blank = _mm_set1_epi8(0x20);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, blank), blank)) != 0;
+#else
+  return (BlankOrBelow(a) | BlankOrBelow(b)) != 0;
+#endif
 }
 
 // The high bit of each ASCII digit of `word`.
