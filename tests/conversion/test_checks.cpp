@@ -308,7 +308,7 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
   struct Case {
     const char* why;
     std::vector<std::string> parts;
-    std::vector<std::string> pins;
+    std::vector<std::string> pins;  // records, or references of "REF,PS,1" records
     std::vector<std::string> named;
   };
   // R70000 is past the bitmaps' room at first, and kept with the others,
@@ -322,6 +322,8 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
       {"a bitmap grown past its room", {"R60000", "R65535", "R70000", "R70000"}, {"R70000"}, {"R70000"}},
       {"the same reference with the others, then with the bits", many, {"R70000", "C2200"}, {"R70000"}},
       {"lower case is another reference", {"U1"}, {"u1", "U1"}, {"u1"}},
+      {"a blank or a tab in the pin, past the first eight bytes", {"R12"}, {"R12,IP,A 1", "R12,IP,AB\t1"},
+       {"R12,IP,A 1", "R12,IP,AB\t1"}},
       {"a dot or a blank is no letter", {".12", ".13", " 12", " 13", "R1"}, {"R1"}, {".12", ".13", " 12", " 13"}},
   };
   for (const Case& c : cases) {
@@ -329,7 +331,8 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
     std::string source = "*PARTLIST," + std::to_string(c.parts.size()) + "\n";
     for (const std::string& ref : c.parts) source += ref + ",10k,10k,PACKAGE=RES40\n";
     source += "\n*NETLIST,1\nN," + std::to_string(c.pins.size()) + "\n";
-    for (const std::string& ref : c.pins) source += ref + ",PS,1\n";
+    // A whole record, or a reference to make one of.
+    for (const std::string& pin : c.pins) source += pin + (pin.find(',') == std::string::npos ? ",PS,1\n" : "\n");
     source += "\n";
     ConversionStats stats;
     korvane::ConvertNetlistText(source, &stats);
