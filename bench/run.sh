@@ -174,7 +174,7 @@ done
 echo
 echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
 cheader='%-9s %9s %12s %8s %9s %12s %8s %9s\n'
-crow='%-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %7.1f%% %9s\n'
+crow='%-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %8s %9s\n'
 # shellcheck disable=SC2059
 printf "$cheader" parts checks_s no-checks_s cost checks_cpu no-checks_cpu cost warnings
 for n in "${sizes[@]}"; do
@@ -193,7 +193,10 @@ for n in "${sizes[@]}"; do
   a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
   # shellcheck disable=SC2059
   printf "$crow" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
-    "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN { print (a / b - 1) * 100 }')" "$warnings"
+    "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN {
+      # GNU time counts processor time in hundredths: below a tenth of a
+      # second the ratio says nothing.
+      if (b < 0.1) print "-"; else printf "%.1f%%", (a / b - 1) * 100 }')" "$warnings"
 done
 echo "cost = time with the checks / time without - 1 (goal <= 15 % at 1 000 000 parts); the"
 echo "warnings are those of the generated netlists, whose every fiftieth pin reference is lower case."
