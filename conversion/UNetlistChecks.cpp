@@ -179,6 +179,32 @@ RecordShape ShapeOfBytes(std::string_view record) {
 }
 
 
+// Where the trailing digits of an ASCII reference begin, the reference held
+// in the low `end` bytes of `word`.
+inline std::size_t TrailingDigitsStart(std::uint64_t word, std::size_t end) {
+  std::uint64_t others = ~Digits(word) & kHighBits & LowBytes(end);
+  return others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+}
+
+// What finds an ASCII reference of up to eight bytes in the bitmaps: the
+// prefix before its trailing digits, packed, the prefix's length and the
+// digits' value.
+struct BitmapKey {
+  std::uint64_t prefix;
+  std::size_t length;
+  std::uint64_t number;
+};
+
+// The key of the reference held in the low `end` bytes of `word` (end <= 8);
+// false when its digits make none: no digits, or a leading zero (R01 is not
+// R1).
+inline bool KeyOf(std::uint64_t word, std::size_t end, BitmapKey& key) {
+  std::size_t digits = TrailingDigitsStart(word, end);
+  if (digits == end || (digits + 1 < end && ((word >> (8 * digits)) & 0xFF) == '0')) return false;
+  key = {word & LowBytes(digits), digits, DigitsValue(word, digits, end)};
+  return true;
+}
+
 // Every part record, and every pin record the quick path of Pin() leaves,
 // goes through here: the usual one, whose reference is a few ASCII bytes,
 // is read a word at a time.
@@ -193,18 +219,16 @@ inline RecordShape ShapeOf(std::string_view record) {
       if (commas != 0 && (reference & kHighBits) == 0) {
         RecordShape shape;
         shape.end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
-        // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
-        // the next, as none has its high bit set. Blank, tab and dot all lie
-        // below 0x30: most references have no such byte to look at.
+        // Blank, tab and dot all lie below '0' (0x30): most references have
+        // no such byte to look at. No byte carries into the next, as none
+        // has its high bit set.
         std::uint64_t atLeast0 = reference + kOnes * 0x50;
         if ((~atLeast0 & kHighBits & inside) != 0) {
           if (((BytesEqual(reference, ' ') | BytesEqual(reference, '\t')) & inside) != 0)
             shape.bytes |= kBlankByte;
           if ((BytesEqual(reference, '.') & inside) != 0) shape.bytes |= kDotByte;
         }
-        std::uint64_t digits = atLeast0 & ~(reference + kOnes * 0x46) & kHighBits & inside;
-        std::uint64_t others = ~digits & kHighBits & inside;
-        shape.digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
+        shape.digits = TrailingDigitsStart(reference, shape.end);
         shape.number = DigitsValue(reference, shape.digits, shape.end);
         shape.prefix = reference & LowBytes(shape.digits);
         Bitmap(shape, record);
@@ -362,26 +386,18 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partsAnnounced_ = SectionCount(header, "*PARTLIST");
 }
 
-void NetlistChecks::OtherPart(std::string_view record, std::size_t line, std::size_t written) {
-  // The quick path, for the usual part record: a reference of a few ASCII
-  // bytes, none of them blank, tab or dot, ending in a number, new to the
-  // list, and a short part line. Every other record takes the long way.
-  if (std::endian::native == std::endian::little && record.size() >= 8 && written <= kReaderLineLimit) {
-    std::uint64_t head = Load(record.data());
-    std::uint64_t commas = BytesEqual(head, ',');
-    std::uint64_t inside = ((commas & (~commas + 1)) >> 7) - 1;  // the bytes before the first comma
-    std::uint64_t reference = head & inside;
-    std::uint64_t blank = ~((reference & ~kHighBits) + kOnes * 0x5F) & ~reference;  // up to 0x20
-    if (commas != 0 && ((blank | BytesEqual(reference, '.') | reference) & kHighBits & inside) == 0) {
-      std::size_t end = static_cast<std::size_t>(std::countr_zero(commas)) / 8;
-      std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
-      std::size_t digits =
-          others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
-      bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
-      if (digits < end && !leadingZero &&
-          parts_.InsertNew(reference & LowBytes(digits), digits, DigitsValue(reference, digits, end))) {
-        return;
-      }
+void NetlistChecks::OtherPart(std::string_view record, std::size_t comma, std::size_t line,
+                              std::size_t written) {
+  // The quick path, for a part record of a few ASCII bytes of reference,
+  // none of them blank, tab or dot, ending in a number, new to the list, and
+  // a short part line. Every other record takes the long way.
+  BitmapKey key;
+  if (std::endian::native == std::endian::little && record.size() >= 8 && comma <= 8 &&
+      written <= kReaderLineLimit) {
+    std::uint64_t reference = Load(record.data()) & LowBytes(comma);
+    if (((BlankOrBelow(reference) | BytesEqual(reference, '.') | reference) & kHighBits & LowBytes(comma)) == 0 &&
+        KeyOf(reference, comma, key) && parts_.InsertNew(key.prefix, key.length, key.number)) {
+      return;
     }
   }
   RecordShape shape = ShapeOf(record);
@@ -498,11 +514,9 @@ void NetlistChecks::Net(std::string_view header, std::size_t comma, std::size_t 
     if (net_.open && net_.announced != net_.records) CloseNet();
     OpenNewNet(header.substr(0, comma), line, announced);
   }
-  if (written > kReaderLineLimit) LongSignalLine(header.substr(0, comma), line, written);
-}
-
-void NetlistChecks::LongSignalLine(std::string_view name, std::size_t line, std::size_t written) {
-  CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(name));
+  if (written > kReaderLineLimit) {
+    CheckLongLine(written, line, "la ligne \302\253 *SIGNAL* \302\273 du net " + Quote(header.substr(0, comma)));
+  }
 }
 
 void NetlistChecks::SplitNet(std::string_view header, std::size_t comma, std::size_t line) {
@@ -566,18 +580,13 @@ void NetlistChecks::OtherPin(std::string_view record, std::size_t comma, std::si
 }
 
 void NetlistChecks::LookUp(std::uint64_t reference, std::size_t end, std::size_t line) {
-  std::uint64_t inside = LowBytes(end);
-  // ASCII digits are the bytes from 0x30 to 0x39; no byte carries into
-  // the next, as none has its high bit set.
-  std::uint64_t others = ~((reference + kOnes * 0x50) & ~(reference + kOnes * 0x46)) & kHighBits & inside;
-  std::size_t digits = others == 0 ? 0 : (63 - static_cast<std::size_t>(std::countl_zero(others))) / 8 + 1;
-  std::uint64_t number = DigitsValue(reference, digits, end);
-  bool leadingZero = digits + 1 < end && ((reference >> (8 * digits)) & 0xFF) == '0';
   // A reference with no bit of its own (R01, GND, or one not in the part
   // list) is looked for among the other references.
-  const std::uint64_t* word =
-      digits < end && !leadingZero ? parts_.BitWord(reference & LowBytes(digits), digits, number) : nullptr;
-  if (word != nullptr && (*word >> (number % 64) & 1) != 0) return;
+  BitmapKey key;
+  if (KeyOf(reference, end, key)) {
+    const std::uint64_t* word = parts_.BitWord(key.prefix, key.length, key.number);
+    if (word != nullptr && (*word >> (key.number % 64) & 1) != 0) return;
+  }
   std::string_view name(reinterpret_cast<const char*>(&reference), end);
   if (!parts_.InOthers(name)) UnknownReference(name, line);
 }

@@ -212,13 +212,11 @@ class NetlistChecks {
   void SplitNet(std::string_view header, std::size_t comma, std::size_t line);
   void OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced);
   void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
-  // The "*SIGNAL* " line of net `name` is `written` bytes, too long for a reader.
-  void LongSignalLine(std::string_view name, std::size_t line, std::size_t written);
   bool LooksLikePinRecord(std::string_view header, std::size_t comma) const;
   void UnknownReference(std::string_view reference, std::size_t line);
   void LoneCommaRecord(std::string_view record, std::size_t comma, std::size_t line);
   // Part() for every record its quick path does not take.
-  void OtherPart(std::string_view record, std::size_t line, std::size_t written);
+  void OtherPart(std::string_view record, std::size_t comma, std::size_t line, std::size_t written);
   // Pin() for every record its quick path does not take.
   void OtherPin(std::string_view record, std::size_t comma, std::size_t second, std::size_t line);
   void CheckPin(std::string_view record, std::size_t line);
@@ -273,7 +271,7 @@ inline void NetlistChecks::Part(std::string_view record, std::size_t comma, std:
       return;
     }
   }
-  OtherPart(record, line, written);
+  OtherPart(record, comma, line, written);
 }
 
 inline void NetlistChecks::Pin(std::string_view record, std::size_t comma, std::size_t second,

@@ -261,20 +261,27 @@ bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {
   return box.clickedButton() == yes;
 }
 
-void TForm1Qt::ShowConversionFailed(const std::string& title, const std::string& text) {
-  TMessageBox box(QMessageBox::NoIcon, FromUtf8(title),
-                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("ConversionFailed"));
+namespace {
+
+// One OK button, the text as it is (no rich text, no access keys); the
+// object name lets the tests find the box.
+void ShowOkBox(QWidget* parent, QMessageBox::Icon icon, const char* name, const std::string& title,
+               const std::string& text) {
+  TMessageBox box(icon, FromUtf8(title), FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok,
+                  parent);
+  box.setObjectName(QLatin1String(name));
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
+}  // namespace
+
+void TForm1Qt::ShowConversionFailed(const std::string& title, const std::string& text) {
+  ShowOkBox(this, QMessageBox::NoIcon, "ConversionFailed", title, text);
+}
+
 void TForm1Qt::ShowWarnings(const std::string& title, const std::string& text) {
-  TMessageBox box(QMessageBox::Warning, FromUtf8(title),
-                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("ConversionWarnings"));
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  ShowOkBox(this, QMessageBox::Warning, "ConversionWarnings", title, text);
 }
 
 void TForm1Qt::ActivateLater() {
