@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "UChecksThread.h"
 #include "ULineReader.h"
-#include "UNetlistChecks.h"
 #include "UPath.h"
 #include "UPinOrder.h"
 #include "UReplaceFile.h"
+#include "USdfRecords.h"
 #include "UTextBuffer.h"
 
 namespace korvane {
@@ -20,45 +21,18 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kPackageKey = "PACKAGE=";
-
-[[noreturn]] void RecordError(const char* text, const char* detail, std::string_view line) {
-  ConversionError error(ConversionErrorKind::Record, text, detail);
-  error.setExcerpt(QuoteLine(line));
-  throw error;
-}
-
-// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`; returns where
-// the record's first comma stands.
-std::size_t AppendPartLine(std::string_view line, TextBuffer& out) {
-  std::size_t first = line.find(',');
-  if (first == std::string_view::npos) {
-    RecordError(kPartNoComma, "ligne de composant sans virgule", line);
-  }
-  // The record's first comma counts as a space from here on: it never ends
-  // the package, even when "PACKAGE=" stands in the first field.
-  std::size_t second = line.find(',', first + 1);
-  if (second == std::string_view::npos) {
-    RecordError(kPartOneComma, "ligne de composant avec une seule virgule", line);
-  }
-  std::size_t key = line.find(kPackageKey);
-  if (key == std::string_view::npos) {
-    RecordError(kPartNoPackage, "ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB", line);
-  }
-  std::size_t start = key + kPackageKey.size();
-  std::size_t stop = line.find(',', start);
-  if (stop == first) stop = second;
-  std::string_view package = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
-
+// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
+void AppendPartLine(const PartRecord& part, TextBuffer& out) {
+  std::string_view line = part.line;
   std::size_t headStart = out.size();
-  out.Append(line.substr(0, second));
-  out[headStart + first] = ' ';
+  out.Append(line.substr(0, part.second));
+  out[headStart + part.first] = ' ';
   out.Append('@');
   std::size_t packageStart = out.size();
-  out.Append(package);
-  if (start <= first && first < start + package.size()) {
+  out.Append(line.substr(part.package, part.packageEnd - part.package));
+  if (part.package <= part.first && part.first < part.packageEnd) {
     // Only the record's first comma can lie inside the package.
-    out[packageStart + (first - start)] = ' ';
+    out[packageStart + (part.first - part.package)] = ' ';
   }
   // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
   // lose their leading zero.
@@ -70,37 +44,18 @@ std::size_t AppendPartLine(std::string_view line, TextBuffer& out) {
     out[packageStart + 3] = written[4];
     out.Truncate(out.size() - 1);
   }
-  return first;
 }
-
-std::string_view NetName(std::string_view line) {
-  std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-t\xC3\xAAte de net sans virgule", line);
-  return line.substr(0, comma);
-}
-
-// Where a pin record's first two commas stand; `second` is npos when it has
-// only one.
-struct PinCommas {
-  std::size_t first;
-  std::size_t second;
-};
 
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
-PinCommas AppendPinReference(std::string_view line, TextBuffer& out) {
-  std::size_t first = line.find(',');
-  if (first == std::string_view::npos) {
-    RecordError(kPinNoComma, "ligne de broche sans virgule", line);
-  }
-  std::size_t second = line.find(',', first + 1);
-  if (second == std::string_view::npos) return {first, second};
-  std::size_t pin = line.size() - second - 1;
+void AppendPinReference(const NetRecord& record, TextBuffer& out) {
+  if (!record.HasPin()) return;
+  std::size_t first = record.first;
+  std::size_t pin = record.line.size() - record.second - 1;
   char* to = out.Reserve(first + 1 + pin);
-  TextBuffer::CopySmall(to, line.data(), first);
+  TextBuffer::CopySmall(to, record.line.data(), first);
   to[first] = '.';
-  TextBuffer::CopySmall(to + first + 1, line.data() + second + 1, pin);
+  TextBuffer::CopySmall(to + first + 1, record.line.data() + record.second + 1, pin);
   out.Commit(first + 1 + pin);
-  return {first, second};
 }
 
 // Where converted text goes. The converter appends to `text` and calls
@@ -280,8 +235,8 @@ void ExplainNotText(ConversionError& error, std::string_view head) {
 // warnings in `stats`; they never change the text.
 void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats& stats,
              const ConversionOptions& options) {
-  std::optional<NetlistChecks> checked;
-  NetlistChecks* checks = options.checks ? &checked.emplace() : nullptr;
+  std::optional<ChecksThread> checked;
+  ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
   MarkedLines lines(reader);
   TextBuffer& out = sink.text;
   try {
@@ -294,9 +249,10 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
+      PartRecord part = SplitPartRecord(line);
       std::size_t start = out.size();
-      std::size_t comma = AppendPartLine(line, out);
-      if (checks) checks->Part(line, comma, lines.LineNumber(), out.size() - start);
+      AppendPartLine(part, out);
+      if (checks) checks->Part(part, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
@@ -306,7 +262,7 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     if (checks) checks->PartListEnd(lines.LineNumber());
     line = lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants",
                         [&](std::string_view dropped) {
-                          if (checks) checks->Gap(dropped, lines.LineNumber());
+                          if (checks) checks->Gap(dropped);
                         });
     if (checks) checks->NetListHeader(line, lines.LineNumber());
     out.Append("\r\n*NET*\r\n");
@@ -316,17 +272,18 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
     while ((line = lines.Next()).find('*') == std::string_view::npos) {
-      std::string_view name = NetName(line);
+      NetHeader header = SplitNetHeader(line);
       out.Append("*SIGNAL* ");
-      out.Append(name);
+      out.Append(header.Name());
       out.Append(kCrLf);
-      if (checks) checks->Net(line, name.size(), lines.LineNumber(), 9 + name.size());
+      if (checks) checks->Net(header, lines.LineNumber(), 9 + header.Name().size());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
+        NetRecord record = SplitNetRecord(line);
         std::size_t offset = pins.size();
-        PinCommas commas = AppendPinReference(line, pins);
-        if (checks) checks->Pin(line, commas.first, commas.second, lines.LineNumber());
+        AppendPinReference(record, pins);
+        if (checks) checks->Record(record, lines.LineNumber());
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
@@ -336,7 +293,11 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
       ++stats.nets;
       sink.Drain();
     }
-    if (checks) checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), reader);
+    if (checks) {
+      NulEnd nul{reader.NulLine(), {}};
+      if (lines.AtEnd() && nul.line != 0) nul.textAfter = reader.LineAfterNul();
+      checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), nul);
+    }
     out.Append("*END*\r\n");
   } catch (ConversionError& error) {
     PlaceFailure(error, lines);
@@ -350,15 +311,15 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
 
 std::string ConvertPartLine(std::string line) {
   TextBuffer out;
-  AppendPartLine(line, out);
+  AppendPartLine(SplitPartRecord(line), out);
   return std::string(out.View());
 }
 
-std::string ExtractNetName(std::string line) { return std::string(NetName(line)); }
+std::string ExtractNetName(std::string line) { return std::string(SplitNetHeader(line).Name()); }
 
 std::string ConvertPinLine(std::string line) {
   TextBuffer out;
-  AppendPinReference(line, out);
+  AppendPinReference(SplitNetRecord(line), out);
   return std::string(out.View());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "UConversionError.h"
+#include "UConversionStats.h"
 #include "ULineReader.h"
 #include "UPinOrder.h"
 
@@ -21,10 +22,6 @@ std::string ConvertPartLine(std::string line);  // "R1,1k,x,PACKAGE=DIL8" -> "R1
 std::string ExtractNetName(std::string line);   // "GND,3" -> "GND"
 std::string ConvertPinLine(std::string line);   // "R1,PS,2" -> "R1.2"; "R1,5" -> ""
 
-// The longest a pin line may grow before it is closed: a line is closed as
-// soon as it passes this many bytes.
-inline constexpr std::size_t PinLineLimit = 60;
-
 inline constexpr std::string_view kPadsHeader = "!PADS-POWERPCB-V3.0-BASIC!";
 
 // The user-facing message of every failed conversion (Windows-1252; the two
@@ -32,23 +29,6 @@ inline constexpr std::string_view kPadsHeader = "!PADS-POWERPCB-V3.0-BASIC!";
 inline constexpr std::string_view kConversionFailedMessage =
     "Erreur lors du traitement :\n\r"
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
-
-// Something the conversion did by its rules that a PCB tool will read as
-// other connections than the schematic's, or that dropped part of the
-// netlist. The output is written all the same.
-struct ConversionWarning {
-  std::size_t line = 0;  // 1-based source line, 0 when none applies
-  std::string text;      // French, UTF-8
-};
-
-struct ConversionStats {
-  std::string destination;   // the file written
-  std::size_t parts = 0;     // part records converted
-  std::size_t nets = 0;      // nets converted
-  std::size_t sourceLines = 0;
-  std::size_t otherLinks = 0;  // other hard links of the replaced file: they keep the old text
-  std::vector<ConversionWarning> warnings;
-};
 
 // What became of one conversion: on failure, `error` says why.
 struct ConversionOutcome {

@@ -66,16 +66,35 @@ bool LineReader::NextAcrossRefills(std::string_view& line) {
   }
 }
 
-void LineReader::ScanPastNul(const std::function<bool(std::string_view)>& more) {
-  if (nulLine_ == 0) return;
+std::string_view LineReader::LineAfterNul() {
+  if (nulLine_ == 0 || afterNulRead_) return afterNul_;
+  afterNulRead_ = true;
+  // Enough of the line to tell a section ("*GATES,0") from text.
+  constexpr std::size_t kKept = 256;
+  std::size_t looked = 0;
+  bool inLine = false;
   // The rest of the buffer the NUL stood in is still there: the text ended,
   // so nothing has been read into it since.
-  if (pastNul_ < pastNulEnd_ && !more(std::string_view(data_ + pastNul_, pastNulEnd_ - pastNul_))) return;
-  pastNul_ = pastNulEnd_ = 0;
-  while (Refill()) {
-    if (!more(std::string_view(data_, end_))) break;
+  std::string_view bytes(data_ + pastNul_, pastNulEnd_ - pastNul_);
+  for (;;) {
+    for (char byte : bytes) {
+      bool lineEnd = byte == '\0' || byte == '\r' || byte == '\n';
+      if (inLine) {
+        if (lineEnd || afterNul_.size() == kKept) return afterNul_;
+        afterNul_ += byte;
+      } else if (!lineEnd && byte != ' ' && byte != '\t' && byte != '\x1A') {
+        inLine = true;
+        afterNul_ += byte;
+      } else if (++looked == kNulLookAhead) {
+        return afterNul_;
+      }
+    }
+    pastNul_ = pastNulEnd_ = 0;
+    pos_ = end_ = 0;
+    if (!Refill()) return afterNul_;
+    bytes = std::string_view(data_, end_);
+    pos_ = end_;
   }
-  pos_ = end_ = 0;
 }
 
 MemoryLineReader::MemoryLineReader(std::string_view text) {
@@ -97,7 +116,7 @@ bool StreamLineReader::Refill() {
 
 void StreamLineReader::ReadToEndAndClose() {
   std::size_t got;
-  while ((got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
+  while (NulLine() == 0 && (got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
     if (head_.size() < kHeadSize) head_.append(buffer_.data(), std::min(got, kHeadSize - head_.size()));
   }
   source_->Close();

@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,10 +78,13 @@ class LineReader {
   // it has not.
   std::size_t NulLine() const noexcept { return nulLine_; }
 
-  // Hands the bytes that follow that NUL byte to `more`, a piece at a time,
-  // until it returns false or the input runs out. For the netlist checks,
-  // which must tell a file padded with NULs from one whose text goes on.
-  void ScanPastNul(const std::function<bool(std::string_view)>& more);
+  // The first line of text after that NUL byte, looked for no further than
+  // kNulLookAhead bytes past it: empty when only padding (NULs, blanks, line
+  // ends, Ctrl-Z) stands there. It tells a file padded with NULs from one
+  // whose text goes on, and an endless stream of NULs from neither, without
+  // reading it to its end.
+  static constexpr std::size_t kNulLookAhead = 1 << 20;
+  std::string_view LineAfterNul();
 
  protected:
   LineReader() = default;
@@ -105,6 +107,8 @@ class LineReader {
   std::size_t nulLine_ = 0;
   std::size_t pastNul_ = 0;     // what followed the NUL in the buffer:
   std::size_t pastNulEnd_ = 0;  // [pastNul_, pastNulEnd_) of data_
+  bool afterNulRead_ = false;
+  std::string afterNul_;
 };
 
 // Lines of bytes held in memory; the bytes must outlive the reader.
@@ -123,8 +127,9 @@ class StreamLineReader : public LineReader {
  public:
   explicit StreamLineReader(std::unique_ptr<ByteSource> source, std::size_t chunkSize = 256 * 1024);
 
-  // Reads what is left of the input without splitting it, so that a read
-  // error anywhere in it still fails the conversion, then closes it.
+  // Reads what is left of the text without splitting it, so that a read
+  // error anywhere in it still fails the conversion, then closes the input.
+  // Past a NUL byte nothing is text: the input is closed where it stands.
   void ReadToEndAndClose();
 
   // The input's first bytes, up to kHeadSize: after a failure they tell

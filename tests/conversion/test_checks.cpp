@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GenNetlist.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UNetlistChecks.h"
@@ -71,9 +72,44 @@ const std::vector<Row>& Rows() {
        {}},
       {"missing or non-numeric counts are no warning",
        "*PARTLIST\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,x\nN1,\nR1,PS,1\n\n"
-       "N2,abc\nU1,IP,1\n\nN3\t,\nU1,IP,2\n\n",
-       Body({"*SIGNAL* N1", "R1.1", "", "*SIGNAL* N2", "U1.1", "", "*SIGNAL* N3\t", "U1.2", ""}),
+       "N2,abc\nU1,IP,1\n\nN3,\nU1,IP,2\n\n",
+       Body({"*SIGNAL* N1", "R1.1", "", "*SIGNAL* N2", "U1.1", "", "*SIGNAL* N3", "U1.2", ""}),
        {}},
+      {"power nets: headers with properties, terminals of the net's name and of others, in any place",
+       kParts + "*NETLIST,3\nVCC,4,CLASS=POWER\nU1,PP,14\nVCC,PT\nVCC,PR\nR1,PS,2\n\n"
+                "#00003,3\nGP5/OSC1,GT\nU1,IO,5\nR1,PS,1\n\nGND,3,CLASS=POWER\nGND,GT\nU1,PP,7\nAGND,LBL\n\n",
+       Body({"*SIGNAL* VCC", "R1.2 U1.14", "", "*SIGNAL* #00003", "R1.1 U1.5", "", "*SIGNAL* GND", "U1.7", ""}),
+       {}},
+      {"quoted fields whose commas the conversion leaves alone",
+       "*PARTLIST,2\nR1,RES,\"9k1, 1%\",EID=6,PACKAGE=RES40,PINSWAP=\"1,2\",PRIMTYPE=RESISTOR\n"
+       "U1,MCU,\"a \"\"b\"\", c\",NOTE=\"x, y\",PACKAGE=QFP44\n\n*NETLIST,1\nN,2\nR1,PS,1\nU1,IO,2\n\n",
+       {"*PART*", "R1 RES@RES40", "U1 MCU@QFP44", "", "*NET*", "*SIGNAL* N", "R1.1 U1.2", ""},
+       {}},
+      {"a comma inside quotes cut by the conversion: in the package, the value, the reference",
+       "*PARTLIST,3\nU1,MCU,x,PACKAGE=\"SO-8, wide\"\nU2,\"MCU, 5V\",x,PACKAGE=SO8\n\"U,3\",x,x,PACKAGE=SO8\n\n"
+       "*NETLIST\n",
+       {"*PART*", "U1 MCU@\"SO-8", "U2 \"MCU@SO8", "\"U 3\"@SO8", "", "*NET*"},
+       {{2, "la virgule entre guillemets de « \"SO-8, wide\" » coupe le boîtier du composant : la conversion "
+            "écrit « \"SO-8 », qu'un lecteur PADS lit autrement"},
+        {3, "la virgule entre guillemets de « \"MCU, 5V\" » coupe la valeur du composant : la conversion "
+            "écrit « \"MCU », qu'un lecteur PADS lit autrement"},
+        {4, "la virgule entre guillemets de « \"U,3\" » coupe la référence du composant : la conversion "
+            "écrit « \"U », qu'un lecteur PADS lit autrement"}}},
+      {"net names a PADS reader drops or reads as another: empty, blanks only, leading, inner, trailing",
+       kParts + "*NETLIST,5\n,1\nR1,PS,1\n\n  ,1\nR1,PS,2\n\n\tN1,1\nU1,IP,1\n\nTR IG,1\nU1,IP,2\n\n"
+                "N3 ,1\nU1,IP,3\n\n",
+       Body({"*SIGNAL* ", "R1.1", "", "*SIGNAL*   ", "R1.2", "", "*SIGNAL* \tN1", "U1.1", "",
+             "*SIGNAL* TR IG", "U1.2", "", "*SIGNAL* N3 ", "U1.3", ""}),
+       {{6, "l'en-tête de net « ,1 » n'a pas de nom : un lecteur PADS ne lit pas sa ligne « *SIGNAL* », "
+            "ni ses broches"},
+        {9, "l'en-tête de net « \x20 ,1 » a un nom fait de blancs : un lecteur PADS ne lit pas sa ligne "
+            "« *SIGNAL* », ni ses broches"},
+        {12, "le nom de net « \tN1 » commence par une tabulation : un lecteur PADS lit « N1 » et le confond "
+             "avec tout autre net de ce nom"},
+        {15, "le nom de net « TR IG » contient une espace : un lecteur PADS lit « TR » et le confond avec "
+             "tout autre net de ce nom"},
+        {18, "le nom de net « N3  » finit par une espace : un lecteur PADS lit « N3 » et le confond avec "
+             "tout autre net de ce nom"}}},
       {"a * in a net header ends the net list",
        kParts + "*NETLIST,4\nA,2\nR1,PS,1\nU1,IP,1\n\nTRIG*,2\nR1,PS,2\nU1,IP,2\n\nB,1\nU1,IP,3\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1", ""}),
@@ -102,6 +138,16 @@ const std::vector<Row>& Rows() {
        Body({"*SIGNAL* A", "R1.1 R1.2 U1.1 U1.2", ""}),
        {{9, "il manque une ligne vide avant \xC2\xAB B,3 \xC2\xBB : le net \xC2\xAB B \xC2\xBB est fusionn\xC3\xA9 "
             "avec le net \xC2\xAB A \xC2\xBB (court-circuit)"}}},
+      {"a missing empty line before a header with properties",
+       kParts + "*NETLIST,2\nA,1\nR1,PS,1\nVCC,2,CLASS=POWER\nU1,PP,14\nVCC,PT\n\n",
+       Body({"*SIGNAL* A", "R1.1 U1.14 VCC.CLASS=POWER", ""}),
+       {{8, "il manque une ligne vide avant « VCC,2,CLASS=POWER » : le net « VCC » est fusionné avec le net "
+            "« A » (court-circuit)"}}},
+      {"an empty line too many before a terminal record",
+       kParts + "*NETLIST,1\nVCC,2\nU1,PP,14\n\nVCC,PT\n\n",
+       Body({"*SIGNAL* VCC", "U1.14", "", "*SIGNAL* VCC", ""}),
+       {{9, "ligne vide en trop à la ligne 8 : la suite du net « VCC » devient un net nommé « VCC » et "
+            "l'enregistrement « VCC,PT » est perdu"}}},
       {"an empty line too many cuts a net: the rest becomes a net named after a part",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\n\nU1,IP,1\nR1,PS,2\n\n",
        Body({"*SIGNAL* A", "R1.1", "", "*SIGNAL* U1", "R1.2", ""}),
@@ -124,8 +170,8 @@ const std::vector<Row>& Rows() {
        Body({"*SIGNAL* A", "R1.1", ""}),
        {{5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (la liste des nets s'arr\xC3\xAAte \xC3\xA0 "
             "la ligne 9 : \xC2\xAB *GATES,0 \xC2\xBB)"}}},
-      {"a pin record with one comma whose first field is not the net's name is a lost pin",
-       kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP\nA,LBL\n\n",
+      {"a pin type without its pin is a lost pin; terminal and unknown types are not",
+       kParts + "*NETLIST,1\nA,5\nR1,PS,1\nU1,IP\nA,LBL\nB,GT\nU1,XY\n\n",
        Body({"*SIGNAL* A", "R1.1", ""}),
        {{8, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, le net "
             "\xC2\xAB A \xC2\xBB ne la contient pas"}}},
@@ -194,10 +240,9 @@ TEST_F(Checks, Table) {
   }
 }
 
-// The part list's set reads most records a word at a time and keeps most
-// references as bits: against a plain set, on references of every shape
-// (long, short, leading zeros, huge numbers, Latin-1, blanks, dots) in
-// records of every length, so each path of the word reading is taken.
+// The part list's set keeps most references as bits and the others whole:
+// against a plain set, on references of every shape (long, short, leading
+// zeros, huge numbers, Latin-1, blanks, dots), so both homes are used.
 TEST(ReferenceSet, AgreesWithAPlainSet) {
   std::mt19937 random(11);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -208,21 +253,18 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
     for (int n = 1 + below(3); n > 0; --n) ref += pieces[below(static_cast<int>(std::size(pieces)))];
     return ref;
   };
-  const std::string tails[] = {",", ",1", ",PS,1", ",IP,12", ",10k,10k,EID=1,PACKAGE=RES40"};
   for (int round = 0; round < 20; ++round) {
     korvane::ReferenceSet set;
     std::set<std::string> plain;
     for (int n = below(400); n > 0; --n) {
       std::string ref = reference();
-      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
-      ASSERT_EQ(set.InsertRecord(record), plain.insert(ref).second) << record;
+      ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
     }
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
-      std::string record = ref + tails[below(static_cast<int>(std::size(tails)))];
-      ASSERT_EQ(set.ContainsRecord(record), plain.count(ref) != 0) << record;
+      ASSERT_EQ(set.Contains(ref), plain.count(ref) != 0) << ref;
     }
-    for (const std::string& ref : plain) ASSERT_TRUE(set.ContainsRecord(ref + ",PS,1")) << ref;
+    for (const std::string& ref : plain) ASSERT_TRUE(set.Contains(ref)) << ref;
   }
 }
 
@@ -391,6 +433,24 @@ TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
                              "apr\xC3\xA8s la ligne 8 : il semble coup\xC3\xA9)"});
     }
     EXPECT_EQ(outcome.stats.warnings, expected) << tail;
+  }
+}
+
+// Netlists shaped as the schematic tool writes them (power nets with
+// properties, terminals of other names, labels, quoted fields, references
+// in any order with suffixes and multi-letter prefixes) have nothing wrong
+// in them: the checks must stay silent on every one.
+TEST_F(Checks, RealisticNetlistsGiveNoWarning) {
+  for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
+    std::string source;
+    korvane::bench::Output out([&](std::string_view bytes) { source.append(bytes); });
+    korvane::bench::GenerateRealistic(10 + seed % 290, seed, out);
+    out.Flush();
+    ConversionStats stats;
+    std::string text;
+    ASSERT_NO_THROW(text = korvane::ConvertNetlistText(source, &stats)) << "seed " << seed;
+    ASSERT_EQ(stats.warnings, std::vector<ConversionWarning>{}) << "seed " << seed << "\n" << source;
+    ASSERT_EQ(korvane::ConvertNetlistText(source, nullptr, nullptr, {.checks = false}), text) << "seed " << seed;
   }
 }
 

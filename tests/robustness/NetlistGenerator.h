@@ -106,7 +106,8 @@ class NetlistGenerator {
   }
 
   void NetBlock() {
-    std::string name = Pick({"GND", "#00001", "VCC", "N1", "", "n\xE9t"});
+    // A net without a name is a fault: a PADS reader skips it.
+    std::string name = Pick({"GND", "#00001", "VCC", "N1", "n\xE9t"});
     // A net of pins needs parts to pin, unless faults are allowed.
     int pins = parts_.empty() && !Fault() ? 0 : Below(12) == 0 ? 20 + Below(200) : Below(6);
     // Nets with a label or a power terminal begin with its record.
