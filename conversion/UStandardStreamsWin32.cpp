@@ -4,6 +4,7 @@
 
 #include "UConversionError.h"
 #include "UPlatform.h"
+#include "UWin32Text.h"
 
 namespace korvane {
 
@@ -22,7 +23,35 @@ HANDLE StandardHandle(DWORD which) {
   return handle;
 }
 
+// The identity of the file `handle` is open on: only files on a disk have one.
+bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+}
+
+// The standard handle `which` is open on the file `path` leads to.
+bool IsOpenOn(DWORD which, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION open{}, named{};
+  if (!IdentityOf(::GetStdHandle(which), open)) return false;
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool known = IdentityOf(file, named);
+  ::CloseHandle(file);
+  return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+}
+
 }  // namespace
+
+StandardStream StandardStreamAt(const std::string& path) {
+  if (IsOpenOn(STD_OUTPUT_HANDLE, path)) return StandardStream::Output;
+  if (IsOpenOn(STD_ERROR_HANDLE, path)) return StandardStream::Error;
+  return StandardStream::None;
+}
+
+bool IsStandardInput(const std::string& path) { return IsOpenOn(STD_INPUT_HANDLE, path); }
 
 std::size_t StandardInput::Read(char* into, std::size_t capacity) {
   HANDLE in = StandardHandle(STD_INPUT_HANDLE);
@@ -41,7 +70,11 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
 }
 
 int WriteStandardOutput(std::string_view bytes) noexcept {
-  HANDLE out = StandardHandle(STD_OUTPUT_HANDLE);
+  return WriteStandardStream(StandardStream::Output, bytes);
+}
+
+int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept {
+  HANDLE out = StandardHandle(stream == StandardStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (out == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   while (!bytes.empty()) {
     DWORD written = 0;
