@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "UConversionError.h"
 #include "UPlatform.h"
 #include "UWin32Text.h"
@@ -23,15 +25,55 @@ HANDLE StandardHandle(DWORD which) {
   return handle;
 }
 
-// The identity of the file `handle` is open on: only files on a disk have one.
-bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
-         ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+// Which file a handle is open on: only files on a disk have an identity.
+// GetFileInformationByHandle answers on Windows; wine refuses it for the
+// standard handles it inherits from a POSIX shell, and answers the file-id
+// query there with the volume left 0, unknown.
+struct Identity {
+  ULONGLONG volume = 0;
+  FILE_ID_128 id{};
+  LONGLONG size = 0;
+  LONGLONG written = 0;
+};
+
+bool IdentityOf(HANDLE handle, Identity& identity) {
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandle(handle, &info)) {
+    identity.volume = info.dwVolumeSerialNumber;
+    ULONGLONG index = (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    std::memcpy(identity.id.Identifier, &index, sizeof index);
+  } else if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.VolumeSerialNumber;
+    identity.id = id.FileId;
+  } else {
+    return false;
+  }
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  identity.size = standard.EndOfFile.QuadPart;
+  identity.written = basic.LastWriteTime.QuadPart;
+  return true;
+}
+
+// One file, as far as both identities tell: where a volume is unknown, the
+// same index must come with the same size and time of the last write.
+bool SameFile(const Identity& a, const Identity& b) {
+  if (std::memcmp(a.id.Identifier, b.id.Identifier, sizeof a.id.Identifier) != 0) return false;
+  if (a.volume != 0 && b.volume != 0) return a.volume == b.volume;
+  return a.size == b.size && a.written == b.written;
 }
 
 // The standard handle `which` is open on the file `path` leads to.
 bool IsOpenOn(DWORD which, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION open{}, named{};
+  Identity open, named;
   if (!IdentityOf(::GetStdHandle(which), open)) return false;
   HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -39,8 +81,7 @@ bool IsOpenOn(DWORD which, const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return false;
   bool known = IdentityOf(file, named);
   ::CloseHandle(file);
-  return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-         open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+  return known && SameFile(open, named);
 }
 
 }  // namespace
