@@ -80,12 +80,20 @@ void Out(std::string_view text) {
 
 void Err(const std::string& text) { korvane::ConsoleWrite(stderr, text); }
 
+// Names as typed, their control bytes escaped (see ShownName).
 std::string ShownSource(const std::string& source) {
-  return source == kStandardStream ? "(entr\xC3\xA9" "e standard)" : source;
+  return source == kStandardStream ? "(entr\xC3\xA9" "e standard)" : korvane::ShownName(source);
 }
 
 std::string ShownDestination(const std::string& destination) {
-  return destination == kStandardStream ? "(sortie standard)" : destination;
+  return destination == kStandardStream ? "(sortie standard)" : korvane::ShownName(destination);
+}
+
+// A destination that is one of this process's output streams is written
+// there, as "-" is, rather than replaced under the stream.
+korvane::StandardStream StreamFor(const std::string& destination) {
+  if (destination == kStandardStream) return korvane::StandardStream::Output;
+  return korvane::StandardStreamAt(destination);
 }
 
 // "1 net", "7 nets", "0 net".
@@ -132,9 +140,11 @@ std::string OtherLinksNote(std::size_t links) {
 std::string Conflict(const std::string& source, const std::string& destination,
                      const std::vector<std::pair<std::string, std::string>>& earlier) {
   if (destination == kStandardStream) return {};
-  auto quoted = [](const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; };
-  if (source != kStandardStream && korvane::IsSameFile(source, destination)) {
-    return quoted(source) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+  auto quoted = [](const std::string& path) { return "\xC2\xAB " + korvane::ShownName(path) + " \xC2\xBB"; };
+  // Standard input redirected from a file is that file.
+  if (source == kStandardStream ? korvane::IsStandardInput(destination)
+                                : korvane::IsSameFile(source, destination)) {
+    return quoted(ShownSource(source)) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
   }
   for (const auto& [otherSource, otherDestination] : earlier) {
     if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
@@ -159,13 +169,16 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
     }
     return std::make_unique<korvane::FileLineReader>(source);
   };
+  korvane::StandardStream stream = StreamFor(destination);
   std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
-    if (destination == kStandardStream) {
+    if (stream != korvane::StandardStream::None) {
       std::string text = korvane::ConvertNetlistStreamToText(*open(), stats, conversion);
-      if (int failure = korvane::WriteStandardOutput(text)) {
+      if (int failure = korvane::WriteStandardStream(stream, text)) {
         throw korvane::ConversionError(
             korvane::ConversionErrorKind::Write, "Write error",
-            "\xC3\xA9" "criture impossible sur la sortie standard : " + korvane::SystemErrorText(failure));
+            std::string("\xC3\xA9" "criture impossible sur la sortie ") +
+                (stream == korvane::StandardStream::Error ? "d'erreur" : "standard") + " : " +
+                korvane::SystemErrorText(failure));
       }
     } else {
       korvane::ConvertNetlistStream(*open(), destination, stats, conversion);
@@ -203,7 +216,7 @@ int ConvertAll(const Options& options) {
   bool netlistOnStandardOutput = false;
   for (const std::string& source : options.sources) {
     destinations.push_back(DestinationFor(source, options));
-    netlistOnStandardOutput |= destinations.back() == kStandardStream;
+    netlistOnStandardOutput |= StreamFor(destinations.back()) == korvane::StandardStream::Output;
   }
   int status = 0;
   std::vector<std::pair<std::string, std::string>> done;  // source, destination
@@ -257,7 +270,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       Out("korvane-convert " KORVANE_VERSION "\n");
       return outputError == 0 ? 0 : 1;
     } else {
-      return UsageError("option inconnue \xC2\xAB " + std::string(arg) + " \xC2\xBB");
+      return UsageError("option inconnue \xC2\xAB " + korvane::ShownName(arg) + " \xC2\xBB");
     }
   }
   if (options.sources.empty()) return UsageError("aucun fichier \xC3\xA0 convertir");

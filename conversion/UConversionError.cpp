@@ -108,4 +108,30 @@ std::string QuoteLine(std::string_view line) {
   return out;
 }
 
+std::string ShownName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    auto byte = static_cast<unsigned char>(name[at]);
+    std::size_t length = Utf8Length(name, at);
+    bool c1Control = byte == 0xC2 && length == 2 && static_cast<unsigned char>(name[at + 1]) < 0xA0;
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (length == 0 || byte < 0x20 || byte == 0x7F || c1Control) {
+      // A C1 control is escaped byte by byte, as QuoteLine does.
+      for (std::size_t k = 0; k < (c1Control ? 2 : 1); ++k) {
+        AppendEscaped(out, static_cast<unsigned char>(name[at + k]));
+      }
+      at += c1Control ? 2 : 1;
+      continue;
+    } else {
+      out.append(name.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
 }  // namespace korvane

@@ -56,6 +56,11 @@ class ConversionError : public std::runtime_error {
 inline constexpr std::size_t kQuoteLimit = 60;
 std::string QuoteLine(std::string_view line);
 
+// A file name as a message line may show it: whole, but with control bytes
+// written \n, \t or \xNN, and bytes that form no UTF-8 character as \xNN,
+// so that a name can neither split the line nor drive the terminal.
+std::string ShownName(std::string_view name);
+
 // The error texts of the record rewriting (Windows-1252: "\xE0" is "à").
 inline constexpr const char* kPartNoComma = "Copie \xE0 revoir";
 inline constexpr const char* kPartOneComma = "Copie \xE0 revoir 2";

@@ -31,7 +31,14 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // terminal or a toolkit.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
-// The system's own words for an error number (errno, or GetLastError()).
+// The system's own words for an error number (errno, or GetLastError()),
+// in French: the program's own text for every error the file layer can
+// meet, else the system's French text, else the number with the system's
+// text.
 std::string SystemErrorText(int error);
+
+// The program's own French text for an error the file layer can meet, or
+// null for any other number.
+const char* FileErrorText(int error);
 
 }  // namespace korvane

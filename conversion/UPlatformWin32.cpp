@@ -85,35 +85,116 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 std::string Windows1252ToUtf8(std::string_view bytes) { return WideToUtf8(Decode(1252, bytes)); }
 
-std::string SystemErrorText(int error) {
-  // The errors people meet with files, in French whatever the system's
-  // language, and in the POSIX build's words. Others keep the system's.
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "fichier ou dossier introuvable";
-    case ERROR_ACCESS_DENIED: return "permission refus\xC3\xA9" "e";
-    case ERROR_WRITE_PROTECT: return "support prot\xC3\xA9g\xC3\xA9 en \xC3\xA9" "criture";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "plus de place sur le disque";
-    case ERROR_FILENAME_EXCED_RANGE: return "nom de fichier trop long";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "fichier en cours d'utilisation par un autre programme";
-    case ERROR_INVALID_NAME: return "nom de fichier incorrect";
-    case ERROR_INVALID_HANDLE: return "flux ferm\xC3\xA9";
-    default: break;
-  }
+namespace {
+
+// Every error the file layer and the standard streams can meet, in French
+// whatever the system's language, and in the POSIX build's words where both
+// meet the same case. A table, as several codes share a text.
+struct ErrorText {
+  DWORD error;
+  const char* text;
+};
+// Not named by mingw-w64's headers.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+constexpr ErrorText kErrorTexts[] = {
+    {ERROR_FILE_NOT_FOUND, "fichier ou dossier introuvable"},
+    {ERROR_PATH_NOT_FOUND, "fichier ou dossier introuvable"},
+    {ERROR_BAD_PATHNAME, "fichier ou dossier introuvable"},
+    {ERROR_ACCESS_DENIED, "permission refus\xC3\xA9" "e"},
+    {ERROR_PRIVILEGE_NOT_HELD, "permission refus\xC3\xA9" "e"},
+    {ERROR_WRITE_PROTECT, "support prot\xC3\xA9g\xC3\xA9 en \xC3\xA9" "criture"},
+    {ERROR_FILE_READ_ONLY, "fichier en lecture seule"},
+    {ERROR_DISK_FULL, "plus de place sur le disque"},
+    {ERROR_HANDLE_DISK_FULL, "plus de place sur le disque"},
+    {kDiskQuotaExceeded, "quota de disque d\xC3\xA9pass\xC3\xA9"},
+    {ERROR_FILENAME_EXCED_RANGE, "nom de fichier trop long"},
+    {ERROR_BUFFER_OVERFLOW, "nom de fichier trop long"},
+    {ERROR_SHARING_VIOLATION, "le fichier est ouvert par un autre programme"},
+    {ERROR_LOCK_VIOLATION, "le fichier est verrouill\xC3\xA9 par un autre programme"},
+    {ERROR_USER_MAPPED_FILE, "le fichier est ouvert par un autre programme"},
+    {ERROR_DELETE_PENDING, "le fichier est en cours de suppression"},
+    {ERROR_INVALID_NAME, "nom de fichier incorrect"},
+    {ERROR_DIRECTORY, "nom de dossier incorrect"},
+    {ERROR_INVALID_HANDLE, "flux ferm\xC3\xA9"},
+    {ERROR_BROKEN_PIPE, "tube ferm\xC3\xA9 par le programme qui le lisait"},
+    {ERROR_NO_DATA, "tube ferm\xC3\xA9 par le programme qui le lisait"},
+    {ERROR_PIPE_NOT_CONNECTED, "tube ferm\xC3\xA9 par le programme qui le lisait"},
+    {ERROR_TOO_MANY_OPEN_FILES, "trop de fichiers ouverts par le programme"},
+    {ERROR_FILE_EXISTS, "un fichier de ce nom existe d\xC3\xA9j\xC3\xA0"},
+    {ERROR_ALREADY_EXISTS, "un fichier de ce nom existe d\xC3\xA9j\xC3\xA0"},
+    {ERROR_CANT_RESOLVE_FILENAME, "trop de liens symboliques \xC3\xA0 suivre (une boucle de liens ?)"},
+    {ERROR_CANT_ACCESS_FILE, "fichier inaccessible (un lien d'un type inconnu ?)"},
+    {ERROR_NOT_A_REPARSE_POINT, "lien incorrect"},
+    {ERROR_BUSY, "ressource occup\xC3\xA9" "e"},
+    {ERROR_NOT_READY, "lecteur non pr\xC3\xAAt"},
+    {ERROR_NOT_ENOUGH_MEMORY, "m\xC3\xA9moire insuffisante"},
+    {ERROR_OUTOFMEMORY, "m\xC3\xA9moire insuffisante"},
+    {ERROR_NO_SYSTEM_RESOURCES, "ressources syst\xC3\xA8me insuffisantes"},
+    {ERROR_NOT_SAME_DEVICE, "les deux noms sont sur des lecteurs diff\xC3\xA9rents"},
+    {ERROR_DIR_NOT_EMPTY, "le dossier n'est pas vide"},
+    {ERROR_INVALID_PARAMETER, "op\xC3\xA9ration refus\xC3\xA9" "e par le syst\xC3\xA8me de fichiers"},
+    {ERROR_INVALID_FUNCTION, "op\xC3\xA9ration refus\xC3\xA9" "e par le syst\xC3\xA8me de fichiers"},
+    {ERROR_NOT_SUPPORTED, "op\xC3\xA9ration que ce syst\xC3\xA8me de fichiers ne permet pas"},
+    {ERROR_CALL_NOT_IMPLEMENTED, "fonction absente de ce syst\xC3\xA8me"},
+    {ERROR_CRC, "erreur d'entr\xC3\xA9" "e-sortie"},
+    {ERROR_READ_FAULT, "erreur d'entr\xC3\xA9" "e-sortie"},
+    {ERROR_WRITE_FAULT, "erreur d'entr\xC3\xA9" "e-sortie"},
+    {ERROR_GEN_FAILURE, "erreur d'entr\xC3\xA9" "e-sortie"},
+    {ERROR_IO_DEVICE, "erreur d'entr\xC3\xA9" "e-sortie"},
+    {ERROR_FILE_CORRUPT, "syst\xC3\xA8me de fichiers endommag\xC3\xA9"},
+    {ERROR_DISK_CORRUPT, "syst\xC3\xA8me de fichiers endommag\xC3\xA9"},
+    {ERROR_FILE_INVALID, "fichier devenu inaccessible"},
+    {ERROR_DEV_NOT_EXIST, "p\xC3\xA9riph\xC3\xA9rique inexistant"},
+    {ERROR_BAD_NETPATH, "chemin r\xC3\xA9seau introuvable"},
+    {ERROR_BAD_NET_NAME, "partage r\xC3\xA9seau introuvable"},
+    {ERROR_NETNAME_DELETED, "partage r\xC3\xA9seau devenu inaccessible"},
+    {ERROR_UNEXP_NET_ERR, "erreur r\xC3\xA9seau"},
+    {ERROR_NETWORK_ACCESS_DENIED, "acc\xC3\xA8s r\xC3\xA9seau refus\xC3\xA9"},
+    {ERROR_SEM_TIMEOUT, "d\xC3\xA9lai d'attente d\xC3\xA9pass\xC3\xA9"},
+    {ERROR_OPERATION_ABORTED, "op\xC3\xA9ration annul\xC3\xA9" "e"},
+    {ERROR_INVALID_OWNER, "propri\xC3\xA9taire impossible \xC3\xA0 donner"},
+    {ERROR_INVALID_ACL, "liste d'acc\xC3\xA8s incorrecte"},
+    {ERROR_INVALID_SECURITY_DESCR, "liste d'acc\xC3\xA8s incorrecte"},
+    {ERROR_ENCRYPTION_FAILED, "chiffrement impossible"},
+    {ERROR_NO_UNICODE_TRANSLATION, "nom impossible \xC3\xA0 \xC3\xA9" "crire en Unicode"},
+};
+
+// The system's own sentence in `language`; empty when it has none there.
+std::wstring SystemSentence(DWORD error, DWORD language) {
   wchar_t* buffer = nullptr;
   DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      nullptr, error, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text(buffer != nullptr ? buffer : L"", length);
   if (buffer != nullptr) ::LocalFree(buffer);
+  return text;
+}
+
+}  // namespace
+
+const char* FileErrorText(int error) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.error == static_cast<DWORD>(error)) return entry.text;
+  }
+  return nullptr;
+}
+
+std::string SystemErrorText(int error) {
+  if (const char* text = FileErrorText(error)) return text;
+  // The system's French sentence where it has one, else its own language's.
+  const auto code = static_cast<DWORD>(error);
+  std::wstring text = SystemSentence(code, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
+  if (text.empty()) text = SystemSentence(code, 0);
   // The system's sentences end in ".\r\n"; here they end a line of our own.
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }
   if (!text.empty() && text.back() == L'.') text.pop_back();
-  if (text.empty()) return "erreur " + std::to_string(static_cast<unsigned long>(error));
+  for (wchar_t& c : text) {
+    if (c == L'\r' || c == L'\n') c = L' ';
+  }
+  if (text.empty()) return "erreur syst\xC3\xA8me n\xC2\xB0 " + std::to_string(static_cast<unsigned long>(error));
   return WideToUtf8(text);
 }
 

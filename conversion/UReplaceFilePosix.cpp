@@ -10,8 +10,11 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,11 +25,31 @@ namespace korvane {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; }
+// Names are shown with their control bytes escaped: a name may hold any.
+std::string Quoted(const std::string& path) { return "\xC2\xAB " + ShownName(path) + " \xC2\xBB"; }
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The system's words for `error`, met on `path`. A file system that has run
+// out of inodes says ENOSPC, as a full one does, with room left: say which.
+std::string ErrorText(const std::string& path, int error) {
+  struct statvfs room {};
+  if (error == ENOSPC && ::statvfs(FolderOf(path).c_str(), &room) == 0 && room.f_files != 0 &&
+      room.f_favail == 0 && room.f_bavail != 0) {
+    return "plus d'inode libre sur le syst\xC3\xA8me de fichiers : il y a de la place, mais plus "
+           "pour un fichier de plus";
+  }
+  return SystemErrorText(error);
+}
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
   throw ConversionError(ConversionErrorKind::Write, "Write error",
-                        what + " " + Quoted(path) + " : " + SystemErrorText(error));
+                        what + " " + Quoted(path) + " : " + ErrorText(path, error));
 }
 
 // A refusal of this layer's own, with no system error behind it.
@@ -36,13 +59,6 @@ std::string Quoted(const std::string& path) { return "\xC2\xAB " + path + " \xC2
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -139,6 +155,34 @@ void RefuseSpecialFile(const struct stat& file, const std::string& where) {
   if (!S_ISREG(file.st_mode)) Refuse("la destination n'est pas un fichier ordinaire", where);
 }
 
+// The file system's own protections, which even root's writes meet
+// (chattr): an immutable file or folder may not change at all, an
+// append-only one may only grow, so neither can be replaced. Asked through a
+// descriptor opened for reading from `fd`, which may be an O_PATH one; 0
+// where the file system has no such flags or the file cannot be read.
+int ProtectionFlags(int fd) {
+  int readable = ::open(DescriptorPath(fd).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (readable < 0) return 0;
+  int flags = 0;
+  if (::ioctl(readable, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  ::close(readable);
+  return flags & (FS_IMMUTABLE_FL | FS_APPEND_FL);
+}
+
+void RefuseProtected(int fd, bool folder, const std::string& where) {
+  int flags = ProtectionFlags(fd);
+  const char* what = folder ? "le dossier de la destination" : "la destination";
+  if (flags & FS_IMMUTABLE_FL) {
+    Refuse(std::string(what) + " est prot\xC3\xA9g\xC3\xA9" + (folder ? "" : "e") +
+               " contre toute modification (attribut immuable, chattr +i)",
+           where);
+  }
+  if (flags & FS_APPEND_FL) {
+    Refuse(std::string(what) + " n'accepte que des ajouts (attribut \xC2\xAB ajout seul \xC2\xBB, chattr +a)",
+           where);
+  }
+}
+
 // A file this user may not write is left alone, as saving over it is refused
 // elsewhere, even though its folder would let it be replaced. The mode bits
 // decide first, because root may write anything: no write bit at all is
@@ -229,20 +273,48 @@ void NameTemporary(int fd, int folderFd, const std::string& finalName, std::stri
 // they came with, and group bits meant for another group are cut down to
 // what everyone else had (as careful editors do). Set last, because a change
 // of owner or of ACL clears set-id bits.
+//
+// With an access ACL the mode's group bits are the ACL's mask, the bound of
+// every named user and group: cutting them would lock out everyone the ACL
+// lets in. There the mask and the named entries stay as they were, and only
+// the owning group's own entry is cut down, in the ACL itself.
 void KeepOwner(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
 }
 
-void KeepMode(int fd, const struct stat& old, const std::string& target) {
+void KeepMode(int fd, const struct stat& old, bool hasAcl, const std::string& target) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) ThrowWriteError("droits impossibles \xC3\xA0 lire pour", target, errno);
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= ~(S_ISUID | S_ISGID);
-  if (now.st_gid != old.st_gid) mode &= ~(S_ISGID | (070 & ~((mode & 07) << 3)));
+  if (now.st_gid != old.st_gid) mode &= ~(S_ISGID | (hasAcl ? 0 : 070 & ~((mode & 07) << 3)));
   if (::fchmod(fd, mode) != 0) ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target, errno);
 }
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// An access ACL as the kernel keeps it: a 4-byte version, then 8-byte
+// entries (tag, permissions, id; little-endian).
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+constexpr unsigned kAclGroupObj = 0x04;
+constexpr unsigned kAclOther = 0x20;
+
+unsigned Le16(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+// Cuts the owning group's entry down to what everyone else may do, for an
+// ACL that goes to a file of another group.
+void NarrowOwningGroup(std::string& acl) {
+  unsigned other = 0;
+  for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+    if (Le16(acl, at) == kAclOther) other = Le16(acl, at + 2);
+  }
+  for (std::size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+    if (Le16(acl, at) == kAclGroupObj) acl[at + 2] = static_cast<char>(Le16(acl, at + 2) & other);
+  }
+}
 
 // The names of a file's extended attributes; none where the file system has
 // none.
@@ -262,8 +334,8 @@ std::string AttributeNames(const std::string& path) {
 // were, with no library beyond the C library. Other namespaces (security.*,
 // trusted.*) describe the file to the system rather than to its users and
 // are left to it. A folder's default ACL may have given the new file an ACL
-// the old one lacked: it goes.
-void KeepAttributes(const std::string& from, int to) {
+// the old one lacked: it goes. Returns whether the old file had an ACL.
+bool KeepAttributes(const std::string& from, int to, bool otherGroup) {
   std::string names = AttributeNames(from);
   bool hadAcl = false;
   for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
@@ -273,14 +345,19 @@ void KeepAttributes(const std::string& from, int to) {
     std::string value(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) size = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
     if (size < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (size > 0 && otherGroup && name == kAccessAcl) {
+      value.resize(static_cast<std::size_t>(size));
+      NarrowOwningGroup(value);
+    }
     if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
-      ThrowWriteError("attribut \xC2\xAB " + name + " \xC2\xBB impossible \xC3\xA0 garder pour", from, errno);
+      ThrowWriteError("attribut \xC2\xAB " + ShownName(name) + " \xC2\xBB impossible \xC3\xA0 garder pour", from, errno);
     }
     hadAcl = hadAcl || name == kAccessAcl;
   }
   if (!hadAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
     ThrowWriteError("ACL impossible \xC3\xA0 retirer pour", from, errno);
   }
+  return hadAcl;
 }
 
 }  // namespace
@@ -329,11 +406,17 @@ void ReplaceFile::Impl::Open() {
     struct stat file {};
     if (::fstat(fileFd_, &file) != 0) ThrowWriteError("destination inaccessible", destination_, errno);
     RefuseSpecialFile(file, where);
+    RefuseProtected(fileFd_, false, where);
     RefuseReadOnly(file, target_, where);
   }
   folderPath_ = FolderOf(target_);
   finalName_ = NameOf(target_);
   folderFd_ = OpenFolder(folderPath_, target_);
+  // An append-only folder takes a new file, and refuses only a replacement.
+  int folderFlags = ProtectionFlags(folderFd_);
+  if ((folderFlags & FS_IMMUTABLE_FL) || (fileFd_ >= 0 && (folderFlags & FS_APPEND_FL))) {
+    RefuseProtected(folderFd_, true, where);
+  }
   EnsureStillInPlace();
   fd_ = CreateTemporary(folderFd_, finalName_, tempName_);
   if (fd_ < 0) ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, errno);
@@ -377,8 +460,10 @@ void ReplaceFile::Impl::Commit() {
     struct stat old {};
     if (::fstat(fileFd_, &old) != 0) ThrowWriteError("destination inaccessible", target_, errno);
     KeepOwner(fd_, old);
-    KeepAttributes(target_, fd_);
-    KeepMode(fd_, old, target_);
+    struct stat now {};
+    bool otherGroup = ::fstat(fd_, &now) == 0 && now.st_gid != old.st_gid;
+    bool hasAcl = KeepAttributes(target_, fd_, otherGroup);
+    KeepMode(fd_, old, hasAcl, target_);
     otherLinks_ = old.st_nlink > 1 ? old.st_nlink - 1 : 0;
   }
   if (::fsync(fd_) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);

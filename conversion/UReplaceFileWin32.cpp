@@ -32,7 +32,8 @@ namespace korvane {
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "\xC2\xAB " + path + " \xC2\xBB"; }
+// Names are shown with their control bytes escaped: a name may hold any.
+std::string Quoted(const std::string& path) { return "\xC2\xAB " + ShownName(path) + " \xC2\xBB"; }
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, DWORD error) {
   throw ConversionError(ConversionErrorKind::Write, "Write error",
@@ -250,7 +251,14 @@ void ReplaceFile::Impl::Open() {
   const std::string separators(PathSeparators());
   std::size_t cut = target_.find_last_of(separators);
   std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+  // A hidden name beside the final one; a shorter one when the final name is
+  // so long that the temporary's would pass the 255 characters a name may
+  // have.
+  constexpr std::size_t kNameLimit = 255;
   std::string prefix = target_.substr(0, nameStart) + "." + target_.substr(nameStart) + ".";
+  if (Utf8ToWide(target_.substr(nameStart)).size() + 8 > kNameLimit) {
+    prefix = target_.substr(0, nameStart) + ".korvane.";
+  }
   // An unpredictable name, created exclusively.
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
@@ -367,6 +375,16 @@ void ReplaceFile::Impl::Commit() {
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
   if (!::MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), flags)) {
     DWORD error = ::GetLastError();
+    // A destination another program holds open without sharing its deletion
+    // is "access denied" to the move: say what is really in the way.
+    if (replacing && error == ERROR_ACCESS_DENIED) {
+      UniqueHandle probe(::CreateFileW(wideTarget_.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (probe.get() == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+    }
     ThrowWriteError(replacing ? "impossible de remplacer" : "impossible de cr\xC3\xA9" "er", target_, error);
   }
   committed_ = true;

@@ -5,6 +5,7 @@
 // UStandardStreamsWin32.cpp hold the platform's way.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "USourceFile.h"
@@ -23,6 +24,24 @@ class StandardInput final : public ByteSource {
 // translation, no C library buffer, so a failure is known at once. Returns 0,
 // or the system's error number for SystemErrorText.
 int WriteStandardOutput(std::string_view bytes) noexcept;
+
+// The process's own output streams, as destinations.
+enum class StandardStream { None, Output, Error };
+
+// Which output stream `path` names, if any: the file (or pipe, or terminal)
+// this process writes its standard output or error to, reached by any name
+// ("/dev/stdout", "/proc/self/fd/1", the log file's own name, ...). Such a
+// destination is written as a stream: replacing the file would take it from
+// under the stream, and what was written there before would be lost. A
+// stream that was closed at start-up is no destination.
+StandardStream StandardStreamAt(const std::string& path);
+
+// WriteStandardOutput for either stream.
+int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept;
+
+// True when standard input is a regular file and `path` is that file: it is
+// then the source, and must not be the destination.
+bool IsStandardInput(const std::string& path);
 
 // A program started with a standard stream closed ("2>&-") would hand that
 // stream's number to the next file it opens, and then write its messages

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "UConversionError.h"
@@ -21,9 +22,43 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
   }
 }
 
+namespace {
+
+// `fd` is open on the file `path` leads to, through any links.
+bool IsOpenOn(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// A stream reserved at start-up (see ReserveStandardStreams) or otherwise
+// unwritable is not the stream the user meant.
+bool IsWritable(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+}  // namespace
+
+StandardStream StandardStreamAt(const std::string& path) {
+  if (IsWritable(STDOUT_FILENO) && IsOpenOn(STDOUT_FILENO, path)) return StandardStream::Output;
+  if (IsWritable(STDERR_FILENO) && IsOpenOn(STDERR_FILENO, path)) return StandardStream::Error;
+  return StandardStream::None;
+}
+
+bool IsStandardInput(const std::string& path) {
+  struct stat in {};
+  return ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && IsOpenOn(STDIN_FILENO, path);
+}
+
 int WriteStandardOutput(std::string_view bytes) noexcept {
+  return WriteStandardStream(StandardStream::Output, bytes);
+}
+
+int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept {
+  int fd = stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO;
   while (!bytes.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;

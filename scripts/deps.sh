@@ -15,14 +15,16 @@ KORVANE_DEB_PACKAGES=(
 )
 
 # For the tests and the fuzz targets (test.sh, fuzz/run.sh); pcb-rnd reads
-# back what the converter writes, as a PADS reader.
+# back what the converter writes, as a PADS reader; libc-l10n and locales
+# give the C library's French error texts that the converter falls back on.
 KORVANE_TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   lintian appstream
   time
-  acl attr
+  acl attr e2fsprogs
+  libc-l10n locales
   clang libclang-rt-14-dev
   pcb-rnd-core pcb-rnd-import-net pcb-rnd-io-standard
 )

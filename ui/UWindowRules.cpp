@@ -43,6 +43,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t* invalid) {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
+// A control character (C0, DEL, C1) or a line or paragraph separator, as one
+// well-formed UTF-8 sequence.
+bool IsControl(std::string_view character) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
+  if (character.size() == 2) return byte(0) == 0xC2 && byte(1) < 0xA0;
+  return character.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+}
+
 }  // namespace
 
 std::string ApplicationTitleFromProgramPath(std::string_view programPath,
@@ -105,6 +114,10 @@ std::string TextForDisplay(std::string_view bytes) {
     if (length == 0) {
       text += kReplacementCharacter;
       bytes.remove_prefix(invalid);
+    } else if (IsControl(bytes.substr(0, length))) {
+      // A line break or an escape in a name must not break a label's line.
+      text += kReplacementCharacter;
+      bytes.remove_prefix(length);
     } else {
       text += bytes.substr(0, length);
       bytes.remove_prefix(length);

@@ -35,8 +35,9 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
 bool HasSdfExtension(std::string_view path);
 
 // Bytes as a window can show them: valid UTF-8 is kept, every ill-formed
-// sequence (a Latin-1 file name, a cut character) becomes U+FFFD. Only for
-// showing: a path is used by its bytes.
+// sequence (a Latin-1 file name, a cut character) and every control
+// character or line separator (a name's line feed, tab or escape) becomes
+// U+FFFD. Only for showing: a path is used by its bytes.
 std::string TextForDisplay(std::string_view bytes);
 
 // UTF-8 text in lower case, by the platform's Unicode rules.

@@ -7,8 +7,13 @@
 #include <string>
 
 #ifndef _WIN32
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #endif
 
 #ifdef _WIN32
@@ -344,5 +349,84 @@ TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {
   EXPECT_EQ(stats_.nets, 40000u);
   EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::ConvertNetlistText(source));
 }
+
+// File names in messages: whole, but nothing in them may split the line or
+// reach the terminal as a control sequence.
+TEST(ShownName, Table) {
+  struct Row {
+    std::string name, shown;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"board.sdf", "board.sdf", "plain"},
+      {"C:\\d\\alim.sdf", "C:\\d\\alim.sdf", "backslashes stay: Windows paths hold them"},
+      {"caf\xC3\xA9 \xE7\x94\xB5.sdf", "caf\xC3\xA9 \xE7\x94\xB5.sdf", "UTF-8 as it is"},
+      {"bad\nname\x1b[31m.sdf", "bad\\nname\\x1b[31m.sdf", "line feed and escape"},
+      {"a\tb\rc\x7f", "a\\tb\\x0dc\\x7f", "tab, carriage return, DEL"},
+      {"a\xC2\x9B" "1m", "a\\xc2\\x9b1m", "a C1 control (CSI)"},
+      {"caf\xE9.sdf", "caf\\xe9.sdf", "a byte of no UTF-8 character"},
+      {"\xC3", "\\xc3", "a cut character"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::ShownName(row.name), row.shown) << row.why;
+}
+
+#ifndef _WIN32
+// Every error number the file layer and the standard streams can meet (the
+// calls they make: open, openat, fstat, stat, readlink, faccessat, ioctl,
+// linkat, renameat2, fchown, fchmod, the xattr calls, read, write, fsync),
+// in the program's own French: none may fall back on the locale's English.
+TEST(SystemErrorText, EveryFileErrorInFrench) {
+  const int errors[] = {
+      // reaching a name: open, stat, readlink, faccessat
+      ENOENT, EACCES, EPERM, ENAMETOOLONG, ENOTDIR, ELOOP, EISDIR, ENXIO, ENODEV, ENOMEDIUM,
+      EOVERFLOW, ETXTBSY, EFAULT, EINVAL, EINTR, EAGAIN, ENOMEM, EMFILE, ENFILE, ESTALE,
+      ENOKEY, EKEYEXPIRED, EKEYREVOKED,
+      // making and placing the new file: openat, linkat, renameat2
+      EEXIST, EROFS, ENOSPC, EDQUOT, EXDEV, EMLINK, EBUSY, ENOTEMPTY, ENOTSUP, EOPNOTSUPP, ENOSYS,
+      // owner, mode, ACL and attributes: fchown, fchmod, the xattr calls
+      ENODATA, ERANGE, E2BIG,
+      // reading, writing, flushing: read, write, fsync, and the streams
+      EIO, EBADF, EFBIG, EPIPE, ESPIPE, EWOULDBLOCK, ECANCELED, EUCLEAN, ENOLCK, EDEADLK, ENOBUFS,
+      // network file systems
+      ETIMEDOUT, ENOTCONN, ECONNRESET, ENOLINK, ECOMM, EREMOTEIO,
+  };
+  for (int error : errors) {
+    SCOPED_TRACE(error);
+    ASSERT_NE(korvane::FileErrorText(error), nullptr);
+    std::string text = korvane::SystemErrorText(error);
+    EXPECT_EQ(text, korvane::FileErrorText(error));
+    EXPECT_NE(text, std::strerror(error));  // the tests run under LC_ALL=C
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+  }
+}
+
+// The words people meet most, where a system's English or a vaguer word
+// misled.
+TEST(SystemErrorText, Wordings) {
+  EXPECT_EQ(korvane::SystemErrorText(ELOOP), "trop de liens symboliques \xC3\xA0 suivre (une boucle de liens ?)");
+  EXPECT_EQ(korvane::SystemErrorText(EEXIST), "un fichier de ce nom existe d\xC3\xA9j\xC3\xA0");
+  EXPECT_EQ(korvane::SystemErrorText(EPIPE), "tube ferm\xC3\xA9 par le programme qui le lisait");
+  EXPECT_EQ(korvane::SystemErrorText(EMFILE), "trop de fichiers ouverts par le programme");
+  // EPERM is not always a matter of permission (chattr +i gives it too).
+  EXPECT_EQ(korvane::SystemErrorText(EPERM), "op\xC3\xA9ration non permise");
+}
+
+// Beyond the file layer's own: the C library's French text (Debian's
+// libc-l10n) whatever the locale, else the number and the system's words.
+TEST(SystemErrorText, OtherNumbersTakeTheLibrarysFrench) {
+  std::string text = korvane::SystemErrorText(ECHRNG);
+  EXPECT_NE(text.find_first_not_of("\r\n"), std::string::npos);
+  locale_t french = ::newlocale(LC_MESSAGES_MASK, "fr_FR.UTF-8", nullptr);
+  if (french == locale_t{} || std::string(::strerror_l(ECHRNG, french)) == std::strerror(ECHRNG)) {
+    if (french != locale_t{}) ::freelocale(french);
+    EXPECT_NE(text.find(std::to_string(ECHRNG)), std::string::npos) << text;
+    GTEST_SKIP() << "no French locale or no libc-l10n here: the number and the system's words";
+  }
+  std::string expected = ::strerror_l(ECHRNG, french);
+  ::freelocale(french);
+  expected[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(expected[0])));
+  EXPECT_EQ(text, expected);
+}
+#endif
 
 }  // namespace

@@ -146,8 +146,9 @@ TEST_F(WindowsFiles, DestinationHeldOpenFailsAndLeavesNoTemporary) {
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Convert(source));
   ::CloseHandle(reader);
-  EXPECT_EQ(Detail().rfind("impossible de remplacer \xC2\xAB " + destination + " \xC2\xBB : ", 0), 0u)
-      << Detail();
+  // Said as what it is, not as a permission refused.
+  EXPECT_EQ(Detail(), "impossible de remplacer \xC2\xAB " + destination +
+                          " \xC2\xBB : le fichier est ouvert par un autre programme");
   EXPECT_EQ(ReadFile(destination), "old");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
 }
@@ -231,6 +232,57 @@ TEST_F(WindowsFiles, PathsLongerThanTheClassicLimit) {
   EXPECT_TRUE(korvane::IsExistingFile(source));
   ASSERT_TRUE(Convert(source)) << Detail();
   EXPECT_TRUE(korvane::IsExistingFile(folder + "\\netlist.asc"));
+}
+
+// Names of 248 to 255 characters, the longest a name may have: the
+// temporary file beside the destination takes a shorter name of its own.
+TEST_F(WindowsFiles, DestinationNamesUpToTheLongest) {
+  for (std::size_t length : {247u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    std::string source = dir_.Write("n.sdf", kGood);
+    std::string name = std::string(length - 4, 'n') + ".asc";
+    korvane::ConversionStats stats;
+    std::optional<korvane::ConversionError> error = korvane::CatchConversionError(
+        [&] { korvane::ConvertNetlistFile(source, dir_.Path(name), stats); });
+    ASSERT_FALSE(error) << error->detail();
+    EXPECT_EQ(ReadFile(dir_.Path(name)), kGoodOut);
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.sdf", name}));
+    ::DeleteFileW(Wide(dir_.Path(name)).c_str());
+  }
+}
+
+// Every code the file layer and the standard streams can meet, in the
+// program's own French whatever the system's language.
+TEST(WindowsPlatform, EveryFileErrorInFrench) {
+  const DWORD errors[] = {
+      // reaching a name
+      ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_PATHNAME, ERROR_INVALID_NAME,
+      ERROR_DIRECTORY, ERROR_FILENAME_EXCED_RANGE, ERROR_BUFFER_OVERFLOW, ERROR_CANT_RESOLVE_FILENAME,
+      ERROR_CANT_ACCESS_FILE, ERROR_NOT_A_REPARSE_POINT, ERROR_NOT_READY, ERROR_DEV_NOT_EXIST,
+      ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME, ERROR_NETNAME_DELETED, ERROR_UNEXP_NET_ERR,
+      ERROR_NETWORK_ACCESS_DENIED, ERROR_NO_UNICODE_TRANSLATION,
+      // access, sharing, and other programs
+      ERROR_ACCESS_DENIED, ERROR_PRIVILEGE_NOT_HELD, ERROR_WRITE_PROTECT, ERROR_FILE_READ_ONLY,
+      ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_USER_MAPPED_FILE, ERROR_DELETE_PENDING,
+      ERROR_BUSY, ERROR_INVALID_OWNER, ERROR_INVALID_ACL, ERROR_INVALID_SECURITY_DESCR,
+      // making, writing and moving the new file
+      ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS, ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 1295,
+      ERROR_NOT_SAME_DEVICE, ERROR_DIR_NOT_EMPTY, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY,
+      ERROR_OUTOFMEMORY, ERROR_NO_SYSTEM_RESOURCES, ERROR_INVALID_PARAMETER, ERROR_INVALID_FUNCTION,
+      ERROR_NOT_SUPPORTED, ERROR_CALL_NOT_IMPLEMENTED, ERROR_ENCRYPTION_FAILED,
+      ERROR_OPERATION_ABORTED, ERROR_SEM_TIMEOUT,
+      // reading, writing, flushing, and the standard streams
+      ERROR_CRC, ERROR_READ_FAULT, ERROR_WRITE_FAULT, ERROR_GEN_FAILURE, ERROR_IO_DEVICE,
+      ERROR_FILE_CORRUPT, ERROR_DISK_CORRUPT, ERROR_FILE_INVALID, ERROR_INVALID_HANDLE,
+      ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED,
+  };
+  for (DWORD error : errors) {
+    SCOPED_TRACE(error);
+    const char* text = korvane::FileErrorText(static_cast<int>(error));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(korvane::SystemErrorText(static_cast<int>(error)), text);
+  }
+  EXPECT_EQ(korvane::SystemErrorText(ERROR_SHARING_VIOLATION), "le fichier est ouvert par un autre programme");
 }
 
 TEST(WindowsPlatform, Texts) {

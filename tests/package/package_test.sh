@@ -44,6 +44,7 @@ echo "package_test: Depends: $depends"
 for want in qt6-qpa-plugins qt6-translations-l10n 'libicu[0-9]+' 'libqt6widgets6' 'libc6' 'libstdc\+\+6'; do
   grep -Eq "(^|, )${want}( \(|,|$)" <<<"$depends" || fail "Depends lacks $want"
 done
+[[ $(field Recommends) == libc-l10n ]] || fail "Recommends is '$(field Recommends)', not libc-l10n"
 
 # Every file a user relies on, and nothing outside /usr.
 dpkg-deb -c "$deb" >"$work/contents"

@@ -9,8 +9,9 @@
 // unless the row says it changes (links and their targets included), the
 // metadata the row states, and that no new name is left anywhere in the
 // folder. Rows that need root, the system's `nobody`, setfacl and setfattr,
-// a mount namespace, fanotify or seccomp are skipped, with the reason, where
-// the machine does not allow them; CI runs as root and runs them all.
+// chattr, a mount namespace, fanotify or seccomp are skipped, with the
+// reason, where the machine does not allow them; CI runs as root and runs
+// them all.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -28,6 +30,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +64,7 @@ enum Need : unsigned {
   kMountNamespace = 16,    // a small tmpfs of its own
   kFanotify = 32,          // pause the conversion at an exact moment
   kSeccomp = 64,           // make O_TMPFILE fail, to try the named temporary file
+  kChattr = 128,           // the immutable and append-only flags (root, and a file system with them)
 };
 
 std::optional<passwd> Nobody() {
@@ -67,6 +72,8 @@ std::optional<passwd> Nobody() {
   if (!entry) return std::nullopt;
   return *entry;
 }
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // What one file looked like: its kind, then its bytes or where it links.
 std::string Describe(const std::filesystem::path& path) {
@@ -120,8 +127,18 @@ struct Scene {
   std::string mounted;            // a tmpfs mounted for the row, unmounted after it
   struct stat before {};          // of the file a row's check compares with
   std::map<std::string, std::optional<std::string>> attributesBefore;
+  std::string stdinFrom;          // standard input: this file of the folder
+  std::string stdoutTo;           // standard output: appended to this file of the folder
+  std::string stderrTo;           // standard error: appended to this file of the folder
+  bool stdoutToClosedPipe = false;  // standard output: a pipe no one reads, SIGPIPE ignored
+  std::vector<gid_t> groups;      // `nobody`'s supplementary groups
+  rlim_t fileLimit = 0;           // RLIMIT_NOFILE, when not 0
+  bool french = false;            // run under LC_ALL=fr_FR.UTF-8
+  std::function<void(Scene&)> meanwhile;  // done while the output is being written
+  std::vector<std::string> protectedNames;  // given chattr flags, cleared after the row
 
   ~Scene() {
+    for (const std::string& name : protectedNames) Run("chattr -i -a " + Path(name));
     if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
   }
 
@@ -164,16 +181,35 @@ Result RunConverter(Scene& scene) {
   auto start = [&] {
     pid_t pid = ::fork();
     if (pid == 0) {
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      auto appendTo = [&](const std::string& name) {
+        return ::open(scene.Path(name).c_str(), O_WRONLY | O_APPEND);
+      };
+      int out = scene.stdoutTo.empty() ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                       : appendTo(scene.stdoutTo);
+      int err = scene.stderrTo.empty() ? ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                       : appendTo(scene.stderrTo);
+      if (scene.stdoutToClosedPipe) {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(123);
+        ::close(ends[0]);
+        out = ends[1];
+        std::signal(SIGPIPE, SIG_IGN);  // as a shell script's trap may leave it
+      }
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (!scene.stdinFrom.empty()) ::dup2(::open(scene.Path(scene.stdinFrom).c_str(), O_RDONLY), 0);
+      ::close_range(3, ~0U, 0);  // the converter starts with its three streams only
+      if (scene.french) ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
       ::alarm(120);
       if (::chdir(scene.dir.path().c_str()) != 0) ::_exit(126);
       if (scene.namedTemporary && !test::RefuseUnnamedFiles()) ::_exit(125);
-      if (scene.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-                             ::setuid(nobody->pw_uid) != 0)) {
+      if (scene.asNobody && (::setgroups(scene.groups.size(), scene.groups.data()) != 0 ||
+                             ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
         ::_exit(124);
+      }
+      if (scene.fileLimit != 0) {
+        rlimit limit{scene.fileLimit, scene.fileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
       }
       std::vector<char*> argv{const_cast<char*>(KORVANE_CONVERT)};
       for (const std::string& a : scene.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -184,11 +220,15 @@ Result RunConverter(Scene& scene) {
     return pid;
   };
   int wstatus = 0;
-  if (scene.interrupt != 0) {
+  if (scene.interrupt != 0 || scene.meanwhile) {
     std::size_t names = scene.dir.Names().size();
     auto interrupt = [&](pid_t child) {
       r.temporaryNamed = scene.dir.Names().size() > names;
-      ::kill(child, scene.interrupt);
+      if (scene.meanwhile) {
+        scene.meanwhile(scene);
+      } else {
+        ::kill(child, scene.interrupt);
+      }
     };
     test::PausedRun run =
         test::RunPausedAtRead(scene.Path(scene.args.front()), scene.dir.path(), start, interrupt);
@@ -205,8 +245,6 @@ Result RunConverter(Scene& scene) {
   r.err = ReadFile(errPath);
   return r;
 }
-
-int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // fs.protected_symlinks switched on while a row runs, when it is off (some
 // machines and containers leave it off; Debian turns it on). Rows that need
@@ -261,6 +299,7 @@ std::string Unmet(unsigned needs) {
   if ((needs & kAclTools) && (Run("command -v setfacl") != 0 || Run("command -v setfattr") != 0)) {
     return "needs setfacl and setfattr (Debian packages acl and attr)";
   }
+  if ((needs & kChattr) && ::geteuid() != 0) return "needs root to set the immutable and append-only flags";
   if (needs & kMountNamespace) return OwnMountNamespace();
   return {};
 }
@@ -297,6 +336,38 @@ void ReplaceOld(Scene& s, const std::string& sdf, const std::string& asc, const 
   s.Put(asc, kOld);
   s.args = {sdf};
   s.changes = {asc};
+}
+
+// chattr `flags` ("+i", "+a") on a name of the scene, cleared after the row;
+// why it cannot be done here, or "".
+std::string Protect(Scene& s, const std::string& name, const char* flags) {
+  if (Run(std::string("chattr ") + flags + " " + s.Path(name)) != 0) {
+    return "chattr " + std::string(flags) + " fails here (no CAP_LINUX_IMMUTABLE, or a file system without it)";
+  }
+  s.protectedNames.push_back(name);
+  return {};
+}
+
+// The ACL as getfacl shows it, without its comments.
+std::string Acl(const std::string& path) {
+  std::string text;
+  if (FILE* pipe = ::popen(("getfacl -cp '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// A tmpfs of `options` mounted on `name` for the row; why it cannot be, or "".
+std::string MountTmpfs(Scene& s, const std::string& name, const char* options) {
+  s.mounted = s.Path(name);
+  ::mkdir(s.mounted.c_str(), 0755);
+  if (::mount("tmpfs", s.mounted.c_str(), "tmpfs", 0, options) != 0) {
+    s.mounted.clear();
+    return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  }
+  return {};
 }
 
 const char* const kSameFile = "sont le m\xC3\xAAme fichier";
@@ -626,6 +697,228 @@ const Row kRows[] = {
      1, "a.SDF: erreur : \xC2\xAB a.asc \xC2\xBB est d\xC3\xA9j\xC3\xA0 la destination de \xC2\xAB a.sdf \xC2\xBB",
      "a.sdf \xE2\x86\x92 a.asc",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut); }},
+
+    // 11. Standard input redirected from a file is that file: it may not be
+    // the destination, by its name or through /dev/stdin.
+    {"11_StandardInputIsTheDestination", 0,
+     [](Scene& s) {
+       s.Put("board.sdf", kDemo);
+       s.stdinFrom = "board.sdf";
+       s.args = {"-", "-o", "board.sdf"};
+       return std::string();
+     },
+     1, "(entr\xC3\xA9" "e standard): erreur : \xC2\xAB (entr\xC3\xA9" "e standard) \xC2\xBB et \xC2\xAB board.sdf \xC2\xBB sont le m\xC3\xAAme fichier",
+     nullptr},
+    {"11_StandardInputIsDevStdin", 0,
+     [](Scene& s) {
+       s.Put("board.sdf", kDemo);
+       s.stdinFrom = "board.sdf";
+       s.args = {"-", "-o", "/dev/stdin"};
+       return std::string();
+     },
+     1, kSameFile, nullptr},
+
+    // 12. A folder shared through a default ACL: another member of the
+    // named group replaces a file first written by someone else. The file
+    // changes group (nobody may not keep daemon's), so the owning group's
+    // own entry is cut down; the mask and the named group stay as they were.
+    {"12_SharedAclKeepsItsMaskWhenTheGroupChanges", kRoot | kNobody | kAclTools,
+     [](Scene& s) {
+       group* users = ::getgrnam("users");
+       if (!users) return std::string("needs the system's group users");
+       ::mkdir(s.Path("shared").c_str(), 0755);
+       if (Run("setfacl -m g:users:rwx -d -m g:users:rwx " + s.Path("shared")) != 0) {
+         return std::string("this file system keeps no ACL");
+       }
+       ReplaceOld(s, "shared/b.sdf", "shared/b.asc");
+       ::chown(s.Path("shared/b.asc").c_str(), 1, 1);  // daemon's, through the default ACL
+       ::chmod(s.dir.path().c_str(), 0755);
+       s.asNobody = true;
+       s.groups = {users->gr_gid};
+       s.Remember("shared/b.asc");
+       return std::string();
+     },
+     0, nullptr, "shared/b.sdf",
+     [](Scene& s, const Result&) {
+       EXPECT_EQ(Stat(s.Path("shared/b.asc")).st_uid, Nobody()->pw_uid);
+       EXPECT_EQ(Stat(s.Path("shared/b.asc")).st_gid, Nobody()->pw_gid);
+       EXPECT_EQ(Acl(s.Path("shared/b.asc")),
+                 "user::rw-\ngroup::r--\ngroup:users:rwx\t#effective:rw-\nmask::rw-\nother::r--\n\n");
+       EXPECT_EQ(Stat(s.Path("shared/b.asc")).st_mode & 07777, s.before.st_mode & 07777);
+       EXPECT_EQ(ReadFile(s.Path("shared/b.asc")), kDemoOut);
+     }},
+
+    // 13. The system's errors in French whatever the locale: a destination
+    // that is a link loop, a busy mount point, a file that appeared while the
+    // output was written, a closed pipe, too many open files.
+    {"13_LinkLoopInFrench", 0,
+     [](Scene& s) {
+       s.Put("l.sdf", kDemo);
+       ::symlink("l.asc", s.Path("l.asc").c_str());
+       s.args = {"l.sdf"};
+       s.french = true;
+       return std::string();
+     },
+     1, "destination inaccessible \xC2\xAB l.asc \xC2\xBB : trop de liens symboliques \xC3\xA0 suivre", nullptr},
+    {"13_BusyMountPointInFrench", kRoot | kMountNamespace,
+     [](Scene& s) {
+       ReplaceOld(s, "b.sdf", "b.asc");
+       s.changes.clear();
+       s.Put("mounted", "a file mounted over b.asc\n");
+       if (::mount(s.Path("mounted").c_str(), s.Path("b.asc").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+         return std::string("cannot bind-mount a file: ") + std::strerror(errno);
+       }
+       s.mounted = s.Path("b.asc");
+       s.french = true;
+       return std::string();
+     },
+     1, "impossible de remplacer \xC2\xAB b.asc \xC2\xBB : ressource occup\xC3\xA9" "e", nullptr},
+    {"13_FileAppearedMeanwhileInFrench", kFanotify,
+     [](Scene& s) {
+       s.Put("net.sdf", test::SyntheticNetlist(100000));
+       s.args = {"net.sdf"};
+       s.changes = {"net.asc"};
+       s.meanwhile = [](Scene& scene) { scene.Put("net.asc", kOld); };
+       s.french = true;
+       return std::string();
+     },
+     1, "impossible de cr\xC3\xA9" "er \xC2\xAB net.asc \xC2\xBB : un fichier de ce nom existe d\xC3\xA9j\xC3\xA0", nullptr,
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("net.asc")), kOld); }},
+    {"13_ClosedPipeInFrench", 0,
+     [](Scene& s) {
+       s.Put("p.sdf", kDemo);
+       s.args = {"p.sdf", "-o", "-"};
+       s.stdoutToClosedPipe = true;
+       s.french = true;
+       return std::string();
+     },
+     1, "p.sdf: erreur : \xC3\xA9" "criture impossible sur la sortie standard : tube ferm\xC3\xA9", nullptr},
+    {"13_TooManyOpenFilesInFrench", 0,
+     [](Scene& s) {
+       s.Put("f.sdf", kDemo);
+       s.args = {"f.sdf"};
+       s.fileLimit = 4;  // the three streams and the source
+       s.french = true;
+       return std::string();
+     },
+     1, ": trop de fichiers ouverts par le programme", nullptr},
+
+    // 14. What the file system itself protects, and what it has run out of,
+    // said as such rather than as a permission or a full disk.
+    {"14_ImmutableDestination", kChattr,
+     [](Scene& s) {
+       ReplaceOld(s, "i.sdf", "i.asc");
+       s.changes.clear();
+       return Protect(s, "i.asc", "+i");
+     },
+     1, "la destination est prot\xC3\xA9g\xC3\xA9" "e contre toute modification (attribut immuable", nullptr},
+    {"14_ImmutableDestinationAsItsOwner", kChattr | kNobody,
+     [](Scene& s) {
+       ReplaceOld(s, "i.sdf", "i.asc");
+       s.changes.clear();
+       s.HandToNobody({"i.sdf", "i.asc"});
+       return Protect(s, "i.asc", "+i");
+     },
+     1, "la destination est prot\xC3\xA9g\xC3\xA9" "e contre toute modification (attribut immuable", nullptr},
+    {"14_AppendOnlyDestination", kChattr,
+     [](Scene& s) {
+       ReplaceOld(s, "a.sdf", "a.asc");
+       s.changes.clear();
+       return Protect(s, "a.asc", "+a");
+     },
+     1, "la destination n'accepte que des ajouts", nullptr},
+    {"14_AppendOnlyFolder", kChattr,
+     [](Scene& s) {
+       ::mkdir(s.Path("d").c_str(), 0755);
+       ReplaceOld(s, "d/a.sdf", "d/a.asc");
+       s.changes.clear();
+       return Protect(s, "d", "+a");
+     },
+     1, "le dossier de la destination n'accepte que des ajouts", nullptr},
+    {"14_NoInodeLeft", kRoot | kMountNamespace,
+     [](Scene& s) {
+       std::string why = MountTmpfs(s, "few", "size=4m,nr_inodes=16");
+       if (!why.empty()) return why;
+       s.Put("few/n.sdf", kDemo);
+       s.args = {"few/n.sdf"};
+       for (int k = 0; k < 64; ++k) {
+         int fd = ::open(s.Path("few/filler" + std::to_string(k)).c_str(), O_WRONLY | O_CREAT, 0644);
+         if (fd < 0) break;
+         ::close(fd);
+       }
+       return std::string();
+     },
+     1, "plus d'inode libre sur le syst\xC3\xA8me de fichiers", nullptr},
+
+    // 15. Names with control bytes: each message stays one line, and no
+    // escape sequence reaches the terminal.
+    {"15_NameWithLineFeedTabAndEscapeOnSuccess", 0,
+     [](Scene& s) {
+       s.Put("bad\nna\tme\x1b[31m.sdf", kDemo);
+       s.args = {"bad\nna\tme\x1b[31m.sdf"};
+       s.changes = {"bad\nna\tme\x1b[31m.asc"};
+       return std::string();
+     },
+     0, nullptr, "bad\\nna\\tme\\x1b[31m.sdf \xE2\x86\x92 bad\\nna\\tme\\x1b[31m.asc (9 composants"},
+    {"15_NameWithLineFeedOnFailure", 0,
+     [](Scene& s) {
+       s.Put("p\n.sdf", kDemo);
+       ::mkfifo(s.Path("p\n.asc").c_str(), 0644);
+       s.args = {"p\n.sdf"};
+       return std::string();
+     },
+     1, "p\\n.sdf: erreur : la destination n'est pas un fichier ordinaire : \xC2\xAB p\\n.asc \xC2\xBB", nullptr},
+
+    // 16. A destination that is the converter's own standard output or error
+    // is written to that stream: a log the shell appends to keeps what it
+    // had, and what comes after.
+    {"16_DevStdoutAppendedToALog", 0,
+     [](Scene& s) {
+       s.Put("a.sdf", kDemo);
+       s.Put("log", "before\n");
+       s.args = {"a.sdf", "-o", "/dev/stdout"};
+       s.stdoutTo = "log";
+       s.changes = {"log"};
+       return std::string();
+     },
+     0, "a.sdf \xE2\x86\x92 /dev/stdout (9 composants", nullptr,
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
+    {"16_ProcSelfFdAppendedToALog", 0,
+     [](Scene& s) {
+       s.Put("a.sdf", kDemo);
+       s.Put("log", "before\n");
+       s.args = {"a.sdf", "-o", "/proc/self/fd/1"};
+       s.stdoutTo = "log";
+       s.changes = {"log"};
+       return std::string();
+     },
+     0, "a.sdf \xE2\x86\x92 /proc/self/fd/1 (9 composants", nullptr,
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
+    {"16_TheLogsOwnNameAppendedTo", 0,
+     [](Scene& s) {
+       s.Put("a.sdf", kDemo);
+       s.Put("log", "before\n");
+       s.args = {"a.sdf", "-o", "log"};
+       s.stdoutTo = "log";
+       s.changes = {"log"};
+       return std::string();
+     },
+     0, "a.sdf \xE2\x86\x92 log (9 composants", nullptr,
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
+    {"16_DevStderrAppendedToALog", 0,
+     [](Scene& s) {
+       s.Put("a.sdf", kDemo);
+       s.Put("log", "before\n");
+       s.args = {"a.sdf", "-o", "/dev/stderr"};
+       s.stderrTo = "log";
+       s.changes = {"log"};
+       return std::string();
+     },
+     0, nullptr, "a.sdf \xE2\x86\x92 /dev/stderr (9 composants",
+     [](Scene& s, const Result&) {
+       // The netlist, then the example's own warning.
+       EXPECT_EQ(ReadFile(s.Path("log")).rfind("before\n" + kDemoOut + "a.sdf:48: attention : ", 0), 0u);
+     }},
 };
 
 // `stream` without the warnings of the netlist checks: the example netlist

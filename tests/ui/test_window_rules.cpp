@@ -154,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayRow{"a surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
         DisplayRow{"past U+10FFFF", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
         DisplayRow{"the largest character", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        // A name's control characters would break a label's line or reach
+        // the toolkit raw.
+        DisplayRow{"line feed, tab, escape, DEL", "bad\nname\t\x1b[31m\x7f.sdf",
+                   "bad" + kBad + "name" + kBad + kBad + "[31m" + kBad + ".sdf"},
+        DisplayRow{"C1 controls and the line and paragraph separators",
+                   "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d\xC2\xA0",
+                   "a" + kBad + "b" + kBad + "c" + kBad + "d\xC2\xA0"},
         DisplayRow{"empty", "", ""}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 

@@ -94,6 +94,32 @@ rc=0
 ((rc == 0)) || fail "standard streams: exit status $rc"
 same piped "$tree/tests/windows/data/order.asc"
 
+# Standard input redirected from a file is that file: it is never its own
+# destination, and nothing is touched.
+cp demo.sdf same.sdf
+rc=0
+"$wine" "$exe" - -o same.sdf <same.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "standard input as the destination: exit status $rc"
+same same.sdf demo.sdf
+grep -q '^(entrée standard): erreur : « (entrée standard) » et « same.sdf » sont le même fichier$' err ||
+  fail "standard input as the destination: $(cat err)"
+
+# A destination that is the converter's own standard output is written as
+# that stream: a log the shell appends to keeps what it had.
+printf 'before\n' >log
+rc=0
+"$wine" "$exe" order.sdf -o log >>log 2>err || rc=$?
+((rc == 0)) || fail "standard output as the destination: exit status $rc"
+{ printf 'before\n'; cat "$tree/tests/windows/data/order.asc"; } >log.expected
+same log log.expected
+
+# A name's control bytes are escaped: the message stays one line.
+rc=0
+"$wine" "$exe" $'no\tne\x1b[31m.sdf' >out 2>err || rc=$?
+((rc == 1)) || fail "control bytes in a name: exit status $rc"
+[[ $(cat err) == 'no\tne\x1b[31m.sdf: erreur : impossible d'"'"'ouvrir le fichier source : nom de fichier incorrect' ]] ||
+  fail "control bytes in a name: $(cat err)"
+
 # A usage error: status 2 and the usage on stderr.
 rc=0
 "$wine" "$exe" --bogus >out 2>err || rc=$?
