@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UNetlistChecks.h"
 #include "UPath.h"
@@ -29,8 +30,10 @@ constexpr std::string_view kPackageKey = "PACKAGE=";
 }
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`; returns where
-// the record's first comma stands.
-std::size_t AppendPartLine(std::string_view line, TextBuffer& out) {
+// the record's first comma stands. A package that a rule of `footprints`
+// matches takes that rule's name and is counted in `renamed`.
+std::size_t AppendPartLine(std::string_view line, TextBuffer& out,
+                           const FootprintTable* footprints = nullptr, std::size_t* renamed = nullptr) {
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) {
     RecordError(kPartNoComma, "ligne de composant sans virgule", line);
@@ -60,9 +63,17 @@ std::size_t AppendPartLine(std::string_view line, TextBuffer& out) {
     // Only the record's first comma can lie inside the package.
     out[packageStart + (first - start)] = ' ';
   }
+  std::string_view written(out.data() + packageStart, out.size() - packageStart);
+  if (footprints != nullptr) {
+    if (std::optional<FootprintRename> rename = footprints->Lookup(written)) {
+      out.Truncate(packageStart);
+      out.Append(rename->name);
+      if (renamed != nullptr) ++*renamed;
+      return first;
+    }
+  }
   // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
   // lose their leading zero.
-  std::string_view written(out.data() + packageStart, out.size() - packageStart);
   if (written.size() >= 4 && written.substr(0, 3) == "DIL" && written[3] >= '0' && written[3] <= '9') {
     out[packageStart + 2] = 'P';
   }
@@ -295,7 +306,7 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
       std::size_t start = out.size();
-      std::size_t comma = AppendPartLine(line, out);
+      std::size_t comma = AppendPartLine(line, out, options.footprints, &stats.renamedFootprints);
       if (checks) checks->Part(line, comma, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;

@@ -15,6 +15,8 @@
 
 namespace korvane {
 
+class FootprintTable;
+
 // Record rewriting. Each raises ConversionError (kind Record) with its fixed
 // text when the line lacks what it needs.
 std::string ConvertPartLine(std::string line);  // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8"
@@ -47,6 +49,7 @@ struct ConversionStats {
   std::size_t nets = 0;      // nets converted
   std::size_t sourceLines = 0;
   std::size_t otherLinks = 0;  // other hard links of the replaced file: they keep the old text
+  std::size_t renamedFootprints = 0;  // parts whose package a footprint table renamed
   std::vector<ConversionWarning> warnings;
 };
 
@@ -64,6 +67,9 @@ struct ConversionOptions {
   // Whether the netlist checks watch the conversion and fill `warnings`.
   // They never change the text; off is for measuring what they cost.
   bool checks = true;
+  // The user's names for packages (UFootprintTable.h); a package a rule
+  // matches takes the rule's name instead of the built-in renaming.
+  const FootprintTable* footprints = nullptr;
 };
 
 // In-memory conversion: the whole destination text for the given source
