@@ -11,6 +11,7 @@
 
 #include "UConsole.h"
 #include "UFileAsc.h"
+#include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage : korvane-convert [OPTION]... FICHIER.sdf...\n"
     "        korvane-convert [OPTION]... -o SORTIE FICHIER.sdf\n"
+    "        korvane-convert [--footprints TABLE] --list-footprints FICHIER.sdf\n"
     "Convertit chaque netlist ISIS (SDF) en netlist PADS ASCII, \xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous\n"
     "le m\xC3\xAAme nom avec l'extension .asc ; un fichier .asc existant est remplac\xC3\xA9.\n"
     "\xC2\xAB - \xC2\xBB comme FICHIER lit l'entr\xC3\xA9" "e standard et \xC3\xA9" "crit sur la sortie standard.\n"
@@ -29,6 +31,13 @@ constexpr const char* kUsage =
     "                       (\xC2\xAB - \xC2\xBB : la sortie standard)\n"
     "      --strict         un avertissement fait \xC3\xA9" "chouer la conversion : rien\n"
     "                       n'est \xC3\xA9" "crit\n"
+    "      --footprints TABLE\n"
+    "                       renomme les empreintes selon TABLE, au lieu des tables\n"
+    "                       trouv\xC3\xA9" "es d'elles-m\xC3\xAAmes (voir plus bas)\n"
+    "      --no-footprints  n'utilise aucune table d'empreintes\n"
+    "      --list-footprints FICHIER\n"
+    "                       liste les empreintes de FICHIER, une par ligne : nom\n"
+    "                       ISIS, nombre de composants, nom \xC3\xA9" "crit, r\xC3\xA8gle appliqu\xC3\xA9" "e\n"
     "  -q, --quiet          n'affiche rien en cas de succ\xC3\xA8s\n"
     "  -v, --verbose        ajoute aux erreurs le texte interne du programme\n"
     "  -h, --help           affiche cette aide\n"
@@ -50,6 +59,13 @@ constexpr const char* kUsage =
     "  \xC2\xB7 une broche d'un composant absent de la liste (m\xC3\xAAme \xC3\xA0 la casse pr\xC3\xA8s) ;\n"
     "  \xC2\xB7 une ligne \xC3\xA9" "crite de plus de 1023 octets.\n"
     "\n"
+    "Table d'empreintes : une r\xC3\xA8gle NOM_ISIS;NOM_PADS par ligne ; NOM* est un pr\xC3\xA9" "fixe\n"
+    "(ELEC-RAD*;CAPPR-* fait de ELEC-RAD10 CAPPR-10). Sans --footprints, la conversion\n"
+    "prend korvane-empreintes.csv dans le dossier de la netlist et la table de\n"
+    "l'utilisateur, $XDG_CONFIG_HOME/korvane/empreintes.csv (~/.config/korvane/ par\n"
+    "d\xC3\xA9" "faut ; %APPDATA%\\Korvane\\empreintes.csv sous Windows) ; la premi\xC3\xA8re\n"
+    "l'emporte pour un m\xC3\xAAme nom ISIS.\n"
+    "\n"
     "Code de sortie : 0 si tout est converti, 1 si une conversion a \xC3\xA9" "chou\xC3\xA9 ou si la\n"
     "sortie standard n'a pas pu \xC3\xAAtre \xC3\xA9" "crite, 2 si la commande est mal form\xC3\xA9" "e.\n";
 
@@ -61,6 +77,9 @@ struct Options {
   bool verbose = false;
   bool strict = false;
   std::optional<std::string> output;
+  std::optional<std::string> footprints;      // --footprints TABLE
+  bool noFootprints = false;                  // --no-footprints
+  std::optional<std::string> listFootprints;  // --list-footprints FILE
   std::vector<std::string> sources;
 };
 
@@ -114,8 +133,10 @@ void ReportWarnings(const std::string& source, const korvane::ConversionStats& s
   }
 }
 
+// A failure names the file it is about: the netlist, or the footprint table
+// that stopped it.
 void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
-  std::string message = Where(source, error.line()) + "erreur : ";
+  std::string message = Where(error.file().empty() ? source : error.file(), error.line()) + "erreur : ";
   message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
   if (!error.excerpt().empty()) message += " : \xC2\xAB " + error.excerpt() + " \xC2\xBB";
   // The program's own short text, which the window's users never see, for
@@ -154,23 +175,45 @@ std::string Conflict(const std::string& source, const std::string& destination,
   return {};
 }
 
+// "4 empreintes renommées par korvane-empreintes.csv", for the success line.
+std::string RenamedNote(std::size_t renamed, const korvane::FootprintTable& tables) {
+  std::string names;
+  for (const std::string& name : tables.Names()) names += (names.empty() ? "" : " et ") + name;
+  return korvane::RenamedFootprintsText(renamed) + " par " + names;
+}
+
+// The footprint tables for `source`: the one named, none, or the board's
+// and the user's. Throws ConversionError.
+std::optional<korvane::FootprintTable> TablesFor(const std::string& source, const Options& options,
+                                                 const std::optional<korvane::FootprintTable>& named) {
+  if (options.noFootprints) return std::nullopt;
+  if (options.footprints) return named;
+  return korvane::FindFootprintTables(source == kStandardStream ? std::string() : source);
+}
+
+std::unique_ptr<korvane::StreamLineReader> OpenSource(const std::string& source) {
+  if (source == kStandardStream) {
+    return std::make_unique<korvane::StreamLineReader>(std::make_unique<korvane::StandardInput>());
+  }
+  return std::make_unique<korvane::FileLineReader>(source);
+}
+
 // Converts `source` ("-": standard input) into `destination` ("-": standard
 // output). A netlist for standard output is converted whole in memory first,
 // so that a failure writes nothing there. Success lines go to standard
 // error when standard output carries a netlist.
 bool ConvertOne(const std::string& source, const std::string& destination, const Options& options,
-                bool netlistOnStandardOutput) {
+                bool netlistOnStandardOutput, const std::optional<korvane::FootprintTable>& named) {
   korvane::ConversionStats stats;
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
-  auto open = [&]() -> std::unique_ptr<korvane::StreamLineReader> {
-    if (source == kStandardStream) {
-      return std::make_unique<korvane::StreamLineReader>(std::make_unique<korvane::StandardInput>());
-    }
-    return std::make_unique<korvane::FileLineReader>(source);
-  };
+  auto open = [&] { return OpenSource(source); };
+  std::optional<korvane::FootprintTable> tables;
   korvane::StandardStream stream = StreamFor(destination);
   std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
+    // A bad table stops the conversion before anything is written.
+    tables = TablesFor(source, options, named);
+    conversion.footprints = tables ? &*tables : nullptr;
     if (stream != korvane::StandardStream::None) {
       std::string text = korvane::ConvertNetlistStreamToText(*open(), stats, conversion);
       if (int failure = korvane::WriteStandardStream(stream, text)) {
@@ -192,7 +235,8 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   if (!options.quiet) {
     std::string line = ShownSource(source) + " \xE2\x86\x92 " + ShownDestination(destination) + " (" +
                        Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
-                       Count(stats.warnings.size(), "avertissement") + ")" +
+                       Count(stats.warnings.size(), "avertissement") +
+                       (tables ? ", " + RenamedNote(stats.renamedFootprints, *tables) : "") + ")" +
                        OtherLinksNote(stats.otherLinks) + "\n";
     if (netlistOnStandardOutput) {
       Err(line);
@@ -211,7 +255,7 @@ std::string DestinationFor(const std::string& source, const Options& options) {
 
 // The conversions, in the order given; one that fails does not stop the
 // others.
-int ConvertAll(const Options& options) {
+int ConvertAll(const Options& options, const std::optional<korvane::FootprintTable>& named) {
   std::vector<std::string> destinations;
   bool netlistOnStandardOutput = false;
   for (const std::string& source : options.sources) {
@@ -227,11 +271,52 @@ int ConvertAll(const Options& options) {
     if (!conflict.empty()) {
       Err(Where(source, 0) + "erreur : " + conflict + "\n");
       status = 1;
-    } else if (!ConvertOne(source, destinations[k], options, netlistOnStandardOutput)) {
+    } else if (!ConvertOne(source, destinations[k], options, netlistOnStandardOutput, named)) {
       status = 1;
     }
   }
   return status;
+}
+
+// --list-footprints: each package of the netlist's part list, its number of
+// parts, the name the conversion writes for it and the rule that gives that
+// name, tab-separated, sorted by package: what a table is written from.
+int ListFootprints(const Options& options, const std::optional<korvane::FootprintTable>& named) {
+  const std::string& source = *options.listFootprints;
+  korvane::PartListPackages packages;
+  std::optional<korvane::FootprintTable> tables;
+  std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
+    tables = TablesFor(source, options, named);
+    packages = korvane::ReadPartListPackages(*OpenSource(source));
+  });
+  if (error) {
+    ReportFailure(source, *error, options.verbose);
+    return 1;
+  }
+  for (std::size_t line : packages.refused) {
+    Err(Where(source, line) +
+        "attention : ligne de composant sans deux virgules et \xC2\xAB PACKAGE= \xC2\xBB : la conversion la refuse\n");
+  }
+  std::string list;
+  for (const korvane::PackageUse& use : packages.packages) {
+    std::string name;
+    std::string rule;
+    std::optional<korvane::FootprintRename> rename;
+    if (tables) rename = tables->Lookup(use.package);
+    if (rename) {
+      name = rename->name;
+      rule = rename->rule->table + ":" + std::to_string(rename->rule->line);
+    } else {
+      // The built-in renaming, as the conversion does it.
+      name = korvane::ConvertPartLine("R,V,PACKAGE=" + use.package).substr(4);
+      if (name != use.package) rule = "r\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP";
+    }
+    list += korvane::QuoteLine(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteLine(name);
+    if (!rule.empty()) list += "\t" + rule;
+    list += "\n";
+  }
+  Out(list);
+  return 0;
 }
 
 int UsageError(const std::string& what) {
@@ -263,6 +348,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       options.verbose = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--footprints" || arg == "--list-footprints") {
+      if (i + 1 == argc) return UsageError("l'option \xC2\xAB " + std::string(arg) + " \xC2\xBB demande un nom de fichier");
+      (arg == "--footprints" ? options.footprints : options.listFootprints) = argv[++i];
+    } else if (arg.starts_with("--footprints=")) {
+      options.footprints = std::string(arg.substr(13));
+    } else if (arg.starts_with("--list-footprints=")) {
+      options.listFootprints = std::string(arg.substr(18));
+    } else if (arg == "--no-footprints") {
+      options.noFootprints = true;
     } else if (arg == "-h" || arg == "--help") {
       Out(kUsage);
       return outputError == 0 ? 0 : 1;
@@ -272,6 +366,21 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     } else {
       return UsageError("option inconnue \xC2\xAB " + korvane::ShownName(arg) + " \xC2\xBB");
     }
+  }
+  if (options.footprints && options.noFootprints) {
+    return UsageError("\xC2\xAB --footprints \xC2\xBB et \xC2\xAB --no-footprints \xC2\xBB s'excluent");
+  }
+  if (options.footprints && options.footprints->empty()) {
+    return UsageError("l'option \xC2\xAB --footprints \xC2\xBB demande un nom de fichier");
+  }
+  if (options.listFootprints) {
+    if (options.listFootprints->empty()) {
+      return UsageError("l'option \xC2\xAB --list-footprints \xC2\xBB demande un nom de fichier");
+    }
+    if (!options.sources.empty() || options.output) {
+      return UsageError("\xC2\xAB --list-footprints \xC2\xBB ne convertit rien : ni FICHIER \xC3\xA0 convertir, ni \xC2\xAB -o \xC2\xBB");
+    }
+    return std::nullopt;
   }
   if (options.sources.empty()) return UsageError("aucun fichier \xC3\xA0 convertir");
   if (options.output && options.output->empty()) {
@@ -301,6 +410,17 @@ int main(int argc, char** argv) {
 
   Options options;
   if (std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
-  int status = ConvertAll(options);
+  // A table named on the command line is read once, for every file; when it
+  // is bad, nothing is converted.
+  std::optional<korvane::FootprintTable> named;
+  if (options.footprints) {
+    std::optional<korvane::ConversionError> error =
+        korvane::CatchConversionError([&] { named = korvane::LoadFootprintTable(*options.footprints); });
+    if (error) {
+      ReportFailure(*options.footprints, *error, options.verbose);
+      return 1;
+    }
+  }
+  int status = options.listFootprints ? ListFootprints(options, named) : ConvertAll(options, named);
   return outputError != 0 ? 1 : status;
 }

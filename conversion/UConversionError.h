@@ -18,6 +18,7 @@ enum class ConversionErrorKind {
   Memory,    // memory ran out
   Internal,  // anything else (an index outside a list, ...)
   Warnings,  // the netlist checks warned and the caller asked for no warnings
+  FootprintTable,  // the footprint table cannot be read or has a bad row
 };
 
 // Every failure inside a conversion. `text` is the program's own short text
@@ -26,7 +27,9 @@ enum class ConversionErrorKind {
 // has no line, such as a file that cannot be opened); `detail` is a French
 // UTF-8 explanation for people reading a terminal; `excerpt` is the offending
 // source line as a terminal may show it (see QuoteLine), empty when the
-// failure is not about one line.
+// failure is not about one line. `file` names the file the failure is about
+// when it is not the netlist (a footprint table); `line` and `excerpt` are
+// then that file's.
 class ConversionError : public std::runtime_error {
  public:
   ConversionError(ConversionErrorKind kind, std::string text,
@@ -40,6 +43,8 @@ class ConversionError : public std::runtime_error {
   void setDetail(std::string detail) { detail_ = std::move(detail); }
   const std::string& excerpt() const noexcept { return excerpt_; }
   void setExcerpt(std::string excerpt) { excerpt_ = std::move(excerpt); }
+  const std::string& file() const noexcept { return file_; }
+  void setFile(std::string file) { file_ = std::move(file); }
 
  private:
   ConversionErrorKind kind_;
@@ -47,6 +52,7 @@ class ConversionError : public std::runtime_error {
   std::string detail_;
   std::size_t line_;
   std::string excerpt_;
+  std::string file_;
 };
 
 // A source line as UTF-8 text that shows what the file holds: cut after

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UChecksThread.h"
+#include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UPath.h"
 #include "UPinOrder.h"
@@ -21,8 +22,11 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`.
-void AppendPartLine(const PartRecord& part, TextBuffer& out) {
+// "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`. A package
+// that a rule of `footprints` matches takes that rule's name and is counted
+// in `renamed`.
+void AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTable* footprints = nullptr,
+                    std::size_t* renamed = nullptr) {
   std::string_view line = part.line;
   std::size_t headStart = out.size();
   out.Append(line.substr(0, part.second));
@@ -34,9 +38,17 @@ void AppendPartLine(const PartRecord& part, TextBuffer& out) {
     // Only the record's first comma can lie inside the package.
     out[packageStart + (part.first - part.package)] = ' ';
   }
+  std::string_view written(out.data() + packageStart, out.size() - packageStart);
+  if (footprints != nullptr) {
+    if (std::optional<FootprintRename> rename = footprints->Lookup(written)) {
+      out.Truncate(packageStart);
+      out.Append(rename->name);
+      if (renamed != nullptr) ++*renamed;
+      return;
+    }
+  }
   // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
   // lose their leading zero.
-  std::string_view written(out.data() + packageStart, out.size() - packageStart);
   if (written.size() >= 4 && written.substr(0, 3) == "DIL" && written[3] >= '0' && written[3] <= '9') {
     out[packageStart + 2] = 'P';
   }
@@ -251,7 +263,7 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     while (!(line = lines.Next()).empty()) {
       PartRecord part = SplitPartRecord(line);
       std::size_t start = out.size();
-      AppendPartLine(part, out);
+      AppendPartLine(part, out, options.footprints, &stats.renamedFootprints);
       if (checks) checks->Part(part, lines.LineNumber(), out.size() - start);
       out.Append(kCrLf);
       ++stats.parts;

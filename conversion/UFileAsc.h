@@ -16,6 +16,8 @@
 
 namespace korvane {
 
+class FootprintTable;
+
 // Record rewriting. Each raises ConversionError (kind Record) with its fixed
 // text when the line lacks what it needs.
 std::string ConvertPartLine(std::string line);  // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8"
@@ -44,6 +46,9 @@ struct ConversionOptions {
   // Whether the netlist checks watch the conversion and fill `warnings`.
   // They never change the text; off is for measuring what they cost.
   bool checks = true;
+  // The user's names for packages (UFootprintTable.h); a package a rule
+  // matches takes the rule's name instead of the built-in renaming.
+  const FootprintTable* footprints = nullptr;
 };
 
 // In-memory conversion: the whole destination text for the given source

@@ -1,5 +1,6 @@
 #include "UKorvane.h"
 
+#include "UFootprintTable.h"
 #include "UPath.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
@@ -8,6 +9,16 @@
 namespace {
 
 std::string Text(std::string_view text) { return std::string(text); }
+
+// A bad footprint table, as the converter says it: the fixed message alone
+// would send the user to a netlist that is fine.
+std::string TableErrorLine(const korvane::ConversionError& error) {
+  std::string line = korvane::TextForDisplay(error.file()) + ":";
+  if (error.line() != 0) line += std::to_string(error.line()) + ":";
+  line += " erreur : " + error.detail();
+  if (!error.excerpt().empty()) line += " : \xC2\xAB " + error.excerpt() + " \xC2\xBB";
+  return line;
+}
 
 }  // namespace
 
@@ -18,7 +29,7 @@ TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert)
       convert_(std::move(convert)) {
   if (!convert_) {
     convert_ = [](const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
-      return korvane::ConvertNetlist(sourcePath, outcome);
+      return korvane::ConvertNetlistWithFootprints(sourcePath, outcome);
     };
   }
 }
@@ -90,12 +101,20 @@ void TForm1::Button2Click() {
   korvane::ConversionOutcome outcome;
   const bool ok = convert_(path, &outcome);
   if (!ok) {
-    view_.ShowConversionFailed(
-        applicationTitle_, korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage));
+    std::string message = korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage);
+    if (outcome.error && outcome.error->kind() == korvane::ConversionErrorKind::FootprintTable) {
+      message += "\n\r" + TableErrorLine(*outcome.error);
+    }
+    view_.ShowConversionFailed(applicationTitle_, message);
   }
   SetButton2Enabled(!ok);
   state_ = ok ? TForm1State::Converted : TForm1State::Ready;
-  SetStatusText(shown + Text(Form1Texts::StatusConverted));
+  std::string status = shown + Text(Form1Texts::StatusConverted);
+  if (ok && outcome.stats.renamedFootprints != 0) {
+    status += Text(Form1Texts::StatusRenamedSeparator) +
+              korvane::RenamedFootprintsText(outcome.stats.renamedFootprints);
+  }
+  SetStatusText(status);
   // A result that silently lost connections must not look like a success.
   if (ok && !outcome.stats.warnings.empty()) {
     view_.ShowWarnings(Text(Form1Texts::WarningsTitle),

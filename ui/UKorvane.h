@@ -66,6 +66,8 @@ inline constexpr std::string_view StatusChooseSource = "Selectionner le fichier 
 inline constexpr std::string_view StatusClickConvert = "Cliquer sur le bouton \"Traitement\"";
 inline constexpr std::string_view StatusConverting = "Traitement en cours de ";
 inline constexpr std::string_view StatusConverted = " trait\xC3\xA9";
+// After " traité" when a footprint table renamed parts, before their count.
+inline constexpr std::string_view StatusRenamedSeparator = " \xE2\x80\x94 ";
 inline constexpr std::string_view ReplaceTitle = "Information";
 inline constexpr std::string_view ReplaceQuestion = "Voulez vous remplacer le fichier :\n\r";
 inline constexpr std::string_view WarningsTitle = "Attention";
@@ -114,7 +116,8 @@ enum class TForm1State { WaitingForSource, Ready, Converted };
 
 class TForm1 {
  public:
-  // The conversion the window runs: korvane::ConvertNetlist.
+  // The conversion the window runs: korvane::ConvertNetlistWithFootprints,
+  // with the board's and the user's footprint tables.
   using TConvert =
       std::function<bool(const std::string& sourcePath, korvane::ConversionOutcome* outcome)>;
 

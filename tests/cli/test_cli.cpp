@@ -143,11 +143,12 @@ void RunRows(const std::vector<Row>& rows) {
     Files expected = row.before;
     for (const auto& [name, bytes] : row.after) expected[name] = bytes;
     Files found;
-    for (const std::string& name : dir.Names()) {
-      if (std::filesystem::is_directory(dir.Path(name))) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+      if (entry.is_directory()) {
         found[name + "/"] = "";
       } else {
-        found[name] = ReadFile(dir.Path(name));
+        found[name] = ReadFile(entry.path().string());
       }
     }
     EXPECT_EQ(found, expected);
@@ -291,6 +292,134 @@ TEST(Cli, WarningsAndStrict) {
        {{"--strict", "demo.sdf"}}, 1, "", "demo.sdf" + warning + "demo.sdf" + refused, {}},
       {"--strict to standard output writes nothing there", {}, {{"--strict", "-"}, demo}, 1, "",
        input + warning + input + refused, {}},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kBoardTable = "ISIS;PADS\r\nRES40;RES400\r\nDIL08;SO8\r\n";
+const std::string kToBoard = "board.sdf \xE2\x86\x92 board.asc";
+const std::string kBoardCounts = " (2 composants, 2 nets, 0 avertissement";
+
+// kBoardAsc with the two parts' footprints as a table names them.
+std::string BoardAscWith(const std::string& res40, const std::string& dil08) {
+  std::string asc = kBoardAsc;
+  asc.replace(asc.find("@RES40") + 1, 5, res40);
+  asc.replace(asc.find("@DIP8") + 1, 4, dil08);
+  return asc;
+}
+const std::string kBoardRenamedAsc = BoardAscWith("RES400", "SO8");
+
+TEST(Cli, FootprintTables) {
+  RunRows({
+      {"the board's table, beside the netlist", {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}},
+       {{"board.sdf"}}, 0,
+       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par korvane-empreintes.csv)\n", "",
+       {{"board.asc", kBoardRenamedAsc}}},
+      {"--no-footprints: none", {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}},
+       {{"--no-footprints", "board.sdf"}}, 0, kToBoard + kBoardDone, "", {{"board.asc", kBoardAsc}}},
+      {"--footprints FILE instead of the board's",
+       {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}, {"lib.csv", "RES40;R-400\n"}},
+       {{"--footprints", "lib.csv", "board.sdf"}}, 0,
+       kToBoard + kBoardCounts + ", 1 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "",
+       {{"board.asc", BoardAscWith("R-400", "DIP8")}}},
+      {"a table that renames nothing is still named", {{"board.sdf", kBoard}, {"lib.csv", "ISIS;PADS\n"}},
+       {{"--footprints=lib.csv", "board.sdf"}}, 0,
+       kToBoard + kBoardCounts + ", 0 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
+      {"a subfolder's netlist takes its own folder's table",
+       {{"sub/", ""}, {"sub/board.sdf", kBoard}, {"sub/korvane-empreintes.csv", kBoardTable},
+        {"korvane-empreintes.csv", "RES40;WRONG\n"}},
+       {{"sub/board.sdf"}}, 0,
+       "sub/board.sdf \xE2\x86\x92 sub/board.asc" + kBoardCounts +
+           ", 2 empreintes renomm\xC3\xA9" "es par sub/korvane-empreintes.csv)\n",
+       "", {{"sub/board.asc", kBoardRenamedAsc}}},
+      {"standard input has no folder, so no board's table",
+       {{"korvane-empreintes.csv", kBoardTable}}, {{"-"}, kBoard}, 0, kBoardAsc,
+       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+      {"a bad row: the table and its line named, the old file kept",
+       {{"board.sdf", kBoard}, {"board.asc", "old"}, {"korvane-empreintes.csv", "ISIS;PADS\r\nRES40;RES 400\r\n"}},
+       {{"board.sdf"}}, 1, "",
+       "korvane-empreintes.csv:2: erreur : le nom PADS \xC2\xAB RES 400 \xC2\xBB contient une espace : un lecteur "
+       "PADS le coupe : \xC2\xAB RES40;RES 400 \xC2\xBB\n",
+       {}},
+      {"a bad table writes nothing to standard output",
+       {{"board.sdf", kBoard}, {"korvane-empreintes.csv", "RES40\n"}}, {{"board.sdf", "-o", "-"}}, 1, "",
+       "korvane-empreintes.csv:1: erreur : ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS : "
+       "\xC2\xAB RES40 \xC2\xBB\n",
+       {}},
+      {"a named table that cannot be read: nothing is converted", {{"a.sdf", kBoard}, {"b.sdf", kBoard}},
+       {{"--footprints", "missing.csv", "a.sdf", "b.sdf"}}, 1, "",
+       "missing.csv: erreur : impossible d'ouvrir la table d'empreintes : fichier ou dossier introuvable\n", {}},
+      {"--footprints and --no-footprints", {{"board.sdf", kBoard}},
+       {{"--footprints", "t.csv", "--no-footprints", "board.sdf"}}, 2, "",
+       "korvane-convert : \xC2\xAB --footprints \xC2\xBB et \xC2\xAB --no-footprints \xC2\xBB s'excluent\n" + kTryHelp,
+       {}},
+      {"--footprints without its file", {}, {{"board.sdf", "--footprints"}}, 2, "",
+       "korvane-convert : l'option \xC2\xAB --footprints \xC2\xBB demande un nom de fichier\n" + kTryHelp, {}},
+  });
+}
+
+// The user's table, in a folder of its own named by XDG_CONFIG_HOME.
+TEST(Cli, TheUsersFootprintTable) {
+  ScratchDir config;
+  std::filesystem::create_directories(config.Path("korvane"));
+  config.Write("korvane/empreintes.csv", "RES40;R-USER\r\nCAP10;C10\r\nDIL08;SO8\r\n");
+  const std::string user = config.Path("korvane/empreintes.csv");
+  const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config.path()};
+  RunRows({
+      {"the user's table alone", {{"board.sdf", kBoard}}, {{"board.sdf"}, {}, Stdout::Captured, env}, 0,
+       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par " + user + ")\n", "",
+       {{"board.asc", BoardAscWith("R-USER", "SO8")}}},
+      {"the board's rule wins for RES40, the user's DIL08 applies",
+       {{"board.sdf", kBoard}, {"korvane-empreintes.csv", "RES40;RES400\r\n"}},
+       {{"board.sdf"}, {}, Stdout::Captured, env}, 0,
+       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par korvane-empreintes.csv et " + user +
+           ")\n",
+       "", {{"board.asc", kBoardRenamedAsc}}},
+      {"--footprints leaves the user's table out too", {{"board.sdf", kBoard}, {"lib.csv", "CAP10;C\n"}},
+       {{"--footprints", "lib.csv", "board.sdf"}, {}, Stdout::Captured, env}, 0,
+       kToBoard + kBoardCounts + ", 0 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
+  });
+}
+
+TEST(Cli, ListFootprints) {
+  const std::string sdf =
+      "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n*PARTLIST,6\r\nR1,RES,10k,EID=6,PACKAGE=RES40,PINSWAP=\"1,2\"\r\n"
+      "R2,RES,1k,PACKAGE=RES40\r\nU1,CA3140,CA3140,PACKAGE=DIL08\r\nU2,4011,4011,PACKAGE=DIL14\r\n"
+      "C1,CAP,1u,PACKAGE=ELEC-RAD10\r\nP1,PROBE,x,PRIMTYPE=PROBE\r\n\r\n*NETLIST,0\r\n";
+  const std::string table = "ISIS;PADS\r\nELEC-RAD*;CAPPR-*\r\nDIL08;SO8\r\n";
+  const std::string lines =
+      "DIL08\t1\tSO8\tkorvane-empreintes.csv:3\n"
+      "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+      "ELEC-RAD10\t1\tCAPPR-10\tkorvane-empreintes.csv:2\n"
+      "RES40\t2\tRES40\n";
+  const std::string refused =
+      "board.sdf:8: attention : ligne de composant sans deux virgules et \xC2\xAB PACKAGE= \xC2\xBB : la "
+      "conversion la refuse\n";
+  RunRows({
+      {"each package, its parts, its name and the rule that gives it, sorted",
+       {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}}, {{"--list-footprints", "board.sdf"}}, 0, lines,
+       refused, {}},
+      {"without a table, only the built-in rule", {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}},
+       {{"--no-footprints", "--list-footprints=board.sdf"}}, 0,
+       "DIL08\t1\tDIP8\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+       "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+       "ELEC-RAD10\t1\tELEC-RAD10\nRES40\t2\tRES40\n",
+       refused, {}},
+      {"not a netlist", {{"x.sdf", "hello\n"}}, {{"--list-footprints", "x.sdf"}}, 1, "",
+       "x.sdf: erreur : fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS\n",
+       {}},
+      {"a bad table", {{"board.sdf", sdf}, {"korvane-empreintes.csv", "A;B;C\n"}},
+       {{"--list-footprints", "board.sdf"}}, 1, "",
+       "korvane-empreintes.csv:1: erreur : plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS : "
+       "\xC2\xAB A;B;C \xC2\xBB\n",
+       {}},
+      {"it converts nothing", {{"board.sdf", sdf}}, {{"--list-footprints", "board.sdf", "board.sdf"}}, 2, "",
+       "korvane-convert : \xC2\xAB --list-footprints \xC2\xBB ne convertit rien : ni FICHIER \xC3\xA0 convertir, ni "
+       "\xC2\xAB -o \xC2\xBB\n" + kTryHelp,
+       {}},
   });
 }
 

@@ -2,12 +2,14 @@
 # The real window program under a bare X server (no window manager), started
 # with a netlist as its argument: it must convert it by itself. Waits a
 # bounded time for the result, compares its bytes, then ends the program it
-# started, and that one only.
-#   end_to_end.sh KORVANE SOURCE.sdf EXPECTED.asc
+# started, and that one only. With TABLE, the netlist's folder holds it as
+# its footprint table (korvane-empreintes.csv), which the window must find.
+#   end_to_end.sh KORVANE SOURCE.sdf EXPECTED.asc [TABLE]
 set -u
 korvane=$1
 source=$2
 expected=$3
+table=${4:-}
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "end_to_end: xvfb-run is missing (Debian package xvfb)" >&2
@@ -33,6 +35,9 @@ mkdir "$work/mes cartes & co"
 netlist="$work/mes cartes & co/carte.sdf"
 result="$work/mes cartes & co/carte.asc"
 cp "$source" "$netlist"
+if [ -n "$table" ]; then cp "$table" "$work/mes cartes & co/korvane-empreintes.csv"; fi
+# No user's footprint table from whoever runs the tests.
+export XDG_CONFIG_HOME="$work/config"
 
 QT_QPA_PLATFORM=xcb xvfb-run -a \
   sh -c 'echo $$ >"$1"; exec "$2" "$3"' sh "$pidfile" "$korvane" "$netlist" \

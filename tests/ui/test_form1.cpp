@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <optional>
@@ -16,9 +18,11 @@
 #endif
 
 #include "FakeView.h"
+#include "UFootprintTable.h"
 #include "UKorvane.h"
 #include "UPath.h"
 #include "UPlatform.h"
+#include "UWindowRules.h"
 
 namespace {
 
@@ -514,5 +518,105 @@ INSTANTIATE_TEST_SUITE_P(Form1, NotUtf8, ::testing::Values("command line", "dial
                            return name;
                          });
 #endif
+
+}  // namespace
+
+namespace {
+
+// The footprint tables: what the window says of them.
+struct RenamedRow {
+  const char* why;
+  bool ok;
+  std::size_t renamed;
+  std::string suffix;  // after " traité"
+};
+
+TEST(Form1, TheStatusCountsTheRenamedFootprints) {
+  const RenamedRow rows[] = {
+      {"nothing renamed: the usual text", true, 0, ""},
+      {"one part", true, 1, " \xE2\x80\x94 1 empreinte renomm\xC3\xA9" "e"},
+      {"four parts", true, 4, " \xE2\x80\x94 4 empreintes renomm\xC3\xA9" "es"},
+      {"a failure renames nothing", false, 4, ""},
+  };
+  for (const RenamedRow& row : rows) {
+    SCOPED_TRACE(row.why);
+    ScratchDir dir;
+    const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+    Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
+      outcome->stats.renamedFootprints = row.renamed;
+      outcome->stats.warnings = Warnings(1);
+      if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::Record, "x");
+      return row.ok;
+    });
+    w.form.ChooseSource(source);
+    w.form.Button2Click();
+    EXPECT_EQ(w.view.status, source + kConverted + row.suffix);
+    // The warnings come after the whole status line.
+    ASSERT_EQ(w.view.boxes.size(), 1u);
+    EXPECT_EQ(w.view.boxes[0].statusWhileOpen, row.ok ? source + kConverted + row.suffix : kConverting + source);
+  }
+}
+
+TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
+    korvane::ConversionError error(korvane::ConversionErrorKind::FootprintTable, "x", "nom PADS vide", 2);
+    error.setFile("korvane-empreintes.csv");
+    error.setExcerpt("RES40;");
+    outcome->error = error;
+    return false;
+  });
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].text,
+            kFailedText + "\n\rkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+}
+
+// The window's own conversion finds the board's table and the user's, as
+// the converter does without options.
+void SetUserFolder(const std::string& folder) {
+#ifdef _WIN32
+  _putenv_s("APPDATA", folder.c_str());
+#else
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+#endif
+}
+
+TEST(Form1, FindsTheBoardsAndTheUsersFootprintTables) {
+  ScratchDir dir;
+  const std::string userFolder = dir.Folder("config");
+  SetUserFolder(userFolder);
+  const std::string userTable = korvane::UserFootprintTablePath();
+  ASSERT_EQ(userTable.rfind(userFolder, 0), 0u);
+  std::filesystem::create_directories(std::filesystem::path(userTable).parent_path());
+  std::ofstream(std::filesystem::path(userTable), std::ios::binary) << "ISIS;PADS\r\nRES40;R-USER\r\nDIL08;SO8\r\n";
+  dir.Write("korvane-empreintes.csv", "ISIS;PADS\r\nRES40;RES400\r\n");
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w;
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  EXPECT_EQ(w.view.status, source + kConverted + " \xE2\x80\x94 2 empreintes renomm\xC3\xA9" "es");
+  std::string expected = Golden("clean.asc");
+  expected.replace(expected.find("@RES40"), 6, "@RES400");
+  expected.replace(expected.find("@DIP8"), 5, "@SO8");
+  EXPECT_EQ(ReadFile(dir.Path("alim.asc")), expected);
+
+  // A bad row stops the next conversion, and the box names it.
+  dir.Write("korvane-empreintes.csv", "ISIS;PADS\r\nRES40;RES 400\r\n");
+  w.view.replaceAnswers.push_back(true);  // the destination exists now
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  ASSERT_FALSE(w.view.boxes.empty());
+  EXPECT_EQ(w.view.boxes.back().kind, "failed");
+  EXPECT_NE(w.view.boxes.back().text.find(korvane::TextForDisplay(dir.Path("korvane-empreintes.csv")) +
+                                          ":2: erreur : le nom PADS"),
+            std::string::npos)
+      << w.view.boxes.back().text;
+  EXPECT_EQ(ReadFile(dir.Path("alim.asc")), expected);
+  SetUserFolder(dir.Path("none"));
+}
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvane-convert.exe under wine, as a user runs it: the shipped example, the
 # worked example and a net only CompareStringA orders so, converted byte for
-# byte; names with "é" and a CJK character; messages and exit codes. One wine
+# byte; names with "é" and a CJK character; messages and exit codes; the
+# footprint tables, the user's in %APPDATA%. One wine
 # process per run, many files per run. Needs the session scripts/wine.sh makes.
 #   convert.sh WINE KORVANE-CONVERT.EXE SOURCE-TREE
 set -euo pipefail
@@ -127,5 +128,32 @@ rc=0
 [[ $(sed -n 1p err) == "korvane-convert : option inconnue « --bogus »" ]] ||
   fail "usage error: $(sed -n 1p err)"
 [[ ! -s out ]] || fail "usage error printed on stdout"
+
+# Footprint tables: the board's beside the netlist, and the user's in
+# %APPDATA%\Korvane, where wine's session has it; for one ISIS name the
+# board's rule wins, the user's others apply.
+appdata=$("$wine" cmd.exe /c 'echo %APPDATA%' | tr -d '\r')
+user_dir=$("$wine" winepath.exe -u "$appdata\\Korvane" | tr -d '\r')
+mkdir -p "$user_dir" tables
+printf 'ISIS;PADS\r\nDIL14;SOIC-14\r\nELEC-RAD*;CAPPR-*\r\n' >"$user_dir/empreintes.csv"
+printf 'DIL14;DIP-14\r\n' >tables/korvane-empreintes.csv
+cp demo.sdf tables/demo.sdf
+rc=0
+"$wine" "$exe" tables/demo.sdf >out 2>err || rc=$?
+((rc == 0)) || fail "footprint tables: exit status $rc"
+sed -e 's/@DIP14/@DIP-14/' -e 's/@ELEC-RAD10/@CAPPR-10/' "$tree/examples/demo.asc" >demo-tables.asc
+same tables/demo.asc demo-tables.asc
+printf '%s\n' "tables/demo.sdf → tables/demo.asc (9 composants, 7 nets, 1 avertissement, 2 empreintes renommées par tables/korvane-empreintes.csv et $appdata\\Korvane\\empreintes.csv)" >out.expected
+same out out.expected
+# A bad row of the user's table: named, and nothing written.
+printf 'ISIS;PADS\r\nDIL14;SOIC 14\r\n' >"$user_dir/empreintes.csv"
+rm tables/demo.asc
+rc=0
+"$wine" "$exe" tables/demo.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "bad footprint table: exit status $rc"
+[[ ! -e tables/demo.asc ]] || fail "bad footprint table: tables/demo.asc written"
+grep -Fq "$appdata\\Korvane\\empreintes.csv:2: erreur : le nom PADS « SOIC 14 » contient une espace" err ||
+  fail "bad footprint table: $(cat err)"
+rm -r "$user_dir"
 
 exit $status

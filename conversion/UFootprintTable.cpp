@@ -1,0 +1,329 @@
+#include "UFootprintTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "ULineReader.h"
+#include "UPlatform.h"
+#include "USdfRecords.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kBadTable = "Bad footprint table";
+
+std::string Quoted(std::string_view name) { return "\xC2\xAB " + QuoteLine(name) + " \xC2\xBB"; }
+
+[[noreturn]] void TableError(const std::string& table, std::size_t line, std::string detail,
+                             std::string_view excerpt = {}) {
+  ConversionError error(ConversionErrorKind::FootprintTable, kBadTable, std::move(detail), line);
+  error.setFile(table);
+  if (!excerpt.empty()) error.setExcerpt(QuoteLine(excerpt));
+  throw error;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A cell as a spreadsheet writes it: blanks around it dropped, and, when it
+// is all in double quotes (the "quote every text cell" export), those quotes
+// removed and doubled ones made single.
+std::string Cell(std::string_view text) {
+  text = Trim(text);
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::string(text);
+  std::string cell;
+  text = text.substr(1, text.size() - 2);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    cell += text[k];
+    if (text[k] == '"' && k + 1 < text.size() && text[k + 1] == '"') ++k;
+  }
+  return cell;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// Why a PADS reader would not read `name` as one decal name, or null.
+const char* CutByReader(std::string_view name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') return "une espace";
+    if (byte == '\t') return "une tabulation";
+    if (byte < 0x20 || byte == 0x7F) return "un caract\xC3\xA8re de contr\xC3\xB4le";
+    if (byte == '@') return "\xC2\xAB @ \xC2\xBB";
+  }
+  return nullptr;
+}
+
+// Windows-1252 bytes 0x80 to 0x9F as Unicode; 0 where the code page has
+// none. The bytes above are Latin-1.
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The code point of the well-formed UTF-8 sequence at `at` and its length;
+// length 0 when it is not one.
+std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.size() - at < length) return {0, 0};
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(1) < low || byte(1) > high) return {0, 0};
+  std::uint32_t c = lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  return {c, length};
+}
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = DecodeUtf8(text, at).second;
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// UTF-8 `text` in Windows-1252, or nothing when a character has no byte there.
+std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = DecodeUtf8(text, at);
+    at += length;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const std::uint16_t* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+    if (c == 0 || found == std::end(kCp1252High)) return std::nullopt;
+    out += static_cast<char>(0x80 + (found - std::begin(kCp1252High)));
+  }
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void FootprintTable::Add(FootprintRule rule, std::string_view line) {
+  Rules& rules = rule.prefix ? prefixes_ : exact_;
+  auto [at, added] = rules.try_emplace(rule.isis, rule);
+  if (added) {
+    if (rule.prefix) longestPrefix_ = std::max(longestPrefix_, rule.isis.size());
+    return;
+  }
+  const FootprintRule& earlier = at->second;
+  if (earlier.pads == rule.pads && earlier.carriesRest == rule.carriesRest) return;
+  TableError(rule.table, rule.line,
+             Quoted(rule.isis + (rule.prefix ? "*" : "")) + " a d\xC3\xA9j\xC3\xA0 le nom " +
+                 Quoted(earlier.pads + (earlier.carriesRest ? "*" : "")) + " ligne " +
+                 std::to_string(earlier.line),
+             line);
+}
+
+FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& name) {
+  FootprintTable table;
+  table.names_.push_back(name);
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    TableError(name, 0, "table en UTF-16 : enregistrez-la en CSV (UTF-8 ou ANSI)");
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  // A table written in UTF-8 also names packages as ISIS spells them, in
+  // Windows-1252: each non-ASCII rule gets that spelling too.
+  const bool utf8 = !IsAscii(bytes) && IsUtf8(bytes);
+
+  bool firstRow = true;
+  std::size_t number = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    // CR LF, LF or CR end a line.
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    std::string_view line = bytes.substr(at, end == std::string_view::npos ? end : end - at);
+    at = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end != std::string_view::npos && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    ++number;
+
+    if (line.find('\0') != std::string_view::npos) TableError(name, number, "ce n'est pas un fichier texte");
+    std::string_view text = Trim(line);
+    if (text.empty() || text.front() == '#') continue;
+    std::vector<std::string> cells;
+    for (std::size_t from = 0;;) {
+      std::size_t semicolon = text.find(';', from);
+      cells.push_back(Cell(text.substr(from, semicolon == std::string_view::npos ? semicolon : semicolon - from)));
+      if (semicolon == std::string_view::npos) break;
+      from = semicolon + 1;
+    }
+    // A spreadsheet's empty row: nothing but separators.
+    if (std::all_of(cells.begin(), cells.end(), [](const std::string& cell) { return cell.empty(); })) continue;
+    const bool header = firstRow && cells.size() == 2 && EqualsIgnoringAsciiCase(cells[0], "ISIS") &&
+                        EqualsIgnoringAsciiCase(cells[1], "PADS");
+    firstRow = false;
+    if (header) continue;
+
+    if (cells.size() == 1) TableError(name, number, "ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS", line);
+    if (cells.size() > 2) {
+      TableError(name, number, "plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS", line);
+    }
+    FootprintRule rule;
+    rule.table = name;
+    rule.line = number;
+    rule.isis = cells[0];
+    rule.pads = cells[1];
+    if (rule.isis.empty()) TableError(name, number, "nom ISIS vide", line);
+    if (rule.pads.empty()) TableError(name, number, "nom PADS vide", line);
+    rule.prefix = rule.isis.back() == '*';
+    if (rule.prefix) rule.isis.pop_back();
+    if (rule.isis.find('*') != std::string::npos) {
+      TableError(name, number, "\xC2\xAB * \xC2\xBB ne peut que terminer le nom ISIS", line);
+    }
+    rule.carriesRest = rule.pads.back() == '*';
+    if (rule.carriesRest) rule.pads.pop_back();
+    if (rule.pads.find('*') != std::string::npos) {
+      TableError(name, number, "\xC2\xAB * \xC2\xBB ne peut que terminer le nom PADS", line);
+    }
+    if (rule.carriesRest && !rule.prefix) {
+      TableError(name, number,
+                 "un nom PADS en \xC2\xAB * \xC2\xBB demande un nom ISIS en \xC2\xAB * \xC2\xBB", line);
+    }
+    if (const char* cut = CutByReader(rule.pads)) {
+      TableError(name, number,
+                 "le nom PADS " + Quoted(cells[1]) + " contient " + cut + " : un lecteur PADS le coupe",
+                 line);
+    }
+
+    std::optional<FootprintRule> ansi;
+    if (utf8 && !IsAscii(rule.isis)) {
+      if (std::optional<std::string> isis = Utf8ToWindows1252(rule.isis)) {
+        ansi = rule;
+        ansi->isis = *isis;
+        if (std::optional<std::string> pads = Utf8ToWindows1252(rule.pads)) ansi->pads = *pads;
+      }
+    }
+    table.Add(std::move(rule), line);
+    if (ansi) table.Add(std::move(*ansi), line);
+  }
+  return table;
+}
+
+void FootprintTable::MergeOver(const FootprintTable& lower) {
+  for (const auto& [isis, rule] : lower.exact_) exact_.try_emplace(isis, rule);
+  for (const auto& [isis, rule] : lower.prefixes_) prefixes_.try_emplace(isis, rule);
+  longestPrefix_ = std::max(longestPrefix_, lower.longestPrefix_);
+  names_.insert(names_.end(), lower.names_.begin(), lower.names_.end());
+}
+
+std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package) const {
+  if (auto exact = exact_.find(package); exact != exact_.end()) {
+    return FootprintRename{exact->second.pads, &exact->second};
+  }
+  if (prefixes_.empty()) return std::nullopt;
+  for (std::size_t length = std::min(package.size(), longestPrefix_) + 1; length-- > 0;) {
+    auto prefix = prefixes_.find(package.substr(0, length));
+    if (prefix == prefixes_.end()) continue;
+    const FootprintRule& rule = prefix->second;
+    FootprintRename rename{rule.pads, &rule};
+    if (rule.carriesRest) rename.name += package.substr(length);
+    return rename;
+  }
+  return std::nullopt;
+}
+
+std::string RenamedFootprintsText(std::size_t count) {
+  return std::to_string(count) + (count >= 2 ? " empreintes renomm\xC3\xA9" "es" : " empreinte renomm\xC3\xA9" "e");
+}
+
+std::string BoardFootprintTablePath(const std::string& netlistPath) {
+  std::size_t cut = netlistPath.find_last_of(PathSeparators());
+  std::string folder = cut == std::string::npos ? std::string() : netlistPath.substr(0, cut + 1);
+  return folder + std::string(kBoardFootprintTableName);
+}
+
+FootprintTable LoadFootprintTable(const std::string& path) {
+  return FootprintTable::Parse(ReadFootprintTableFile(path, kFootprintTableLimit), path);
+}
+
+std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath) {
+  std::optional<FootprintTable> tables;
+  if (!netlistPath.empty()) {
+    std::string board = BoardFootprintTablePath(netlistPath);
+    if (IsExistingFile(board)) tables = LoadFootprintTable(board);
+  }
+  std::string user = UserFootprintTablePath();
+  if (!user.empty() && IsExistingFile(user)) {
+    FootprintTable users = LoadFootprintTable(user);
+    if (tables) {
+      tables->MergeOver(users);
+    } else {
+      tables = std::move(users);
+    }
+  }
+  return tables;
+}
+
+bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome) {
+  ConversionOutcome local;
+  ConversionOutcome& result = outcome ? *outcome : local;
+  result = ConversionOutcome{};
+  ConversionStats counted;
+  result.error = CatchConversionError([&] {
+    std::optional<FootprintTable> tables = FindFootprintTables(sourcePath);
+    ConversionOptions options;
+    options.footprints = tables ? &*tables : nullptr;
+    ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted, options);
+  });
+  if (result.error) return false;
+  result.stats = std::move(counted);
+  return true;
+}
+
+PartListPackages ReadPartListPackages(LineReader& lines) {
+  std::string_view line;
+  for (;;) {
+    if (!lines.Next(line)) {
+      throw ConversionError(ConversionErrorKind::FileType, kBadFileType,
+                            "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+    }
+    if (line.find("*PARTLIST") != std::string_view::npos) break;
+  }
+  PartListPackages result;
+  std::map<std::string, std::size_t, std::less<>> counts;
+  // The package as the conversion takes it, split by the converter's own
+  // rules; a record it would refuse is told apart.
+  while (lines.Next(line) && !line.empty()) {
+    PartRecord part;
+    try {
+      part = SplitPartRecord(line);
+    } catch (const ConversionError&) {
+      result.refused.push_back(lines.LineNumber());
+      continue;
+    }
+    std::string package(line.substr(part.package, part.packageEnd - part.package));
+    // The record's first comma reads as a space there.
+    if (part.package <= part.first && part.first < part.packageEnd) package[part.first - part.package] = ' ';
+    ++counts[package];
+  }
+  for (auto& [package, parts] : counts) result.packages.push_back({package, parts});
+  return result;
+}
+
+}  // namespace korvane
