@@ -118,7 +118,7 @@ void TForm1::Button2Click() {
   // A result that silently lost connections must not look like a success.
   if (ok && !outcome.stats.warnings.empty()) {
     view_.ShowWarnings(Text(Form1Texts::WarningsTitle),
-                       korvane::WarningsMessage(outcome.stats.warnings));
+                       korvane::WarningsMessage(korvane::DestinationPath(path), outcome.stats.warnings));
   }
 }
 

@@ -155,11 +155,14 @@ std::string MessageLinesForDisplay(std::string text) {
   return text;
 }
 
-std::string WarningsMessage(const std::vector<ConversionWarning>& warnings) {
-  std::string text;
+std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings) {
+  // A box that only lists faults reads as a failure: it says first that the
+  // file is there.
+  std::string_view name = destination.substr(destination.find_last_of(PathSeparators()) + 1);
+  std::string text = "« " + TextForDisplay(name) + " » a été écrit, mais :";
   const std::size_t listed = std::min(warnings.size(), kWarningsListed);
   for (std::size_t i = 0; i < listed; ++i) {
-    if (i > 0) text += "\n\r";
+    text += "\n\r";
     const ConversionWarning& warning = warnings[i];
     // A warning about the whole file has no line of its own.
     if (warning.line != 0) text += "ligne " + std::to_string(warning.line) + " : ";

@@ -56,9 +56,11 @@ bool HasGraphicalDisplay(const char* platform, const char* display, const char* 
 // How many warnings the window lists before it only counts the rest.
 inline constexpr std::size_t kWarningsListed = 20;
 
-// The text of the box after a conversion with warnings: one "ligne N : TEXT"
-// per warning, the first kWarningsListed of them, then how many more; lines
-// joined as the program's messages are (LF CR).
-std::string WarningsMessage(const std::vector<ConversionWarning>& warnings);
+// The text of the box after a conversion with warnings: first that the file
+// at `destination` was written all the same ("« alim.asc » a été écrit,
+// mais :"), then one "ligne N : TEXT" per warning, the first
+// kWarningsListed of them, then how many more; lines joined as the
+// program's messages are (LF CR).
+std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings);
 
 }  // namespace korvane

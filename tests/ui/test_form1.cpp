@@ -246,11 +246,13 @@ std::vector<korvane::ConversionWarning> Warnings(std::size_t count) {
   return warnings;
 }
 
+// The box says first that the file was written.
+const std::string kWritten = "« alim.asc » a été écrit, mais :";
+
 std::string WarningLines(std::size_t count) {
-  std::string text;
+  std::string text = kWritten;
   for (std::size_t i = 1; i <= count; ++i)
-    text += (i > 1 ? "\n\r" : "") + std::string("ligne ") + std::to_string(i * 10) +
-            " : avertissement " + std::to_string(i);
+    text += "\n\rligne " + std::to_string(i * 10) + " : avertissement " + std::to_string(i);
   return text;
 }
 
@@ -304,17 +306,17 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertRow{"success", true, {}, {}, ""},
         ConvertRow{"failure", false, {}, {"failed"}, ""},
         ConvertRow{"failure with warnings: only the error", false, Warnings(2), {"failed"}, ""},
-        ConvertRow{"one warning", true, Warnings(1), {"warnings"}, "ligne 10 : avertissement 1"},
+        ConvertRow{"one warning", true, Warnings(1), {"warnings"}, WarningLines(1)},
         ConvertRow{"a warning about the whole file has no line",
                    true,
                    {{0, "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"}},
                    {"warnings"},
-                   "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
+                   kWritten + "\n\rle fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
         ConvertRow{"a text that is not UTF-8 is shown, not passed on",
                    true,
                    {{3, "net \xAB TRIG\xE9 \xBB"}},
                    {"warnings"},
-                   "ligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
+                   kWritten + "\n\rligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
         ConvertRow{"twenty: all listed", true, Warnings(20), {"warnings"}, WarningLines(20)},
         ConvertRow{"twenty-one: one more counted", true, Warnings(21), {"warnings"},
                    WarningLines(20) + "\n\r\xE2\x80\xA6 et 1 autre avertissement"},

@@ -610,9 +610,10 @@ void TestWindow::warningsBox() {
   QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
   QCOMPARE(box.statusWhileOpen, source + QStringLiteral(" traité"));
   const QStringList lines = box.text.split(u'\n');
-  QCOMPARE(lines.size(), 21);
-  QCOMPARE(lines.first(), QStringLiteral("ligne 1 : avertissement 1"));
-  QCOMPARE(lines.at(19), QStringLiteral("ligne 20 : avertissement 20"));
+  QCOMPARE(lines.size(), 22);
+  QCOMPARE(lines.first(), QStringLiteral("« alim.asc » a été écrit, mais :"));
+  QCOMPARE(lines.at(1), QStringLiteral("ligne 1 : avertissement 1"));
+  QCOMPARE(lines.at(20), QStringLiteral("ligne 20 : avertissement 20"));
   QCOMPARE(lines.last(), QStringLiteral("… et 5 autres avertissements"));
   QVERIFY(!box.text.contains(u'\r'));
   expectState(form, source, destination, false, source + QStringLiteral(" traité"));
