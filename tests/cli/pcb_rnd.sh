@@ -22,10 +22,13 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
 
-# The connections of an SDF netlist, "NET REF PIN" a line, from its net list:
+# The connections of an SDF netlist, "NET REF-PIN" a line, from its net list:
 # a header, then records up to an empty line; a record with one comma (a
 # terminal) connects nothing. Read here on its own, not with the converter's
-# code. A pin listed twice in a net is one connection.
+# code. A pin listed twice in a net is one connection. pcb-rnd names a
+# terminal "REF-PIN" and splits that name at its first "-" when it writes it
+# out (C12-A pin 1 comes back as C12 pin A-1): both sides are compared as
+# that one name.
 sdf_connections() {
   awk '{ sub(/\r$/, "") }
        /^\*NETLIST/ { inNets = 1; header = 1; next }
@@ -33,7 +36,7 @@ sdf_connections() {
        header { if (index($0, "*")) exit; name = substr($0, 1, index($0, ",") - 1); header = 0; next }
        $0 == "" { header = 1; next }
        { comma = index($0, ","); rest = substr($0, comma + 1); second = index(rest, ",")
-         if (second) print name " " substr($0, 1, comma - 1) " " substr(rest, second + 1) }' "$1" | sort -u
+         if (second) print name " " substr($0, 1, comma - 1) "-" substr(rest, second + 1) }' "$1" | sort -u
 }
 
 # The connections pcb-rnd reads from a PADS netlist, in the same form.
@@ -49,7 +52,7 @@ pcb_rnd_connections() {
     cat "$work/pcb-rnd.log" >&2
     exit 1
   fi
-  sed -n 's/^ conn //p' "$work/read.tdx" | sort -u
+  sed -n 's/^ conn \([^ ]*\) \([^ ]*\) /\1 \2-/p' "$work/read.tdx" | sort -u
   rm -f "$work/read.tdx"
 }
 
@@ -88,6 +91,21 @@ check "$work/clean.sdf" clean
 # Two thousand parts, nets of 2 to 20 pins, supplies of thousands, labels.
 "$generate" 2000 "$work/generated.sdf" --exact-case
 check "$work/generated.sdf" clean
+
+# Boards as the schematic tool writes them: power nets with properties and
+# terminals, labels, terminals named otherwise than their net, quoted fields;
+# by hand, and generated with references in any order.
+for board in isis-alim isis-capteur; do
+  cp "$data/$board.sdf" "$work/$board.sdf"
+  check "$work/$board.sdf" clean
+done
+"$generate" 2000 "$work/realistic.sdf" --realistic
+check "$work/realistic.sdf" clean
+
+# Net names a reader cuts at a blank ("TR IG" reads as "TR") or skips (none).
+printf '%s\r\n' '*PARTLIST,2' 'R1,1k,1k,PACKAGE=RES40' 'U1,74HC00,74HC00,PACKAGE=DIL14' '' '*NETLIST,2' \
+  'TR IG,2' 'R1,PS,1' 'U1,IP,1' '' ',2' 'R1,PS,2' 'U1,IP,2' '' '*GATES,0' >"$work/names.sdf"
+check "$work/names.sdf" warned
 
 # "R 1" reads as part "1"; U1.A pin 3 and U1 pin A.3 both read as U1 pin A.3.
 printf '%s\r\n' '*PARTLIST,3' 'R 1,1k,1k,PACKAGE=RES40' 'U1.A,x,x,PACKAGE=SO8' \

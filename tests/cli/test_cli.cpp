@@ -189,6 +189,15 @@ TEST(Cli, ConvertsFilesBesideTheirSources) {
       {"--strict converts a netlist the checks find nothing in", {{"clean.sdf", kClean}},
        {{"--strict", "clean.sdf"}}, 0, "clean.sdf \xE2\x86\x92 clean.asc (1 composant, 1 net, 0 avertissement)\n",
        "", {{"clean.asc", kCleanAsc}}},
+      {"--strict converts boards as the schematic tool writes them",
+       {{"alim.sdf", ReadFile(KORVANE_TEST_DATA "/isis-alim.sdf")},
+        {"capteur.sdf", ReadFile(KORVANE_TEST_DATA "/isis-capteur.sdf")}},
+       {{"--strict", "alim.sdf", "capteur.sdf"}}, 0,
+       "alim.sdf → alim.asc (9 composants, 7 nets, 0 avertissement)\n"
+       "capteur.sdf → capteur.asc (10 composants, 9 nets, 0 avertissement)\n",
+       "",
+       {{"alim.asc", ReadFile(KORVANE_TEST_DATA "/isis-alim.asc")},
+        {"capteur.asc", ReadFile(KORVANE_TEST_DATA "/isis-capteur.asc")}}},
       {"--quiet, and -- before a name that starts with -", {{"-odd name.sdf", kBoard}},
        {{"--quiet", "--", "-odd name.sdf"}}, 0, "", "", {{"-odd name.asc", kBoardAsc}}},
       {"the success line cannot be written: the file is, the status says it",
@@ -279,7 +288,7 @@ TEST(Cli, WarningsAndStrict) {
   const std::string demo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
   const std::string demoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
   const std::string warning =
-      ":48: attention : \xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)\n";
+      ":51: attention : \xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)\n";
   const std::string refused = ": erreur : 1 avertissement en mode strict : rien n'est \xC3\xA9" "crit\n";
   const std::string input = "(entr\xC3\xA9" "e standard)";
   RunRows({

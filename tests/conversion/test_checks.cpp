@@ -436,6 +436,21 @@ TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
   }
 }
 
+// Boards written the way the schematic tool writes them: preamble, sections
+// with counts, quoted fields, power nets with properties and terminals,
+// labels, terminals named otherwise than their net. Nothing is wrong in
+// them, so nothing is said; every front end's tests convert them too.
+TEST_F(Checks, IsisBoardsGiveNoWarning) {
+  for (std::string name : {"isis-alim", "isis-capteur"}) {
+    SCOPED_TRACE(name);
+    std::string path = std::string(KORVANE_TEST_DATA) + "/" + name;
+    ConversionStats stats;
+    std::string out = korvane::ConvertNetlistText(korvane::test::ReadFile(path + ".sdf"), &stats);
+    EXPECT_EQ(out, korvane::test::ReadFile(path + ".asc"));
+    EXPECT_EQ(stats.warnings, std::vector<ConversionWarning>{});
+  }
+}
+
 // Netlists shaped as the schematic tool writes them (power nets with
 // properties, terminals of other names, labels, quoted fields, references
 // in any order with suffixes and multi-letter prefixes) have nothing wrong
@@ -461,7 +476,7 @@ TEST_F(Checks, ExampleGivesTheOneWarningItDeserves) {
   ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
   EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")), korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
   std::vector<ConversionWarning> expected = {
-      {48, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)"}};
+      {51, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)"}};
   EXPECT_EQ(outcome.stats.warnings, expected);
 }
 

@@ -917,7 +917,7 @@ const Row kRows[] = {
      0, nullptr, "a.sdf \xE2\x86\x92 /dev/stderr (9 composants",
      [](Scene& s, const Result&) {
        // The netlist, then the example's own warning.
-       EXPECT_EQ(ReadFile(s.Path("log")).rfind("before\n" + kDemoOut + "a.sdf:48: attention : ", 0), 0u);
+       EXPECT_EQ(ReadFile(s.Path("log")).rfind("before\n" + kDemoOut + "a.sdf:51: attention : ", 0), 0u);
      }},
 };
 

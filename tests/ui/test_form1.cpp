@@ -324,6 +324,20 @@ INSTANTIATE_TEST_SUITE_P(
                    WarningLines(20) + "\n\r\xE2\x80\xA6 et 5 autres avertissements"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
+// Boards written as the schematic tool writes them have nothing wrong in
+// them: the window converts them and opens no box.
+TEST(Form1, ConvertsIsisBoardsWithoutABox) {
+  for (std::string name : {"isis-alim", "isis-capteur"}) {
+    ScratchDir dir;
+    const std::string source = dir.Write(name + ".sdf", Golden(name + ".sdf"));
+    Window w;
+    w.form.ChooseSource(source);
+    w.form.Button2Click();
+    EXPECT_TRUE(w.view.boxes.empty()) << name;
+    EXPECT_EQ(ReadFile(dir.Path(name + ".asc")), Golden(name + ".asc")) << name;
+  }
+}
+
 TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   ScratchDir dir;
   const std::string source = dir.Write("alim.sdf", kNotANetlist);

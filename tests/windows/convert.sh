@@ -51,7 +51,7 @@ same out out.expected
 # the failures; DEMO.SDF is demo.sdf, as names ignore case, and its
 # destination is taken.
 cat >err.expected <<'END'
-demo.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
+demo.sdf:51: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
 worked.sdf:14: attention : le net « GND » annonce 40 enregistrements, 14 ont été lus
 worked.sdf:15: attention : « U10 » n'est pas dans la liste des composants
 worked.sdf:16: attention : « U11 » n'est pas dans la liste des composants
@@ -65,8 +65,8 @@ order.sdf:10: attention : « U2 » n'est pas dans la liste des composants
 order.sdf:11: attention : « a-b » n'est pas dans la liste des composants
 order.sdf:12: attention : « ab » n'est pas dans la liste des composants
 order.sdf:13: attention : 6 autres broches citent un composant absent de la liste des composants
-café.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
-电路.sdf:48: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
+café.sdf:51: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
+电路.sdf:51: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)
 bad.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS
 DEMO.SDF: erreur : « DEMO.asc » est déjà la destination de « demo.sdf »
 missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable
