@@ -14,7 +14,7 @@ namespace {
 
 // This many batches at most wait for the checks, so memory stays bounded
 // however far the converter runs ahead.
-constexpr std::size_t kBatchesWaiting = 4;
+constexpr std::size_t kBatchesWaiting = 64;
 
 }  // namespace
 
@@ -29,36 +29,60 @@ struct ChecksThread::Shared {
   // Written by the thread alone until it is joined.
   std::exception_ptr failure;
   std::vector<ConversionWarning> warnings;
+  std::vector<ReferenceSet::Place> places;  // of the batch being checked
+  bool netListBegun = false;
   std::thread thread;
 
   void Replay(const Batch& batch) {
-    std::string_view bytes = batch.bytes.View();
-    // The pins' lookups are what miss the caches: all of a batch's are asked
-    // for first, so that they wait for memory together rather than in turn.
-    for (std::size_t n = 0; n < batch.count; ++n) {
-      const Event& e = batch.events[n];
-      if (e.hook == kRecord) checks.WillCheck(NetRecord{bytes.substr(e.begin, e.size), e.fields[0], e.fields[1]});
+    const char* bytes = batch.bytes.View().data();
+    std::size_t n = 0;
+    // Up to the net list, no record has a part to look up.
+    while (!netListBegun && n < batch.count) {
+      netListBegun = batch.events[n].hook == kNetListHeader;
+      Dispatch(batch, n, bytes);
     }
-    for (std::size_t n = 0; n < batch.count; ++n) {
-      const Event& e = batch.events[n];
-      std::string_view text = bytes.substr(e.begin, e.size);
-      const std::size_t* f = e.fields;
-      switch (e.hook) {
-        case kPartListHeader: checks.PartListHeader(text, e.line); break;
-        case kPart: checks.Part(PartRecord{text, f[0], f[1], f[2], f[3]}, e.line, e.value); break;
-        case kPartListEnd: checks.PartListEnd(e.line); break;
-        case kGap: checks.Gap(text); break;
-        case kNetListHeader: checks.NetListHeader(text, e.line); break;
-        case kNet: checks.Net(NetHeader{text, f[0]}, e.line, e.value); break;
-        case kRecord: checks.Record(NetRecord{text, f[0], f[1]}, e.line); break;
-        case kNetEnd: checks.NetEnd(e.value); break;
-        case kNetListEnd: {
-          NulEnd nul{f[0], bytes.substr(e.begin + e.size, f[1])};
-          checks.NetListEnd(text, e.line, e.value != 0, nul);
-          break;
-        }
+    // The pins' lookups are what miss the caches: a batch's are all started
+    // first, so that they wait for memory together rather than in turn. The
+    // part list is whole by now, so the places found stay good.
+    places.resize(batch.count);
+    const char* at = bytes;
+    for (std::size_t k = n; k < batch.count; ++k) {
+      const Event& e = batch.events[k];
+      if (e.hook == kRecord) places[k] = checks.Locate(NetRecord{{at, e.size}, e.a, Position(e.b)});
+      at += e.size;
+    }
+    while (n < batch.count) Dispatch(batch, n, bytes);
+  }
+
+  static std::size_t Position(std::uint32_t p) { return p == kNone ? std::string_view::npos : p; }
+
+  // Replays the event at `n` and moves `n` and `bytes` past it.
+  void Dispatch(const Batch& batch, std::size_t& n, const char*& bytes) {
+    const Event& e = batch.events[n];
+    std::string_view text(bytes, e.size);
+    bytes += e.size;
+    switch (e.hook) {
+      case kPartListHeader: checks.PartListHeader(text, e.line); break;
+      case kPart: {
+        const Event& more = batch.events[++n];
+        checks.Part(PartRecord{text, e.a, e.b, more.a, more.b}, e.line, more.line);
+        break;
       }
+      case kPartListEnd: checks.PartListEnd(e.line); break;
+      case kGap: checks.Gap(text); break;
+      case kNetListHeader: checks.NetListHeader(text, e.line); break;
+      case kNet: checks.Net(NetHeader{text, e.a}, e.line, 9 + e.a); break;
+      case kRecord: checks.Record(NetRecord{text, e.a, Position(e.b)}, e.line, places[n]); break;
+      case kNetEnd: checks.NetEnd(e.line); break;
+      case kNetListEnd: {
+        const Event& more = batch.events[++n];
+        checks.NetListEnd(text, e.line, e.a != 0, NulEnd{more.line, std::string_view(bytes, more.size)});
+        bytes += more.size;
+        break;
+      }
+      case kMore: break;
     }
+    ++n;
   }
 
   void Run() {
@@ -111,6 +135,12 @@ ChecksThread::~ChecksThread() {
   shared_->thread.join();
 }
 
+void ChecksThread::CutLong(std::string_view& text, std::size_t& a, std::size_t& b) {
+  text = text.substr(0, kNone - 1);
+  if (a != std::string_view::npos && a > text.size()) a = text.size();
+  if (b != std::string_view::npos && b > text.size()) b = text.size();
+}
+
 void ChecksThread::Send() {
   std::unique_ptr<Batch> next;
   {
@@ -127,10 +157,8 @@ void ChecksThread::Send() {
 }
 
 void ChecksThread::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul) {
-  Event& e = Add(kNetListEnd, ending, line, atEnd ? 1 : 0);
-  e.fields[0] = nul.line;
-  e.fields[1] = nul.textAfter.size();
-  batch_->bytes.Append(nul.textAfter);
+  Add(kNetListEnd, ending, line, atEnd ? 1 : 0);
+  More(nul.textAfter, nul.line);
 }
 
 std::vector<ConversionWarning> ChecksThread::Finish() {

@@ -202,8 +202,8 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
 void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
-  // Blanks and dots are rare: one look for both before the slow words.
-  if (reference.find_first_of(" \t.") != std::string_view::npos) {
+  // Blanks and dots are rare: a quick look for both before the slow words.
+  if (HasBlankOrControl(reference) || reference.find('.') != std::string_view::npos) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
       Warn(kBlank, line, [&] {
@@ -391,7 +391,7 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   });
 }
 
-void NetlistChecks::Record(const NetRecord& record, std::size_t line) {
+void NetlistChecks::Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part) {
   ++net_.records;
   if (record.line.size() > longestRecord_) {
     longestRecord_ = record.line.size();
@@ -427,7 +427,7 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line) {
              " en deux";
     });
   }
-  if (!parts_.Contains(reference)) UnknownReference(reference, line);
+  if (!parts_.Contains(reference, part)) UnknownReference(reference, line);
 }
 
 void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::size_t line) {

@@ -42,11 +42,11 @@ class NetlistChecks {
   void NetListHeader(std::string_view header, std::size_t line);
   // A line where a net header stands, and the length of its "*SIGNAL* " line.
   void Net(const NetHeader& header, std::size_t line, std::size_t written);
-  // A record of the net block.
-  void Record(const NetRecord& record, std::size_t line);
-  // Says that Record() will soon look `record`'s part up, so that the
-  // lookups of many records overlap.
-  void WillCheck(const NetRecord& record) const { parts_.Prefetch(record.Reference()); }
+  // A record of the net block, and where the part list would hold its part
+  // (Locate(), asked ahead so that the lookups of many records overlap).
+  void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
+  // Good once the net list has begun: the part list no longer changes.
+  ReferenceSet::Place Locate(const NetRecord& record) const { return parts_.Locate(record.Reference()); }
   // The end of a net block and the length of its longest pin line.
   void NetEnd(std::size_t longestWritten);
   // The line that ended the net list; `atEnd` when it is the end of the text

@@ -1,7 +1,6 @@
 #include "UReferenceSet.h"
 
 #include <cstring>
-#include <functional>
 
 namespace korvane {
 
@@ -48,13 +47,27 @@ bool ReferenceSet::Insert(std::string_view reference) {
   return fresh;
 }
 
-bool ReferenceSet::Contains(std::string_view reference) const {
+ReferenceSet::Place ReferenceSet::Locate(std::string_view reference) const {
+  Place place;
   unsigned char letter;
   std::uint32_t number;
-  if (!SplitUsual(reference, letter, number)) return others_.Contains(reference);
+  place.usual = SplitUsual(reference, letter, number);
+  if (!place.usual) {
+    place.slot = others_.Start(reference);
+    return place;
+  }
   const std::vector<std::uint64_t>& bits = bitmaps_[letter];
-  std::size_t word = number / 64;
-  return word < bits.size() && (bits[word] >> (number % 64) & 1) != 0;
+  if (number / 64 < bits.size()) {
+    place.word = &bits[number / 64];
+    place.bit = std::uint64_t{1} << (number % 64);
+    __builtin_prefetch(place.word);
+  }
+  return place;
+}
+
+bool ReferenceSet::Contains(std::string_view reference, const Place& place) const {
+  if (place.usual) return place.word != nullptr && (*place.word & place.bit) != 0;
+  return others_.Contains(reference, place.slot);
 }
 
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
@@ -73,14 +86,6 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
   return found;
 }
 
-void ReferenceSet::Prefetch(std::string_view reference) const {
-  unsigned char letter;
-  std::uint32_t number;
-  if (!SplitUsual(reference, letter, number)) return others_.Prefetch(reference);
-  const std::vector<std::uint64_t>& bits = bitmaps_[letter];
-  if (number / 64 < bits.size()) __builtin_prefetch(&bits[number / 64]);
-}
-
 std::string_view ReferenceSet::Others::KeyOf(const Slot& slot) const {
   if (slot.length != kLong) return {slot.key, slot.length};
   std::size_t index;
@@ -88,9 +93,9 @@ std::string_view ReferenceSet::Others::KeyOf(const Slot& slot) const {
   return long_[index];
 }
 
-std::size_t ReferenceSet::Others::Find(std::string_view reference) const {
+std::size_t ReferenceSet::Others::Find(std::string_view reference, std::size_t start) const {
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = std::hash<std::string_view>{}(reference) & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = start;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.length == kUnused) return i;
     if (reference.size() <= kInline ? slot.length == reference.size() && reference == std::string_view(slot.key, slot.length)
@@ -102,8 +107,8 @@ std::size_t ReferenceSet::Others::Find(std::string_view reference) const {
 
 bool ReferenceSet::Others::Insert(std::string_view reference) {
   if (count_ != 0 && slots_[Find(reference)].length != kUnused) return false;
-  // Half the slots at most, so that a search soon meets an unused one.
-  if (2 * (count_ + 1) > slots_.size()) Grow();
+  // Three slots in four at most, so that a search soon meets an unused one.
+  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
   Slot& slot = slots_[Find(reference)];
   if (reference.size() <= kInline) {
     std::memcpy(slot.key, reference.data(), reference.size());
@@ -118,12 +123,15 @@ bool ReferenceSet::Others::Insert(std::string_view reference) {
   return true;
 }
 
-bool ReferenceSet::Others::Contains(std::string_view reference) const {
-  return count_ != 0 && slots_[Find(reference)].length != kUnused;
+std::size_t ReferenceSet::Others::Start(std::string_view reference) const {
+  if (count_ == 0) return 0;
+  std::size_t home = Home(reference);
+  __builtin_prefetch(&slots_[home]);
+  return home;
 }
 
-void ReferenceSet::Others::Prefetch(std::string_view reference) const {
-  if (count_ != 0) __builtin_prefetch(&slots_[std::hash<std::string_view>{}(reference) & (slots_.size() - 1)]);
+bool ReferenceSet::Others::Contains(std::string_view reference, std::size_t start) const {
+  return count_ != 0 && slots_[Find(reference, start)].length != kUnused;
 }
 
 void ReferenceSet::Others::Grow() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,23 @@ namespace korvane {
 
 class ReferenceSet {
  public:
+  // Where the set would hold a reference. A lookup is split in two so that
+  // the lookups of many pins overlap instead of waiting for memory one after
+  // the other: Locate() finds the place and starts bringing it into the
+  // processor's cache, Contains() reads it later. A place stays good until
+  // the next Insert().
+  struct Place {
+    const std::uint64_t* word = nullptr;  // a bitmap's word; null when no bitmap reaches that far
+    std::uint64_t bit = 0;
+    std::size_t slot = 0;  // where the search among the others starts
+    bool usual = false;    // in a bitmap, or among the others
+  };
+
   // False when `reference` was already there.
   bool Insert(std::string_view reference);
-  bool Contains(std::string_view reference) const;
-  // Starts bringing into the processor's cache what Contains(reference)
-  // will read, so that lookups of many pins overlap instead of waiting for
-  // memory one after the other.
-  void Prefetch(std::string_view reference) const;
+  Place Locate(std::string_view reference) const;
+  bool Contains(std::string_view reference, const Place& place) const;
+  bool Contains(std::string_view reference) const { return Contains(reference, Locate(reference)); }
   // A reference of the set equal to `reference` but for ASCII letter case;
   // empty when there is none. Slow: for the few references warned about.
   std::string SameButForCase(std::string_view reference) const;
@@ -43,8 +54,9 @@ class ReferenceSet {
   class Others {
    public:
     bool Insert(std::string_view reference);
-    bool Contains(std::string_view reference) const;
-    void Prefetch(std::string_view reference) const;
+    // The slot a search for `reference` starts at, brought into the cache.
+    std::size_t Start(std::string_view reference) const;
+    bool Contains(std::string_view reference, std::size_t start) const;
     template <typename Visit>
     void ForEach(Visit&& visit) const {
       for (const Slot& slot : slots_) {
@@ -61,8 +73,13 @@ class ReferenceSet {
       std::uint8_t length = kUnused;
     };
     std::string_view KeyOf(const Slot& slot) const;
-    // The slot that holds `reference`, or the unused one where it would go.
-    std::size_t Find(std::string_view reference) const;
+    // The slot that holds `reference`, or the unused one where it would go,
+    // searching from `start`.
+    std::size_t Find(std::string_view reference, std::size_t start) const;
+    std::size_t Find(std::string_view reference) const { return Find(reference, Home(reference)); }
+    std::size_t Home(std::string_view reference) const {
+      return std::hash<std::string_view>{}(reference) & (slots_.size() - 1);
+    }
     void Grow();
 
     std::vector<Slot> slots_;

@@ -290,9 +290,11 @@ TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
   };
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::vector<std::string> parts(1 + below(60));
+    // The first round is long enough for the checks to take it in many
+    // batches.
+    std::vector<std::string> parts(round == 0 ? 3000 : 1 + below(60));
     for (std::string& ref : parts) ref = reference();
-    std::vector<std::string> pins(1 + below(60));
+    std::vector<std::string> pins(round == 0 ? 6000 : 1 + below(60));
     for (std::string& ref : pins) ref = below(2) == 0 ? parts[below(parts.size())] : reference();
 
     std::string source = "*PARTLIST," + std::to_string(parts.size()) + "\n";
@@ -459,7 +461,9 @@ TEST_F(Checks, RealisticNetlistsGiveNoWarning) {
   for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
     std::string source;
     korvane::bench::Output out([&](std::string_view bytes) { source.append(bytes); });
-    korvane::bench::GenerateRealistic(10 + seed % 290, seed, out);
+    // Every hundredth is large enough for the checks to take it in many
+    // batches.
+    korvane::bench::GenerateRealistic(seed % 100 == 0 ? 5000 : 10 + seed % 290, seed, out);
     out.Flush();
     ConversionStats stats;
     std::string text;
