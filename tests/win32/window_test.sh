@@ -122,6 +122,44 @@ if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} ]]; then
 fi
 close_window
 
+echo "window_test: Enter and Space press the focused button, before any Tab"
+start "\"$KORVANE\""
+wait_for 'StatusBar1.Caption=Selectionner un fichier'
+expect Focus Button1
+# The focused button is drawn as the default one, the one Enter presses.
+wait_for Button1.Default=1
+expect Button2.Default 0
+xdotool key Return
+wait_box_focus Ouvrir Edit
+xdotool key Escape
+wait_for 'Form1.Enabled=1'
+expect Focus Button1
+rm -f "$asc"
+xdotool key space
+wait_box_focus Ouvrir Edit
+xdotool type --delay 30 "$src"
+xdotool key Return
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Focus Button1
+# Shift+Tab to "Traitement" from this side, Space presses it.
+xdotool key shift+Tab
+wait_for Focus=Button2
+wait_for Button2.Default=1
+expect Button1.Default 0
+xdotool key space
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+expect Focus Button1
+# Back on "Fichier source" without a Tab: the default border came along.
+wait_for Button1.Default=1
+expect Button2.Default 0
+# The keypad's Enter is Enter too.
+xdotool key KP_Enter
+wait_box_focus Ouvrir Edit
+xdotool key Escape
+wait_for 'Form1.Enabled=1'
+close_window
+
 echo "window_test: a path with a blank, not in double quotes, is not converted"
 start "\"$KORVANE\" C:\\mes cartes\\alim.sdf"
 wait_for 'StatusBar1.Caption=Selectionner un fichier'
