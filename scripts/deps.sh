@@ -17,9 +17,11 @@ KORVANE_DEB_PACKAGES=(
 # For the tests and the fuzz targets (test.sh, fuzz/run.sh); pcb-rnd reads
 # back what the converter writes, as a PADS reader; libc-l10n and locales
 # give the C library's French error texts that the converter falls back on.
+# The window's tests run on a bare X server and under a window manager
+# (openbox), driven by xdotool and read with xprop and xwininfo (x11-utils).
 KORVANE_TEST_PACKAGES=(
   libgtest-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   lintian appstream
   time
@@ -33,9 +35,10 @@ KORVANE_TEST_PACKAGES=(
 # Debian's mingw-w64 cross compiler, GoogleTest's sources to build with it,
 # 64-bit wine, and the locale data for the French and English sessions; the
 # window's icon (rsvg-convert, icotool), the installer (makensis); for the
-# window's tests a bare X server, wine's own fonts, a French keyboard
-# (setxkbmap), xdotool to drive it, Xlib for a file manager's drop and unzip
-# for the portable zip.
+# window's tests an X server, bare and under a window manager (openbox),
+# wine's own fonts, a French keyboard (setxkbmap), xdotool to drive it, xprop
+# and xwininfo (x11-utils) to read the frame, Xlib for a file manager's drop
+# and unzip for the portable zip.
 KORVANE_WINDOWS_PACKAGES=(
   cmake make
   g++-mingw-w64-x86-64-posix
@@ -44,7 +47,7 @@ KORVANE_WINDOWS_PACKAGES=(
   locales
   librsvg2-bin icoutils
   nsis
-  xvfb xauth fonts-wine x11-xkb-utils xdotool libx11-dev unzip file
+  xvfb xauth openbox fonts-wine x11-xkb-utils xdotool x11-utils libx11-dev unzip file
 )
 
 # korvane_install_deps PACKAGE...: installs those of the packages not yet

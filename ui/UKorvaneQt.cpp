@@ -169,6 +169,9 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
   OpenDialog1->setNameFilters(filters);
   OpenDialog1->setSizeGripEnabled(true);
 
+  // The focused button is pressed by Enter as well as by Space, as on the
+  // desktop the layout comes from; Qt gives Enter to buttons in dialogs only.
+  for (QPushButton* button : {Button1, Button2}) button->setAutoDefault(true);
   setTabOrder(Button1, Button2);
   Button1->setFocus();
 
@@ -238,13 +241,27 @@ std::optional<TOpenDialogChoice> TForm1Qt::ExecuteOpenDialog(const TOpenDialog& 
   OpenDialog1->selectNameFilter(filters.at(static_cast<qsizetype>(index - 1)));
   if (!dialog.FileName.empty())
     OpenDialog1->selectFile(QFile::decodeName(QByteArray::fromStdString(dialog.FileName)));
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+  const int result = OpenDialog1->exec();
+  CloseLeftOverPopups();
+  if (result != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
     return std::nullopt;
   TOpenDialogChoice choice;
   choice.FileName = QFile::encodeName(OpenDialog1->selectedFiles().constFirst()).toStdString();
   const qsizetype filter = filters.indexOf(OpenDialog1->selectedNameFilter());
   choice.FilterIndex = filter < 0 ? 1 : static_cast<std::size_t>(filter) + 1;
   return choice;
+}
+
+void TForm1Qt::CloseLeftOverPopups() {
+  // Enter typed while the file name's completion list is up goes through
+  // that list to the line edit, and the dialog accepts and closes; the list
+  // hides itself only once its line edit has lost the focus, which the focus
+  // does not do while a list is up. Left so, it outlives the dialog and
+  // swallows the next click anywhere. This window opens no list of its own:
+  // any still up came from the dialog.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows)
+    if (window->windowType() == Qt::Popup && window->isVisible()) window->hide();
 }
 
 bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {

@@ -93,6 +93,7 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void ShowWarnings(const std::string& title, const std::string& text) override;
 
   void ActivateLater();
+  void CloseLeftOverPopups();
 
   QLabel* statusPanel_ = nullptr;
 };

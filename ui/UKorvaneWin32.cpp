@@ -263,7 +263,9 @@ int TForm1Win32::Run(int showCommand) {
   UpdateWindow(Handle);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab, Shift+Tab, Return and Space on the buttons, as in a dialog.
+    // Tab, Shift+Tab, Return and Space on the buttons, as in a dialog, where
+    // Return presses the focused button (DM_GETDEFID below).
+    ShowFocusedAsDefault();
     if (IsDialogMessageW(Handle, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -339,6 +341,15 @@ LRESULT TForm1Win32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
 
+    case DM_GETDEFID: {
+      // Asked by IsDialogMessage when Enter comes to a button not drawn as
+      // the default one: the focused button all the same.
+      HWND focus = GetFocus();
+      if ((focus == Button1 || focus == Button2) && IsWindowEnabled(focus))
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+      return 0;
+    }
+
     case WM_SIZE:
       if (StatusBar1 != nullptr) LayoutStatusBar();
       return 0;
@@ -361,6 +372,20 @@ LRESULT TForm1Win32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+void TForm1Win32::ShowFocusedAsDefault() {
+  // As in a dialog, the focused push button is the default one, drawn with
+  // the heavier border. IsDialogMessage moves that border itself only when
+  // Tab moves the focus, not when a click, the activation or a disabled
+  // "Traitement" does.
+  HWND focus = GetFocus();
+  if (focus != Button1 && focus != Button2) return;
+  for (HWND button : {Button1, Button2}) {
+    const LONG_PTR type = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+    const LONG_PTR wanted = button == focus ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (type != wanted) SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
+  }
 }
 
 void TForm1Win32::DropFiles(HDROP drop) {

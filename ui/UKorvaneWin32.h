@@ -76,6 +76,7 @@ class TForm1Win32 final : private TForm1View {
   int Scale(int pixelsAt96) const;
   int TextWidth(HWND control) const;
   void DropFiles(HDROP drop);
+  void ShowFocusedAsDefault();
 
   HINSTANCE instance_;
   UINT dpi_ = 96;

@@ -73,5 +73,8 @@ int main(int argc, char* argv[]) {
 
   TForm1Qt window(std::move(firstArgument));
   window.show();
+  // A desktop gives a new window the keyboard focus by itself; a bare X
+  // server gives it to no one, and "Fichier source" would not hear a key.
+  window.activateWindow();
   return app.exec();
 }

@@ -1,18 +1,25 @@
 #!/bin/sh
-# The real window program under a bare X server (no window manager), started
-# with a netlist as its argument: it must convert it by itself. Waits a
-# bounded time for the result, compares its bytes, then ends the program it
-# started, and that one only. With TABLE, the netlist's folder holds it as
-# its footprint table (korvane-empreintes.csv), which the window must find.
-#   end_to_end.sh KORVANE SOURCE.sdf EXPECTED.asc [TABLE]
+# The real window program on an X server of its own, bare or under a window
+# manager (openbox), started with a netlist as its argument: it must convert
+# it by itself. Waits a bounded time for the result, compares its bytes, then
+# ends the program it started, and that one only. With TABLE, the netlist's
+# folder holds it as its footprint table (korvane-empreintes.csv), which the
+# window must find.
+#   end_to_end.sh KORVANE SOURCE.sdf EXPECTED.asc [bare|openbox] [TABLE]
 set -u
 korvane=$1
 source=$2
 expected=$3
-table=${4:-}
+desktop=${4:-bare}
+table=${5:-}
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "end_to_end: xvfb-run is missing (Debian package xvfb)" >&2
+  exit 1
+fi
+
+if [ "$desktop" = openbox ] && ! command -v openbox >/dev/null 2>&1; then
+  echo "end_to_end: openbox is missing (Debian package openbox)" >&2
   exit 1
 fi
 
@@ -39,8 +46,20 @@ if [ -n "$table" ]; then cp "$table" "$work/mes cartes & co/korvane-empreintes.c
 # No user's footprint table from whoever runs the tests.
 export XDG_CONFIG_HOME="$work/config"
 
-QT_QPA_PLATFORM=xcb xvfb-run -a \
-  sh -c 'echo $$ >"$1"; exec "$2" "$3"' sh "$pidfile" "$korvane" "$netlist" \
+# Under openbox, the program starts once the window manager manages the
+# screen, as on a desktop; openbox ends with the X server.
+QT_QPA_PLATFORM=xcb xvfb-run -a sh -c '
+  echo $$ >"$1"
+  if [ "$4" = openbox ]; then
+    openbox >/dev/null 2>&1 &
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      tries=$((tries + 1))
+      [ $tries -lt 100 ] || { echo "openbox did not start"; exit 1; }
+      sleep 0.1
+    done
+  fi
+  exec "$2" "$3"' sh "$pidfile" "$korvane" "$netlist" "$desktop" \
   >"$work/log" 2>&1 &
 runner=$!
 
@@ -52,7 +71,7 @@ while [ $tries -lt 200 ]; do
       echo "end_to_end: korvane converted but did not stay open" >&2
       exit 1
     fi
-    echo "end_to_end: converted as expected"
+    echo "end_to_end ($desktop): converted as expected"
     exit 0
   fi
   if ! kill -0 "$runner" 2>/dev/null; then

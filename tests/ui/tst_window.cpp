@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -238,10 +241,14 @@ class TestWindow : public QObject {
   void warningsBox();
   void fileNamesThatAreNotUtf8();
   void qtSpeaksFrench();
+  void keysPressTheFocusedButton_data();
+  void keysPressTheFocusedButton();
+  void completionListGoesWithTheDialog();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
   void show(TForm1Qt& form);
+  void showActive(TForm1Qt& form);
   void expectState(const TForm1Qt& form, const QString& source, const QString& destination,
                    bool traitementEnabled, const QString& status);
 
@@ -274,6 +281,13 @@ void TestWindow::show(TForm1Qt& form) {
   form.show();
   // The first activation is handled from the event loop.
   QCoreApplication::processEvents();
+}
+
+void TestWindow::showActive(TForm1Qt& form) {
+  show(form);
+  // Keys go where the focus is, in the active window, as a keyboard's do.
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
 void TestWindow::expectState(const TForm1Qt& form, const QString& source,
@@ -686,6 +700,72 @@ void TestWindow::qtSpeaksFrench() {
   QVERIFY2(texts.contains(QStringLiteral("Ouvrir")), qPrintable(texts.join(u'|')));
   QVERIFY2(texts.contains(QStringLiteral("Annuler")), qPrintable(texts.join(u'|')));
   QVERIFY2(!texts.contains(QStringLiteral("Cancel")), qPrintable(texts.join(u'|')));
+}
+
+void TestWindow::keysPressTheFocusedButton_data() {
+  QTest::addColumn<Qt::Key>("key");
+  QTest::newRow("Return") << Qt::Key_Return;
+  QTest::newRow("Enter of the keypad") << Qt::Key_Enter;
+  QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestWindow::keysPressTheFocusedButton() {
+  QFETCH(Qt::Key, key);
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1Qt form;
+  DialogDriver driver(form);
+  showActive(form);
+  // Each key goes to the window's focused control, as the keyboard's would.
+  const auto type = [&form](Qt::Key typed) { QTest::keyClick(form.focusWidget(), typed); };
+  QCOMPARE(QApplication::focusWidget(), form.Button1);
+  driver.then(choose(source));
+  type(key);
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  expectState(form, source, destination, true, kReadyStatus);
+
+  QCOMPARE(form.focusWidget(), form.Button1);
+  type(Qt::Key_Tab);
+  QCOMPARE(form.focusWidget(), form.Button2);
+  type(key);
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
+  // "Traitement" went grey under the focus, which is back on "Fichier source".
+  QCOMPARE(form.focusWidget(), form.Button1);
+  QCOMPARE(driver.seen.size(), std::size_t{1});
+  QCOMPARE(driver.unplanned, 0);
+}
+
+void TestWindow::completionListGoesWithTheDialog() {
+  const QString source = makeFile(QStringLiteral("wm/alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("wm/alim.asc"));
+  TForm1Qt form;
+  DialogDriver driver(form);
+  showActive(form);
+  bool listShown = false;
+  // The path typed key by key, then Enter while the file name's completion
+  // list is up: the keys go to that list first, as they do on a desktop.
+  driver.then([&source, &listShown](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit == nullptr || edit->completer() == nullptr) return;
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), source);
+    QTRY_VERIFY(edit->completer()->popup()->isVisible());
+    listShown = QApplication::activePopupWidget() != nullptr;
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+  });
+  form.Button1->click();
+  QVERIFY(listShown);
+  QCOMPARE(driver.leftOpen, 0);
+  expectState(form, source, destination, true, kReadyStatus);
+  QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+  // The first click on "Traitement", through the window as the pointer's,
+  // converts.
+  QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                    form.Button2->mapTo(&form, form.Button2->rect().center()));
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
 }
 
 QTEST_MAIN(TestWindow)

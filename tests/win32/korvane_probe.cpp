@@ -188,6 +188,8 @@ int Form(double seconds) {
     Print(name + ".Centre", Centre(window));
     const LONG controlStyle = GetWindowLongW(window, GWL_STYLE);
     Print(name + ".TabStop", (controlStyle & WS_TABSTOP) ? "1" : "0");
+    if (ClassOf(window) == "Button")
+      Print(name + ".Default", (controlStyle & 0x0F) == BS_DEFPUSHBUTTON ? "1" : "0");
     if (ClassOf(window) == "Static") {
       Print(name + ".NoPrefix", (controlStyle & SS_NOPREFIX) ? "1" : "0");
       Print(name + ".LayoutFontWidth", std::to_string(WidthInLayoutFont(text)));

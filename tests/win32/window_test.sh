@@ -8,11 +8,13 @@
 set -euo pipefail
 korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5 warned_sdf=$6
 wine=${KORVANE_WINE:?} drive=${WINEPREFIX:?}/drive_c
+# bare: no window manager; openbox: under one, which frames the windows.
+desktop=${KORVANE_WIN32_DESKTOP:-bare}
 
 fail() {
-  printf 'window_test: %s\n' "$*" >&2
+  printf 'window_test (%s): %s\n' "$desktop" "$*" >&2
   local shot=${TMPDIR:-/tmp}/korvane-window-test-failure.png
-  import -window root "$shot" 2>/dev/null && echo "window_test: the screen then: $shot" >&2
+  import -window root "$shot" 2>/dev/null && echo "window_test ($desktop): the screen then: $shot" >&2
   "$wine" 'C:\korvane-test\korvane-probe.exe' close 5 >/dev/null 2>&1 || true
   exit 1
 }
@@ -90,7 +92,7 @@ same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 src='C:\cartes é\alim.sdf'
 asc="$drive/cartes é/alim.asc"
 
-echo "window_test: started with a netlist to convert"
+echo "window_test ($desktop): started with a netlist to convert"
 start "\"$KORVANE\" \"$src\""
 wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
@@ -122,7 +124,70 @@ if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} ]]; then
 fi
 close_window
 
-echo "window_test: a path with a blank, not in double quotes, is not converted"
+echo "window_test ($desktop): Enter and Space press the focused button, before any Tab"
+start "\"$KORVANE\""
+wait_for 'StatusBar1.Caption=Selectionner un fichier'
+expect Focus Button1
+# The focused button is drawn as the default one, the one Enter presses.
+wait_for Button1.Default=1
+expect Button2.Default 0
+xdotool key Return
+wait_box_focus Ouvrir Edit
+xdotool key Escape
+wait_for 'Form1.Enabled=1'
+expect Focus Button1
+rm -f "$asc"
+xdotool key space
+wait_box_focus Ouvrir Edit
+xdotool type --delay 30 "$src"
+xdotool key Return
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+expect Focus Button1
+# Shift+Tab to "Traitement" from this side, Space presses it.
+xdotool key shift+Tab
+wait_for Focus=Button2
+wait_for Button2.Default=1
+expect Button1.Default 0
+xdotool key space
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
+expect Focus Button1
+# Back on "Fichier source" without a Tab: the default border came along.
+wait_for Button1.Default=1
+expect Button2.Default 0
+# The keypad's Enter is Enter too.
+xdotool key KP_Enter
+wait_box_focus Ouvrir Edit
+xdotool key Escape
+wait_for 'Form1.Enabled=1'
+if [[ $desktop == openbox ]]; then
+  echo "window_test ($desktop): the window manager's frame, and its close box"
+  # Reset by the cancelled dialog: the caption is "Korvane" again.
+  xwindow=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -1 || true)
+  [[ -n $xwindow ]] || fail "no X window titled \"Korvane\""
+  extents=$(xprop -id "$xwindow" _NET_FRAME_EXTENTS)
+  read -r left right top bottom < <(sed -n \
+    's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)/\1 \2 \3 \4/p' <<<"$extents") ||
+    fail "the window has no frame: $extents"
+  ((${top:-0} > 0)) || fail "the window has no title bar: $extents"
+  actions=$(xprop -id "$xwindow" _NET_WM_ALLOWED_ACTIONS)
+  for action in CLOSE MINIMIZE MAXIMIZE_HORZ RESIZE; do
+    [[ $actions == *_NET_WM_ACTION_$action* ]] || fail "the frame offers no $action: $actions"
+  done
+  # The close box is the last of the title bar, at its right end.
+  eval "$(xwininfo -id "$xwindow" | sed -n \
+    's/.*Absolute upper-left X: *\(-*[0-9]*\)/x=\1/p; s/.*Absolute upper-left Y: *\(-*[0-9]*\)/y=\1/p; s/.*Width: *\([0-9]*\)/w=\1/p')"
+  xdotool mousemove $((x + w + right - top / 2 - 1)) $((y - top / 2)) click 1
+  tries=0
+  while probe form 0.2 >/dev/null 2>&1; do
+    ((tries++ < 50)) || fail "the close box did not close the window"
+    sleep 0.1
+  done
+else
+  close_window
+fi
+
+echo "window_test ($desktop): a path with a blank, not in double quotes, is not converted"
 start "\"$KORVANE\" C:\\mes cartes\\alim.sdf"
 wait_for 'StatusBar1.Caption=Selectionner un fichier'
 # The file dialog comes after the activation: by then the command line has
@@ -137,7 +202,7 @@ expect Form1.Caption Korvane
 expect Button2.Enabled 0
 [[ ! -e "$drive/mes cartes/alim.asc" ]] || fail "C:\\mes cartes\\alim.asc was written"
 
-echo "window_test: the file dialog, a typed path with an accent"
+echo "window_test ($desktop): the file dialog, a typed path with an accent"
 rm -f "$asc"
 click Button1
 wait_box_focus Ouvrir Edit
@@ -157,7 +222,7 @@ wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
 expect Button2.Enabled 0
 
-echo "window_test: the replace question, Escape answers Non"
+echo "window_test ($desktop): the replace question, Escape answers Non"
 click Button1
 wait_box_focus Ouvrir Edit
 # The dialog opens on the file chosen last.
@@ -183,7 +248,7 @@ expect Label2.Caption ''
 expect Button2.Enabled 0
 [[ $(cat "$asc") == $'ancien\r' ]] || fail "Non replaced the file"
 
-echo "window_test: the replace question, Return answers Oui"
+echo "window_test ($desktop): the replace question, Return answers Oui"
 click Button1
 wait_box_focus Ouvrir Edit
 xdotool key Return
@@ -195,7 +260,7 @@ click Button2
 wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
 
-echo "window_test: an \"&\" in a path is shown as it is"
+echo "window_test ($desktop): an \"&\" in a path is shown as it is"
 click Button1
 wait_box_focus Ouvrir Edit
 xdotool type --delay 30 'C:\cartes é\R&D.sdf'
@@ -206,7 +271,7 @@ expect Label2.NoPrefix 1
 expect Label2.Caption 'C:\cartes é\R&D.ASC'
 close_window
 
-echo "window_test: files dropped from a Linux file manager (XDND)"
+echo "window_test ($desktop): files dropped from a Linux file manager (XDND)"
 start "\"$KORVANE\""
 wait_for 'StatusBar1.Caption=Selectionner un fichier'
 IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
@@ -220,7 +285,7 @@ wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
 close_window
 
-echo "window_test: a failing conversion shows the error box once"
+echo "window_test ($desktop): a failing conversion shows the error box once"
 bad='C:\cartes é\casse.sdf'
 start "\"C:\\outils\\CONVERT.V2.EXE\" \"$bad\""
 wait_box_focus Convert Button
@@ -242,20 +307,23 @@ xdotool key Return
 wait_for "StatusBar1.Caption=$bad traité"
 close_window
 
-echo "window_test: a conversion with warnings says so in a box of its own"
+echo "window_test ($desktop): a conversion with warnings says so in a box of its own"
 warned='C:\cartes é\douteux.sdf'
 start "\"$KORVANE\" \"$warned\""
 wait_box_focus Attention Button
 box_expect Box.Buttons OK
 box_expect Box.Icon shown
-[[ $(grep -m1 '^Box.Text=' <<<"$box") == 'Box.Text=ligne '* ]] || fail "the warnings:"$'\n'"$box"
+# The box says first that the file was written, then lists the warnings.
+[[ $(grep -m1 '^Box.Text=' <<<"$box") == 'Box.Text=« douteux.asc » a été écrit, mais :'* ]] ||
+  fail "the warnings:"$'\n'"$box"
+grep -q 'ligne [0-9]* : ' <<<"$box" || fail "the warnings' lines:"$'\n'"$box"
 xdotool key Return
 wait_for "StatusBar1.Caption=$warned traité"
 expect Button2.Enabled 0
 [[ -s "$drive/cartes é/douteux.asc" ]] || fail "a conversion with warnings wrote nothing"
 close_window
 
-echo "window_test: on a screen of 144 dots per inch, the layout grows by half"
+echo "window_test ($desktop): on a screen of 144 dots per inch, the layout grows by half"
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 # Read by wine's programs when they start: a new session.
 "${KORVANE_WINESERVER:?}" -k || true
@@ -271,4 +339,4 @@ expect Button2.Bounds 12,108,146,38
 close_window
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
 
-echo "window_test: all passed"
+echo "window_test ($desktop): all passed"
