@@ -42,14 +42,10 @@ while (($#)); do
 done
 ((runs >= 1)) || { echo "run.sh: --runs must be at least 1" >&2; exit 2; }
 
-# Peak memory comes from GNU time (Debian package "time"), not bash's keyword.
-if [[ ! -x /usr/bin/time ]]; then
-  echo "Installing: time"
-  sudo=()
-  ((EUID == 0)) || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends time
-fi
+# Peak memory comes from GNU time (Debian package "time", in the test list),
+# not bash's keyword.
+source "$root/scripts/deps.sh"
+korvane_install_deps "${KORVANE_TEST_PACKAGES[@]}"
 
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
@@ -61,16 +57,23 @@ cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 generator="$build/bench/gen_netlist"
 checker="$build/bench/bench_convert"
 
+# Two shapes: "sequential" (references numbered in list order) and "isis"
+# (what the schematic tool writes: references up to twice the part count in
+# any order, with suffixes and prefixes of several letters, power nets with
+# properties, labels and terminals, quoted fields).
 mkdir -p "$data"
 for n in "${sizes[@]}"; do
-  file="$data/netlist-$n.sdf"
-  if [[ ! -s $file ]]; then
-    echo "Generating $file ..." >&2
-    "$generator" "$n" "$file.part"
-    # Written back now, not in the background while the first runs are timed.
-    sync "$file.part"
-    mv "$file.part" "$file"
-  fi
+  for shape in sequential isis; do
+    file="$data/netlist-$n.sdf" options=()
+    [[ $shape == isis ]] && file="$data/isis-$n.sdf" options=(--realistic)
+    if [[ ! -s $file ]]; then
+      echo "Generating $file ..." >&2
+      "$generator" "$n" "$file.part" "${options[@]}"
+      # Written back now, not in the background while the first runs are timed.
+      sync "$file.part"
+      mv "$file.part" "$file"
+    fi
+  done
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
@@ -168,35 +171,42 @@ done
 
 # The netlist checks: the same conversion with them on and off, interleaved
 # run by run like the rows above, and twice as many runs, as the difference
-# is small. Wall clock and processor time (user + system) both: on a shared
-# machine the processor time is the steadier of the two. The goal is at most
-# 15 % more time at 1 000 000 parts.
+# is small. Wall clock and processor time (user + system) both: the checks
+# run on a thread of their own, so the processor time counts their work and
+# the wall clock what the user waits for. The goal is at most 15 % more wall
+# time at 1 000 000 parts, on both shapes.
 echo
 echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
-cheader='%-9s %9s %12s %8s %9s %12s %8s %9s\n'
-crow='%-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %8s %9s\n'
+cheader='%-10s %-9s %9s %12s %8s %9s %12s %8s %8s %9s\n'
+crow='%-10s %-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %8s %8.1f %9s\n'
 # shellcheck disable=SC2059
-printf "$cheader" parts checks_s no-checks_s cost checks_cpu no-checks_cpu cost warnings
-for n in "${sizes[@]}"; do
-  file="$data/netlist-$n.sdf" dest="$data/netlist-$n.asc"
-  on=() off=() on_cpu=() off_cpu=()
-  for ((round = 0; round <= 2 * runs; round++)); do
+printf "$cheader" shape parts checks_s no-checks_s cost checks_cpu no-checks_cpu cpu_cost "RSS MB" warnings
+for shape in sequential isis; do
+  for n in "${sizes[@]}"; do
+    file="$data/netlist-$n.sdf"
+    [[ $shape == isis ]] && file="$data/isis-$n.sdf"
+    dest="${file%.sdf}.asc"
+    on=() off=() on_cpu=() off_cpu=() on_rss=()
+    for ((round = 0; round <= 2 * runs; round++)); do
+      rm -f "$dest"
+      measure "$checker" "$file"
+      ((round)) && on+=("$seconds") && on_cpu+=("$cpu") && on_rss+=("$rss_kb")
+      rm -f "$dest"
+      measure "$checker" --no-checks "$file"
+      ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
+    done
+    warnings=$("$checker" "$file" | awk '{ print $2 }')
     rm -f "$dest"
-    measure "$checker" "$file"
-    ((round)) && on+=("$seconds") && on_cpu+=("$cpu")
-    rm -f "$dest"
-    measure "$checker" --no-checks "$file"
-    ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
+    a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
+    # shellcheck disable=SC2059
+    printf "$crow" "$shape" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
+      "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN {
+        # GNU time counts processor time in hundredths: below a tenth of a
+        # second the ratio says nothing.
+        if (b < 0.1) print "-"; else printf "%.1f%%", (a / b - 1) * 100 }')" \
+      "$(awk -v k="$(median "${on_rss[@]}")" 'BEGIN { print k * 1024 / 1e6 }')" "$warnings"
   done
-  warnings=$("$checker" "$file" | awk '{ print $2 }')
-  rm -f "$dest"
-  a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
-  # shellcheck disable=SC2059
-  printf "$crow" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
-    "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN {
-      # GNU time counts processor time in hundredths: below a tenth of a
-      # second the ratio says nothing.
-      if (b < 0.1) print "-"; else printf "%.1f%%", (a / b - 1) * 100 }')" "$warnings"
 done
-echo "cost = time with the checks / time without - 1 (goal <= 15 % at 1 000 000 parts); the"
-echo "warnings are those of the generated netlists, whose every fiftieth pin reference is lower case."
+echo "cost = wall time with the checks / wall time without - 1 (goal <= 15 % at 1 000 000 parts);"
+echo "cpu_cost counts the checks' thread too. The sequential netlists' warnings come from their"
+echo "every fiftieth pin reference in lower case; the isis ones must have none."
