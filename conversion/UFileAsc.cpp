@@ -103,7 +103,7 @@ class MarkedLines {
   explicit MarkedLines(LineReader& reader) : reader_(reader) {}
 
   // The next line, or false when even the end marker has been read.
-  bool TryNext(std::string_view& line) {
+  [[gnu::always_inline]] bool TryNext(std::string_view& line) {
     if (reader_.Next(line)) return true;
     if (markerRead_) return false;
     markerRead_ = true;
@@ -111,7 +111,7 @@ class MarkedLines {
     return true;
   }
 
-  std::string_view Next() {
+  [[gnu::always_inline]] std::string_view Next() {
     std::string_view line;
     if (!TryNext(line)) {
       throw ConversionError(ConversionErrorKind::Internal, "List index out of bounds",

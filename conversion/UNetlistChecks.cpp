@@ -202,8 +202,10 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
 void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
-  // Blanks and dots are rare: a quick look for both before the slow words.
-  if (HasBlankOrControl(reference) || reference.find('.') != std::string_view::npos) {
+  // Blanks and dots are rare: one look for both before the slow words.
+  bool odd = false;
+  for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
+  if (odd) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
       Warn(kBlank, line, [&] {
@@ -397,11 +399,11 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
     longestRecord_ = record.line.size();
     longestRecordLine_ = line;
   }
-  std::string_view type = record.Type();
   // A digit where the type stands: the header of the next net, whose empty
   // line is missing. Type codes are letters.
-  if (!type.empty() && (type[0] == ' ' || static_cast<unsigned char>(type[0] - '0') < 10)) {
-    if (std::optional<std::size_t> count = ParseCount(type)) {
+  char typeStart = record.first + 1 < record.line.size() ? record.line[record.first + 1] : ',';
+  if (typeStart == ' ' || static_cast<unsigned char>(typeStart - '0') < 10) {
+    if (std::optional<std::size_t> count = ParseCount(record.Type())) {
       MergedNet(record, *count, line);
       return;
     }
@@ -409,7 +411,7 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
   if (!record.HasPin()) {
     // A terminal names the net and connects nothing; only a pin type
     // without its pin loses a connection.
-    if (TypeOfCode(type) == RecordType::Pin) {
+    if (TypeOfCode(record.Type()) == RecordType::Pin) {
       Warn(kLostPin, line, [&] {
         return "l'enregistrement " + Quote(record.line) + " n'a qu'une virgule : la broche est perdue, le net " +
                Quote(net_.name) + " ne la contient pas";

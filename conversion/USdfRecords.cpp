@@ -14,45 +14,19 @@ namespace {
   throw error;
 }
 
-constexpr std::string_view kPackageKey = "PACKAGE=";
-
 }  // namespace
 
-PartRecord SplitPartRecord(std::string_view line) {
-  PartRecord part;
-  part.line = line;
-  part.first = line.find(',');
-  if (part.first == std::string_view::npos) {
-    RecordError(kPartNoComma, "ligne de composant sans virgule", line);
-  }
-  part.second = line.find(',', part.first + 1);
-  if (part.second == std::string_view::npos) {
+void PartRecordError(std::string_view line, std::size_t first, std::size_t second) {
+  if (first == std::string_view::npos) RecordError(kPartNoComma, "ligne de composant sans virgule", line);
+  if (second == std::string_view::npos) {
     RecordError(kPartOneComma, "ligne de composant avec une seule virgule", line);
   }
-  std::size_t key = line.find(kPackageKey);
-  if (key == std::string_view::npos) {
-    RecordError(kPartNoPackage, "ligne de composant sans « PACKAGE= »", line);
-  }
-  part.package = key + kPackageKey.size();
-  // The record's first comma counts as a space: it never ends the package,
-  // even when "PACKAGE=" stands in the first field.
-  std::size_t stop = line.find(',', part.package);
-  if (stop == part.first) stop = part.second;
-  part.packageEnd = stop == std::string_view::npos ? line.size() : stop;
-  return part;
+  RecordError(kPartNoPackage, "ligne de composant sans « PACKAGE= »", line);
 }
 
-NetHeader SplitNetHeader(std::string_view line) {
-  std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) RecordError(kNetNoComma, "en-tête de net sans virgule", line);
-  return {line, comma};
-}
+void NetHeaderError(std::string_view line) { RecordError(kNetNoComma, "en-tête de net sans virgule", line); }
 
-NetRecord SplitNetRecord(std::string_view line) {
-  std::size_t first = line.find(',');
-  if (first == std::string_view::npos) RecordError(kPinNoComma, "ligne de broche sans virgule", line);
-  return {line, first, line.find(',', first + 1)};
-}
+void NetRecordError(std::string_view line) { RecordError(kPinNoComma, "ligne de broche sans virgule", line); }
 
 RecordType TypeOfCode(std::string_view code) {
   static constexpr std::array<std::string_view, 8> kPins = {"PS", "IP", "OP", "IO", "TS", "OE", "OC", "PP"};

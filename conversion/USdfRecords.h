@@ -24,7 +24,24 @@ struct PartRecord {
   std::string_view Reference() const { return line.substr(0, first); }
   std::string_view Value() const { return line.substr(first + 1, second - first - 1); }
 };
-PartRecord SplitPartRecord(std::string_view line);
+// The three record errors of a part record, in the order they are looked for.
+[[noreturn]] void PartRecordError(std::string_view line, std::size_t first, std::size_t second);
+inline PartRecord SplitPartRecord(std::string_view line) {
+  constexpr std::string_view kPackageKey = "PACKAGE=";
+  PartRecord part;
+  part.line = line;
+  part.first = line.find(',');
+  part.second = part.first == std::string_view::npos ? part.first : line.find(',', part.first + 1);
+  std::size_t key = part.second == std::string_view::npos ? part.second : line.find(kPackageKey);
+  if (key == std::string_view::npos) PartRecordError(line, part.first, part.second);
+  part.package = key + kPackageKey.size();
+  // The record's first comma counts as a space: it never ends the package,
+  // even when "PACKAGE=" stands in the first field.
+  std::size_t stop = line.find(',', part.package);
+  if (stop == part.first) stop = part.second;
+  part.packageEnd = stop == std::string_view::npos ? line.size() : stop;
+  return part;
+}
 
 // "VCC,3,CLASS=POWER": a name, then the count of the records that follow,
 // then properties.
@@ -39,7 +56,14 @@ struct NetHeader {
     return rest.substr(0, rest.find(','));
   }
 };
-NetHeader SplitNetHeader(std::string_view line);
+// Inline, as the converter splits every net header and pin record: their
+// errors are not.
+[[noreturn]] void NetHeaderError(std::string_view line);
+inline NetHeader SplitNetHeader(std::string_view line) {
+  std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos) NetHeaderError(line);
+  return {line, comma};
+}
 
 // A record of a net block: a pin "U1,OP,6" (reference, pin type, pin) or a
 // terminal "VCC,PT" (name, terminal type), which has no pin field.
@@ -55,7 +79,12 @@ struct NetRecord {
   }
   std::string_view Pin() const { return HasPin() ? line.substr(second + 1) : std::string_view(); }
 };
-NetRecord SplitNetRecord(std::string_view line);
+[[noreturn]] void NetRecordError(std::string_view line);
+inline NetRecord SplitNetRecord(std::string_view line) {
+  std::size_t first = line.find(',');
+  if (first == std::string_view::npos) NetRecordError(line);
+  return {line, first, line.find(',', first + 1)};
+}
 
 // What a record's type code says it is. ISIS writes pin types (PS, IP, OP,
 // IO, TS, OE, OC, PP) on pin records and terminal types (GT, IT, OT, BT, PT,
