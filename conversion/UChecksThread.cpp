@@ -121,9 +121,7 @@ struct ChecksThread::Shared {
   }
 };
 
-ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()), batch_(std::make_unique<Batch>()) {
-  shared_->thread = std::thread([shared = shared_.get()] { shared->Run(); });
-}
+ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()), batch_(std::make_unique<Batch>()) {}
 
 ChecksThread::~ChecksThread() {
   if (!shared_->thread.joinable()) return;
@@ -142,6 +140,9 @@ void ChecksThread::CutLong(std::string_view& text, std::size_t& a, std::size_t& 
 }
 
 void ChecksThread::Send() {
+  // The thread starts with the first full batch: most boards fit in one, and
+  // Finish() checks them where it is called, without a thread.
+  if (!shared_->thread.joinable()) shared_->thread = std::thread([shared = shared_.get()] { shared->Run(); });
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(shared_->mutex);
@@ -162,6 +163,10 @@ void ChecksThread::NetListEnd(std::string_view ending, std::size_t line, bool at
 }
 
 std::vector<ConversionWarning> ChecksThread::Finish() {
+  if (!shared_->thread.joinable()) {
+    shared_->Replay(*batch_);
+    return shared_->checks.Finish();
+  }
   Send();
   {
     std::lock_guard lock(shared_->mutex);

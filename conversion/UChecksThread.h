@@ -2,10 +2,12 @@
 
 // The netlist checks on a thread of their own. Looking up every pin's part
 // in a part list of a million references misses the processor's caches at
-// almost every pin; on a second core that costs the conversion next to
-// nothing. The converter hands over each record as it goes, copied out of
-// the line reader's buffer in batches; the checks take them in the same
-// order, so their warnings come out as they would on one thread.
+// almost every pin; on a second core that costs the conversion little. The
+// converter hands over each record as it goes, copied out of the line
+// reader's buffer in batches; the checks take them in the same order, so
+// their warnings come out as they would on one thread. A netlist that fits
+// in one batch (most boards) is checked at the end, where Finish() is
+// called, and no thread is started.
 
 #include <cstddef>
 #include <cstdint>
