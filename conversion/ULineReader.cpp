@@ -1,6 +1,7 @@
 #include "ULineReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace korvane {
@@ -115,9 +116,15 @@ bool StreamLineReader::Refill() {
 }
 
 void StreamLineReader::ReadToEndAndClose() {
+  // A NUL byte ends the text, whether the lines reached it or not (the net
+  // list may have ended before it): what follows it, even endless, is not
+  // read.
+  auto hasNul = [](const char* bytes, std::size_t size) { return std::memchr(bytes, 0, size) != nullptr; };
+  bool ended = NulLine() != 0 || hasNul(data_ + pos_, end_ - pos_);
   std::size_t got;
-  while (NulLine() == 0 && (got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
+  while (!ended && (got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
     if (head_.size() < kHeadSize) head_.append(buffer_.data(), std::min(got, kHeadSize - head_.size()));
+    ended = hasNul(buffer_.data(), got);
   }
   source_->Close();
   pos_ = end_ = 0;

@@ -128,6 +128,7 @@ struct Scene {
   struct stat before {};          // of the file a row's check compares with
   std::map<std::string, std::optional<std::string>> attributesBefore;
   std::string stdinFrom;          // standard input: this file of the folder
+  std::string stdinThenNuls;      // standard input: a pipe of these bytes, then NUL bytes without end
   std::string stdoutTo;           // standard output: appended to this file of the folder
   std::string stderrTo;           // standard error: appended to this file of the folder
   bool stdoutToClosedPipe = false;  // standard output: a pipe no one reads, SIGPIPE ignored
@@ -198,6 +199,24 @@ Result RunConverter(Scene& scene) {
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (!scene.stdinFrom.empty()) ::dup2(::open(scene.Path(scene.stdinFrom).c_str(), O_RDONLY), 0);
+      if (!scene.stdinThenNuls.empty()) {
+        // As "cat board.sdf /dev/zero |": a writer that stops only when
+        // the converter closes the pipe.
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(123);
+        if (::fork() == 0) {
+          ::close(ends[0]);
+          static const char zeros[65536] = {};
+          const std::string& text = scene.stdinThenNuls;
+          if (::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
+            while (::write(ends[1], zeros, sizeof zeros) > 0) {
+            }
+          }
+          ::_exit(0);
+        }
+        ::close(ends[1]);
+        ::dup2(ends[0], 0);
+      }
       ::close_range(3, ~0U, 0);  // the converter starts with its three streams only
       if (scene.french) ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
       ::alarm(120);
@@ -919,6 +938,18 @@ const Row kRows[] = {
        // The netlist, then the example's own warning.
        EXPECT_EQ(ReadFile(s.Path("log")).rfind("before\n" + kDemoOut + "a.sdf:51: attention : ", 0), 0u);
      }},
+
+    // 17. A netlist followed by NUL bytes without end on standard input: a
+    // NUL ends the text, so the converter stops reading there.
+    {"17_EndlessNulsAfterTheNetlistOnStandardInput", 0,
+     [](Scene& s) {
+       s.stdinThenNuls = kDemo;
+       s.args = {"-", "-o", "board.asc"};
+       s.changes = {"board.asc"};
+       return std::string();
+     },
+     0, nullptr, "(entr\xC3\xA9" "e standard) \xE2\x86\x92 board.asc (9 composants",
+     [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("board.asc")), kDemoOut); }},
 };
 
 // `stream` without the warnings of the netlist checks: the example netlist
