@@ -110,6 +110,19 @@ class Output {
   std::string buffer_;
 };
 
+// A pin of a part of `pins` numbered pins (1 to pins), or of the named
+// ones when it has none, and the end of its record's line.
+inline void WritePinName(Output& out, Random& random, int pins, const char* const (&names)[3]) {
+  if (pins > 0) {
+    out << random.Between(1, static_cast<std::uint64_t>(pins));
+  } else {
+    std::size_t named = 0;
+    while (named < 3 && names[named] != nullptr) ++named;
+    out << names[random.Between(0, named - 1)];
+  }
+  out.EndLine();
+}
+
 inline std::string Reference(const Part& part) { return kKinds[part.kind].prefix + std::to_string(part.number); }
 
 // A pin record: "U12,IP,3". Every fiftieth reference is lower case, as hand
@@ -122,14 +135,7 @@ inline void WritePin(Output& out, Random& random, const Part& part, bool exactCa
     for (char& c : ref) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   out << ref << "," << kPinTypes[random.Between(0, 5)] << ",";
-  if (kind.pins > 0) {
-    out << random.Between(1, static_cast<std::uint64_t>(kind.pins));
-  } else {
-    std::size_t named = 0;
-    while (named < 3 && kind.pinNames[named] != nullptr) ++named;
-    out << kind.pinNames[random.Between(0, named - 1)];
-  }
-  out.EndLine();
+  WritePinName(out, random, kind.pins, kind.pinNames);
 }
 
 // Mostly 2-4 pins, some 5-20 (about five on average), as in real designs where the few big nets are
@@ -321,14 +327,7 @@ inline void WriteRealPin(Output& out, Random& random, const RealPart& part) {
   static constexpr const char* kTypes[] = {"PS", "IP", "OP", "IO", "TS", "OE", "OC", "PP"};
   const RealKind& kind = kRealKinds[part.kind];
   out << part.reference << "," << kTypes[random.Between(0, 7)] << ",";
-  if (kind.pins > 0) {
-    out << random.Between(1, static_cast<std::uint64_t>(kind.pins));
-  } else {
-    std::size_t named = 0;
-    while (named < 3 && kind.pinNames[named] != nullptr) ++named;
-    out << kind.pinNames[random.Between(0, named - 1)];
-  }
-  out.EndLine();
+  WritePinName(out, random, kind.pins, kind.pinNames);
 }
 
 // A net block: its header (with CLASS=POWER on supplies), its terminals in

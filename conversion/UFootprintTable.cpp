@@ -296,6 +296,12 @@ bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutco
   return true;
 }
 
+void FootprintTableReadError(const std::string& path, std::string detail) {
+  ConversionError error(ConversionErrorKind::FootprintTable, "Cannot read footprint table", std::move(detail));
+  error.setFile(path);
+  throw error;
+}
+
 PartListPackages ReadPartListPackages(LineReader& lines) {
   std::string_view line;
   for (;;) {

@@ -126,5 +126,7 @@ std::string UserFootprintTablePath();
 // writing it meanwhile (a spreadsheet holding it open). Throws
 // ConversionError (kind FootprintTable, file `path`).
 std::string ReadFootprintTableFile(const std::string& path, std::size_t limit);
+// The error ReadFootprintTableFile() throws: the table `path` cannot be read.
+[[noreturn]] void FootprintTableReadError(const std::string& path, std::string detail);
 
 }  // namespace korvane

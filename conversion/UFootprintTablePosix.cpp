@@ -11,17 +11,6 @@
 
 namespace korvane {
 
-namespace {
-
-[[noreturn]] void ReadError(const std::string& path, std::string detail) {
-  ConversionError error(ConversionErrorKind::FootprintTable, "Cannot read footprint table",
-                        std::move(detail));
-  error.setFile(path);
-  throw error;
-}
-
-}  // namespace
-
 std::string UserFootprintTablePath() {
   // The XDG base directories: a relative XDG_CONFIG_HOME is to be ignored.
   std::string folder;
@@ -41,12 +30,12 @@ std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    ReadError(path, "impossible d'ouvrir la table d'empreintes : " + SystemErrorText(error));
+    FootprintTableReadError(path, "impossible d'ouvrir la table d'empreintes : " + SystemErrorText(error));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    ReadError(path, S_ISDIR(info.st_mode) ? "la table d'empreintes est un dossier"
+    FootprintTableReadError(path, S_ISDIR(info.st_mode) ? "la table d'empreintes est un dossier"
                                           : "la table d'empreintes n'est pas un fichier ordinaire");
   }
   std::string bytes;
@@ -57,12 +46,12 @@ std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
     if (got < 0) {
       int error = errno;
       ::close(fd);
-      ReadError(path, "erreur de lecture de la table d'empreintes : " + SystemErrorText(error));
+      FootprintTableReadError(path, "erreur de lecture de la table d'empreintes : " + SystemErrorText(error));
     }
     if (got == 0) break;
     if (bytes.size() + static_cast<std::size_t>(got) > limit) {
       ::close(fd);
-      ReadError(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
+      FootprintTableReadError(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
                           " Mo : ce n'est pas une table d'empreintes");
     }
     bytes.append(buffer, static_cast<std::size_t>(got));

@@ -7,17 +7,6 @@
 
 namespace korvane {
 
-namespace {
-
-[[noreturn]] void ReadError(const std::string& path, std::string detail) {
-  ConversionError error(ConversionErrorKind::FootprintTable, "Cannot read footprint table",
-                        std::move(detail));
-  error.setFile(path);
-  throw error;
-}
-
-}  // namespace
-
 std::string UserFootprintTablePath() {
   DWORD length = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
   if (length == 0) return {};
@@ -40,14 +29,14 @@ std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
     DWORD error = ::GetLastError();
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ReadError(path, "la table d'empreintes est un dossier");
+      FootprintTableReadError(path, "la table d'empreintes est un dossier");
     }
-    ReadError(path, "impossible d'ouvrir la table d'empreintes : " +
+    FootprintTableReadError(path, "impossible d'ouvrir la table d'empreintes : " +
                         SystemErrorText(static_cast<int>(error)));
   }
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
-    ReadError(path, "la table d'empreintes n'est pas un fichier ordinaire");
+    FootprintTableReadError(path, "la table d'empreintes n'est pas un fichier ordinaire");
   }
   std::string bytes;
   char buffer[65536];
@@ -56,13 +45,13 @@ std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
     if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
       DWORD error = ::GetLastError();
       ::CloseHandle(file);
-      ReadError(path, "erreur de lecture de la table d'empreintes : " +
+      FootprintTableReadError(path, "erreur de lecture de la table d'empreintes : " +
                           SystemErrorText(static_cast<int>(error)));
     }
     if (got == 0) break;
     if (bytes.size() + got > limit) {
       ::CloseHandle(file);
-      ReadError(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
+      FootprintTableReadError(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
                           " Mo : ce n'est pas une table d'empreintes");
     }
     bytes.append(buffer, got);
