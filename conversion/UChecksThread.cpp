@@ -36,6 +36,16 @@ struct ChecksThread::Shared {
   void Replay(const Batch& batch) {
     const char* bytes = batch.bytes.View().data();
     std::size_t n = 0;
+    if (!netListBegun) {
+      // The parts' places in the set, asked for ahead in the same way as
+      // the pins' below; only a hint, as the set grows meanwhile.
+      const char* at = bytes;
+      for (std::size_t k = 0; k < batch.count; ++k) {
+        const Event& e = batch.events[k];
+        if (e.hook == kPart) checks.WillAdd(std::string_view(at, e.size).substr(0, e.a));
+        at += e.size;
+      }
+    }
     // Up to the net list, no record has a part to look up.
     while (!netListBegun && n < batch.count) {
       netListBegun = batch.events[n].hook == kNetListHeader;

@@ -106,10 +106,10 @@ std::size_t ReferenceSet::Others::Find(std::string_view reference, std::size_t s
 }
 
 bool ReferenceSet::Others::Insert(std::string_view reference) {
-  if (count_ != 0 && slots_[Find(reference)].length != kUnused) return false;
   // Three slots in four at most, so that a search soon meets an unused one.
   if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
   Slot& slot = slots_[Find(reference)];
+  if (slot.length != kUnused) return false;
   if (reference.size() <= kInline) {
     std::memcpy(slot.key, reference.data(), reference.size());
     slot.length = static_cast<std::uint8_t>(reference.size());
