@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "UPlatform.h"
+
 namespace korvane {
 
 namespace {
@@ -152,7 +154,7 @@ void ChecksThread::CutLong(std::string_view& text, std::size_t& a, std::size_t& 
 void ChecksThread::Send() {
   // The thread starts with the first full batch: most boards fit in one, and
   // Finish() checks them where it is called, without a thread.
-  if (!shared_->thread.joinable()) shared_->thread = std::thread([shared = shared_.get()] { shared->Run(); });
+  if (!shared_->thread.joinable()) shared_->thread = StartWorkerThread([shared = shared_.get()] { shared->Run(); });
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(shared_->mutex);

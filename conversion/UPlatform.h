@@ -5,8 +5,10 @@
 // the file system names them on POSIX, and UTF-8 on Windows (whose layer
 // turns them into UTF-16 for the system).
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace korvane {
 
@@ -40,5 +42,10 @@ std::string SystemErrorText(int error);
 // The program's own French text for an error the file layer can meet, or
 // null for any other number.
 const char* FileErrorText(int error);
+
+// Starts a thread that takes no process signals: Ctrl-C and SIGTERM go to the
+// thread that converts, which holds them back while a temporary file gets or
+// loses its name (UReplaceFilePosix.cpp). Windows has no such signals.
+std::thread StartWorkerThread(std::function<void()> work);
 
 }  // namespace korvane

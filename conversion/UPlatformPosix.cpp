@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <locale.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
@@ -138,6 +140,23 @@ std::string SystemErrorText(int error) {
   std::string text = LibraryFrenchText(error);
   if (!text.empty()) return text;
   return "erreur syst\xC3\xA8me n\xC2\xB0 " + std::to_string(error) + " (" + std::strerror(error) + ")";
+}
+
+std::thread StartWorkerThread(std::function<void()> work) {
+  // The new thread starts with the mask of the one that makes it.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread thread;
+  try {
+    thread = std::thread(std::move(work));
+  } catch (...) {
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
 }
 
 }  // namespace korvane

@@ -198,4 +198,6 @@ std::string SystemErrorText(int error) {
   return WideToUtf8(text);
 }
 
+std::thread StartWorkerThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
 }  // namespace korvane
