@@ -54,8 +54,6 @@ class PinCollator {
   // through a shortcut.
   int CompareWithCollator(std::string_view a, std::string_view b) const;
 
-  // True when pure-ASCII pins are compared through a byte weight table.
-  bool HasAsciiTable() const noexcept;
   const std::string& Locale() const noexcept;
 
   // One pin of a net: its bytes within a shared text.

@@ -130,7 +130,6 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
   return impl_->CompareWithCollator(a, b);
 }
 
-bool PinCollator::HasAsciiTable() const noexcept { return impl_->hasTable_; }
 
 const std::string& PinCollator::Locale() const noexcept { return impl_->locale_; }
 

@@ -72,7 +72,6 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
   return result - CSTR_EQUAL;
 }
 
-bool PinCollator::HasAsciiTable() const noexcept { return false; }
 
 const std::string& PinCollator::Locale() const noexcept { return impl_->locale_; }
 

@@ -48,10 +48,6 @@ class ReplaceFile {
   // the platform lets it keep of the old file. Throws ConversionError.
   void Commit();
 
-  // The file that is finally replaced: the destination, or the file its
-  // symbolic links lead to, so that a link stays a link.
-  const std::string& Target() const noexcept;
-
   // After Commit(): how many other names (hard links) the replaced file had.
   // They still hold the old text.
   std::size_t OtherLinks() const noexcept;

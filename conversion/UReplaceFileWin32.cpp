@@ -188,7 +188,6 @@ void ReplaceFile::Write(std::string_view bytes) { impl_->Write(bytes); }
 
 void ReplaceFile::Commit() { impl_->Commit(); }
 
-const std::string& ReplaceFile::Target() const noexcept { return impl_->target_; }
 
 std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_; }
 
