@@ -80,6 +80,7 @@ struct ChecksThread::Shared {
         checks.Part(PartRecord{text, e.a, e.b, more.a, more.b}, e.line, more.line);
         break;
       }
+      case kRenamedPackage: checks.RenamedPackage(text, e.line); break;
       case kPartListEnd: checks.PartListEnd(e.line); break;
       case kGap: checks.Gap(text); break;
       case kNetListHeader: checks.NetListHeader(text, e.line); break;

@@ -46,6 +46,7 @@ class ChecksThread {
     more.a = static_cast<std::uint32_t>(package);
     more.b = static_cast<std::uint32_t>(packageEnd);
   }
+  void RenamedPackage(std::string_view name, std::size_t line) { Add(kRenamedPackage, name, line); }
   void PartListEnd(std::size_t line) { Add(kPartListEnd, {}, line); }
   void Gap(std::string_view dropped) { Add(kGap, dropped, 0); }
   void NetListHeader(std::string_view header, std::size_t line) { Add(kNetListHeader, header, line); }
@@ -68,6 +69,7 @@ class ChecksThread {
   enum Hook : std::uint8_t {
     kPartListHeader,
     kPart,
+    kRenamedPackage,
     kPartListEnd,
     kGap,
     kNetListHeader,

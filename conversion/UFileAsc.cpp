@@ -24,9 +24,10 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`. A package
 // that a rule of `footprints` matches takes that rule's name and is counted
-// in `renamed`.
-void AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTable* footprints = nullptr,
-                    std::size_t* renamed = nullptr) {
+// in `renamed`; the name is returned then (empty otherwise), valid until
+// `out` grows.
+std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTable* footprints = nullptr,
+                                std::size_t* renamed = nullptr) {
   std::string_view line = part.line;
   std::size_t headStart = out.size();
   out.Append(line.substr(0, part.second));
@@ -44,7 +45,7 @@ void AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTabl
       out.Truncate(packageStart);
       out.Append(rename->name);
       if (renamed != nullptr) ++*renamed;
-      return;
+      return std::string_view(out.data() + packageStart, out.size() - packageStart);
     }
   }
   // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
@@ -56,6 +57,7 @@ void AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTabl
     out[packageStart + 3] = written[4];
     out.Truncate(out.size() - 1);
   }
+  return {};
 }
 
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
@@ -263,8 +265,11 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     while (!(line = lines.Next()).empty()) {
       PartRecord part = SplitPartRecord(line);
       std::size_t start = out.size();
-      AppendPartLine(part, out, options.footprints, &stats.renamedFootprints);
-      if (checks) checks->Part(part, lines.LineNumber(), out.size() - start);
+      std::string_view renamedTo = AppendPartLine(part, out, options.footprints, &stats.renamedFootprints);
+      if (checks) {
+        checks->Part(part, lines.LineNumber(), out.size() - start);
+        if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
+      }
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();

@@ -167,8 +167,10 @@ constexpr Summary kSummaries[] = {
      "autres noms de net sont lus autrement par un lecteur PADS"},
     {"autre champ entre guillemets est coupé à une virgule",
      "autres champs entre guillemets sont coupés à une virgule"},
+    {"autre boîtier renommé par la table d'empreintes contient un blanc ou « @ »",
+     "autres boîtiers renommés par la table d'empreintes contiennent un blanc ou « @ »"},
 };
-static_assert(std::size(kSummaries) == 11);
+static_assert(std::size(kSummaries) == 12);
 
 }  // namespace
 
@@ -267,6 +269,18 @@ void NetlistChecks::CheckQuotedFields(const PartRecord& part, std::size_t line) 
     });
     return;
   }
+}
+
+void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
+  // The table's own names are refused when a reader would cut them; a prefix
+  // rule can still carry a blank or an "@" over from the netlist's package.
+  std::size_t cut = name.find_first_of(" \t@");
+  if (cut == std::string_view::npos) return;
+  Warn(kRenamedPackage, line, [&] {
+    return "la table d'empreintes renomme le boîtier en " + Quote(name) + ", qui contient " +
+           (name[cut] == '@' ? std::string("« @ »") : BlankName(name[cut])) +
+           " : un lecteur PADS le coupe et lit un autre boîtier";
+  });
 }
 
 void NetlistChecks::PartListEnd(std::size_t line) { partListEnd_ = line; }

@@ -35,6 +35,8 @@ class NetlistChecks {
   void PartListHeader(std::string_view header, std::size_t line);
   // A part record, and the length of the part line written for it.
   void Part(const PartRecord& part, std::size_t line, std::size_t written);
+  // The name a footprint table gave the package of the part just told.
+  void RenamedPackage(std::string_view name, std::size_t line);
   // The empty line that ends the part list.
   void PartListEnd(std::size_t line);
   // A line dropped between that empty line and the net list.
@@ -78,6 +80,7 @@ class NetlistChecks {
     kLongLine,
     kNetName,
     kQuotedComma,
+    kRenamedPackage,
     kKindCount,
   };
 

@@ -176,6 +176,28 @@ TEST(FootprintTable, RenamesInTheConversion) {
   EXPECT_EQ(korvane::ConvertPartLine("U1,NE555,NE555,PACKAGE=DIL08"), "U1 NE555@DIP8");
 }
 
+// A prefix rule carries the rest of the netlist's package over: a blank or an
+// "@" there ends up in the name written, which a PADS reader cuts.
+TEST(FootprintTable, WarnsWhenARenamedPackageHoldsWhatAReaderCuts) {
+  const std::string sdf =
+      "*PARTLIST,4\r\nC1,CAP,1u,PACKAGE=ELEC-RAD 10\r\nC2,CAP,1u,PACKAGE=ELEC-RAD10\r\n"
+      "C3,CAP,1u,PACKAGE=ELEC-RAD@5\r\nC4,CAP,1u,PACKAGE=BIG 1\r\n\r\n*NETLIST,0\r\n";
+  FootprintTable table = FootprintTable::Parse("ELEC-RAD*;CAPPR-*\n", "t.csv");
+  korvane::ConversionOptions options;
+  options.footprints = &table;
+  korvane::ConversionStats stats;
+  std::unique_ptr<korvane::PinCollator> order = korvane::PinCollator::ForUserLocale();
+  korvane::ConvertNetlistText(sdf, &stats, order.get(), options);
+  std::vector<std::pair<std::size_t, std::string>> warnings;
+  for (const korvane::ConversionWarning& w : stats.warnings) warnings.emplace_back(w.line, w.text);
+  // C4's blank was there before any table: not the table's doing.
+  EXPECT_EQ(warnings, (std::vector<std::pair<std::size_t, std::string>>{
+                          {2, "la table d'empreintes renomme le boîtier en « CAPPR- 10 », qui contient une espace : "
+                              "un lecteur PADS le coupe et lit un autre boîtier"},
+                          {4, "la table d'empreintes renomme le boîtier en « CAPPR-@5 », qui contient « @ » : "
+                              "un lecteur PADS le coupe et lit un autre boîtier"}}));
+}
+
 TEST(FootprintTable, ListsThePackagesOfAPartList) {
   const std::string sdf =
       "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n*PARTLIST,5\r\nR1,RES,1k,EID=6,PACKAGE=RES40,PINSWAP=\"1,2\"\r\n"
