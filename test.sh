@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing for the programs, the package and the tests,
 # builds everything into build/, runs every test.
+#
+#   ./test.sh           every suite: Linux, fuzz targets, Windows under wine
+#   ./test.sh --linux   the Linux suites alone (build/ only): no wine, mingw
+#                       or NSIS to install, one tree to build
 set -euo pipefail
 cd "$(dirname "$0")"
+linux_only=0
+case ${1:-} in
+  --linux) linux_only=1 ;;
+  "") ;;
+  *) echo "usage: ./test.sh [--linux]" >&2; exit 2 ;;
+esac
 source scripts/deps.sh
+windows=("${KORVANE_WINDOWS_PACKAGES[@]}")
+((linux_only)) && windows=()
 korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_DEB_PACKAGES[@]}" \
-  "${KORVANE_TEST_PACKAGES[@]}" "${KORVANE_WINDOWS_PACKAGES[@]}"
+  "${KORVANE_TEST_PACKAGES[@]}" "${windows[@]}"
+# French and English: the French error texts' rows, and wine's sessions.
 korvane_install_wine_locales
 # run.sh may have left build/ configured without the tests.
 korvane_build build -DBUILD_TESTING=ON
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE huge
+((linux_only)) && exit 0
 
 # The fuzz targets need clang: a build of their own, each target run for a
 # fixed number of inputs from a fixed seed (fuzz/run.sh fuzzes for longer).
