@@ -81,6 +81,18 @@ click() {
   centre=$(value "$1.Centre")
   xdotool mousemove "${centre%,*}" "${centre#*,}" click 1
 }
+# Clicks BUTTON to open the box TITLE. Under wine on a bare X server, a
+# click that comes while the window is still taking the activation back
+# from a box just closed is sometimes lost (seen once in a few runs, the
+# dialog never came); a second click then opens the box. The window stays
+# disabled while the box is open, so a second click can open no second one.
+click_for_box() {
+  read_form
+  click "$1"
+  probe box "$2" 3 >/dev/null 2>&1 && return 0
+  read_form
+  click "$1"
+}
 # Started apart from this script's pipes, which the program would keep open.
 start() {
   "$wine" 'C:\korvane-test\korvane-probe.exe' start "$1" </dev/null >/dev/null 2>"$drive/start.log" ||
@@ -192,7 +204,7 @@ start "\"$KORVANE\" C:\\mes cartes\\alim.sdf"
 wait_for 'StatusBar1.Caption=Selectionner un fichier'
 # The file dialog comes after the activation: by then the command line has
 # been considered.
-click Button1
+click_for_box Button1 Ouvrir
 wait_box_focus Ouvrir Edit
 box_has "Box.ComboBox=Netlist d'ISIS (*.sdf)"
 xdotool key Escape
@@ -204,7 +216,7 @@ expect Button2.Enabled 0
 
 echo "window_test ($desktop): the file dialog, a typed path with an accent"
 rm -f "$asc"
-click Button1
+click_for_box Button1 Ouvrir
 wait_box_focus Ouvrir Edit
 xdotool type --delay 30 "$src"
 xdotool key Return
@@ -223,7 +235,7 @@ same_file "$asc" "$example_asc"
 expect Button2.Enabled 0
 
 echo "window_test ($desktop): the replace question, Escape answers Non"
-click Button1
+click_for_box Button1 Ouvrir
 wait_box_focus Ouvrir Edit
 # The dialog opens on the file chosen last.
 [[ $box == *"Box.Edit=$src"* || $box == *"Box.Edit=alim.sdf"* ]] ||
@@ -249,7 +261,7 @@ expect Button2.Enabled 0
 [[ $(cat "$asc") == $'ancien\r' ]] || fail "Non replaced the file"
 
 echo "window_test ($desktop): the replace question, Return answers Oui"
-click Button1
+click_for_box Button1 Ouvrir
 wait_box_focus Ouvrir Edit
 xdotool key Return
 wait_box_focus Information Button
@@ -261,7 +273,7 @@ wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
 
 echo "window_test ($desktop): an \"&\" in a path is shown as it is"
-click Button1
+click_for_box Button1 Ouvrir
 wait_box_focus Ouvrir Edit
 xdotool type --delay 30 'C:\cartes é\R&D.sdf'
 xdotool key Return
