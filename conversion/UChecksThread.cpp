@@ -84,7 +84,7 @@ struct ChecksThread::Shared {
       case kPartListEnd: checks.PartListEnd(e.line); break;
       case kGap: checks.Gap(text); break;
       case kNetListHeader: checks.NetListHeader(text, e.line); break;
-      case kNet: checks.Net(NetHeader{text, e.a}, e.line, 9 + e.a); break;
+      case kNet: checks.Net(NetHeader{text, e.a}, e.line); break;
       case kRecord: checks.Record(NetRecord{text, e.a, Position(e.b)}, e.line, places[n]); break;
       case kNetEnd: checks.NetEnd(e.line); break;
       case kNetListEnd: {

@@ -50,9 +50,7 @@ class ChecksThread {
   void PartListEnd(std::size_t line) { Add(kPartListEnd, {}, line); }
   void Gap(std::string_view dropped) { Add(kGap, dropped, 0); }
   void NetListHeader(std::string_view header, std::size_t line) { Add(kNetListHeader, header, line); }
-  void Net(const NetHeader& header, std::size_t line, std::size_t /*written: 9 + the name*/) {
-    Add(kNet, header.line, line, header.comma);
-  }
+  void Net(const NetHeader& header, std::size_t line) { Add(kNet, header.line, line, header.comma); }
   void Record(const NetRecord& record, std::size_t line) { Add(kRecord, record.line, line, record.first, record.second); }
   // Only a line too long for a reader makes the checks say anything here.
   void NetEnd(std::size_t longestWritten) {

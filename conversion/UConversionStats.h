@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -13,6 +14,9 @@ namespace korvane {
 // The longest a pin line may grow before it is closed: a line is closed as
 // soon as it passes this many bytes.
 inline constexpr std::size_t PinLineLimit = 60;
+
+// What opens a net's line in the PADS text, before the net's name.
+inline constexpr std::string_view kSignalPrefix = "*SIGNAL* ";
 
 // Something the conversion did by its rules that a PCB tool will read as
 // other connections than the schematic's, or that dropped part of the

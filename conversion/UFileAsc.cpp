@@ -290,10 +290,10 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
     std::vector<PinCollator::Entry> entries;
     while ((line = lines.Next()).find('*') == std::string_view::npos) {
       NetHeader header = SplitNetHeader(line);
-      out.Append("*SIGNAL* ");
+      out.Append(kSignalPrefix);
       out.Append(header.Name());
       out.Append(kCrLf);
-      if (checks) checks->Net(header, lines.LineNumber(), 9 + header.Name().size());
+      if (checks) checks->Net(header, lines.LineNumber());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {

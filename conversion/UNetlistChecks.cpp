@@ -185,13 +185,11 @@ void NetlistChecks::Warn(Kind kind, std::size_t line, Text&& text) {
   warnings_.push_back({line, text()});
 }
 
-void NetlistChecks::CheckLongLine(std::size_t written, std::size_t line, const std::string& what) {
-  if (written > kReaderLineLimit) {
-    Warn(kLongLine, line, [&] {
-      return what + " fait " + Number(written) +
-             " octets : au-delà de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
-    });
-  }
+void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const std::string& what) {
+  Warn(kLongLine, line, [&] {
+    return what + " fait " + Number(written) +
+           " octets : au-delà de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
+  });
 }
 
 // ---------------------------------------------------------------- part list
@@ -228,7 +226,7 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
       return Quote(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
     });
   }
-  if (written > kReaderLineLimit) CheckLongLine(written, line, "la ligne écrite pour le composant " + Quote(reference));
+  if (written > kReaderLineLimit) WarnLongLine(written, line, "la ligne écrite pour le composant " + Quote(reference));
   // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
   // number of quotes before a comma the conversion cuts at is rare.
   std::string_view text = part.line;
@@ -352,7 +350,7 @@ void NetlistChecks::CloseNet() {
   }
 }
 
-void NetlistChecks::Net(const NetHeader& header, std::size_t line, std::size_t written) {
+void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
   ++nets_;
   longestRecord_ = 0;
   longestRecordLine_ = line;
@@ -365,8 +363,8 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line, std::size_t w
     OpenNewNet(header.Name(), line, announced);
     CheckNetName(header, line);
   }
-  if (written > kReaderLineLimit) {
-    CheckLongLine(written, line, "la ligne « *SIGNAL* » du net " + Quote(header.Name()));
+  if (std::size_t written = kSignalPrefix.size() + header.Name().size(); written > kReaderLineLimit) {
+    WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + Quote(header.Name()));
   }
 }
 
@@ -482,7 +480,7 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
-    CheckLongLine(longestWritten, longestRecordLine_,
+    WarnLongLine(longestWritten, longestRecordLine_,
                   "une ligne de broches du net " + Quote(split_ ? splitName_ : net_.name));
   }
 }

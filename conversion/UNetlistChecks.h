@@ -42,8 +42,8 @@ class NetlistChecks {
   // A line dropped between that empty line and the net list.
   void Gap(std::string_view dropped);
   void NetListHeader(std::string_view header, std::size_t line);
-  // A line where a net header stands, and the length of its "*SIGNAL* " line.
-  void Net(const NetHeader& header, std::size_t line, std::size_t written);
+  // A line where a net header stands.
+  void Net(const NetHeader& header, std::size_t line);
   // A record of the net block, and where the part list would hold its part
   // (Locate(), asked ahead so that the lookups of many records overlap).
   void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
@@ -97,7 +97,8 @@ class NetlistChecks {
   // Tells `text()` at `line`, or only counts it past kDetailedPerKind.
   template <typename Text>
   void Warn(Kind kind, std::size_t line, Text&& text);
-  void CheckLongLine(std::size_t written, std::size_t line, const std::string& what);
+  // Warns that the line written for `what` is longer than kReaderLineLimit.
+  void WarnLongLine(std::size_t written, std::size_t line, const std::string& what);
   void CheckQuotedFields(const PartRecord& part, std::size_t line);
   void CheckNetName(const NetHeader& header, std::size_t line);
   bool IsRecordInHeaderPlace(const NetHeader& header) const;
