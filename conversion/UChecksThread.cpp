@@ -1,10 +1,10 @@
 #include "UChecksThread.h"
 
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -18,89 +18,102 @@ namespace {
 // however far the converter runs ahead.
 constexpr std::size_t kBatchesWaiting = 64;
 
+std::size_t TakeNumber(const char*& at) {
+  std::size_t n = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    auto byte = static_cast<unsigned char>(*at++);
+    n |= std::size_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) return n;
+  }
+}
+
 }  // namespace
 
 struct ChecksThread::Shared {
   NetlistChecks checks;
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::unique_ptr<Batch>> waiting;  // oldest first
-  std::vector<std::unique_ptr<Batch>> spare;   // checked, to be filled again
+  std::deque<std::unique_ptr<TextBuffer>> waiting;  // oldest first
+  std::vector<std::unique_ptr<TextBuffer>> spare;   // checked, to be filled again
   bool ended = false;      // every batch has been handed over
   bool cancelled = false;  // the conversion failed: its checks no longer matter
   // Written by the thread alone until it is joined.
   std::exception_ptr failure;
   std::vector<ConversionWarning> warnings;
-  std::vector<ReferenceSet::Place> places;  // of the batch being checked
+  std::size_t line = 0;  // of the last hook replayed
+
+  std::vector<ReferenceSet::Place> places;  // of the batch's records
   bool netListBegun = false;
   std::thread thread;
 
-  void Replay(const Batch& batch) {
-    const char* bytes = batch.bytes.View().data();
-    std::size_t n = 0;
-    if (!netListBegun) {
-      // The parts' places in the set, asked for ahead in the same way as
-      // the pins' below; only a hint, as the set grows meanwhile.
-      const char* at = bytes;
-      for (std::size_t k = 0; k < batch.count; ++k) {
-        const Event& e = batch.events[k];
-        if (e.hook == kPart) checks.WillAdd(std::string_view(at, e.size).substr(0, e.a));
-        at += e.size;
-      }
-    }
+  // One hook call as a batch holds it.
+  struct Call {
+    Hook hook;
+    std::size_t line;
+    std::string_view text;
+    std::size_t n[kMostNumbers];
+  };
+  static const char* Take(const char* at, std::size_t& line, Call& call) {
+    call.hook = static_cast<Hook>(*at++);
+    call.line = line += TakeNumber(at);
+    std::size_t size = TakeNumber(at);
+    for (unsigned k = 0; k < kNumbers[call.hook]; ++k) call.n[k] = TakeNumber(at);
+    call.text = {at, size};
+    return at + size;
+  }
+
+  // Calls the hooks a batch holds, in order.
+  void Replay(std::string_view batch) {
+    const char* at = batch.data();
+    const char* end = at + batch.size();
+    Call call;
     // Up to the net list, no record has a part to look up.
-    while (!netListBegun && n < batch.count) {
-      netListBegun = batch.events[n].hook == kNetListHeader;
-      Dispatch(batch, n, bytes);
+    while (!netListBegun && at < end) {
+      at = Take(at, line, call);
+      netListBegun = call.hook == kNetListHeader;
+      Dispatch(call, nullptr);
     }
     // The pins' lookups are what miss the caches: a batch's are all started
     // first, so that they wait for memory together rather than in turn. The
     // part list is whole by now, so the places found stay good.
-    places.resize(batch.count);
-    const char* at = bytes;
-    for (std::size_t k = n; k < batch.count; ++k) {
-      const Event& e = batch.events[k];
-      if (e.hook == kRecord) places[k] = checks.Locate(NetRecord{{at, e.size}, e.a, Position(e.b)});
-      at += e.size;
+    places.clear();
+    std::size_t ahead = line;
+    for (const char* next = at; next < end;) {
+      next = Take(next, ahead, call);
+      if (call.hook == kRecord) places.push_back(checks.Locate(Record(call)));
     }
-    while (n < batch.count) Dispatch(batch, n, bytes);
+    const ReferenceSet::Place* place = places.data();
+    while (at < end) {
+      at = Take(at, line, call);
+      Dispatch(call, place);
+      if (call.hook == kRecord) ++place;
+    }
   }
 
-  static std::size_t Position(std::uint32_t p) { return p == kNone ? std::string_view::npos : p; }
+  static NetRecord Record(const Call& call) { return {call.text, call.n[0], call.n[1] - 1}; }
 
-  // Replays the event at `n` and moves `n` and `bytes` past it.
-  void Dispatch(const Batch& batch, std::size_t& n, const char*& bytes) {
-    const Event& e = batch.events[n];
-    std::string_view text(bytes, e.size);
-    bytes += e.size;
-    switch (e.hook) {
-      case kPartListHeader: checks.PartListHeader(text, e.line); break;
-      case kPart: {
-        const Event& more = batch.events[++n];
-        checks.Part(PartRecord{text, e.a, e.b, more.a, more.b}, e.line, more.line);
+  void Dispatch(const Call& call, const ReferenceSet::Place* place) {
+    const std::size_t* n = call.n;
+    switch (call.hook) {
+      case kPartListHeader: checks.PartListHeader(call.text, call.line); break;
+      case kPart: checks.Part(PartRecord{call.text, n[0], n[1], n[2], n[3]}, call.line, n[4]); break;
+      case kRenamedPackage: checks.RenamedPackage(call.text, call.line); break;
+      case kPartListEnd: checks.PartListEnd(call.line); break;
+      case kGap: checks.Gap(call.text); break;
+      case kNetListHeader: checks.NetListHeader(call.text, call.line); break;
+      case kNet: checks.Net(NetHeader{call.text, n[0]}, call.line); break;
+      case kRecord: checks.Record(Record(call), call.line, *place); break;
+      case kNetEnd: checks.NetEnd(n[0]); break;
+      case kNetListEnd:
+        // The ending line, then what follows the NUL byte that ended the text.
+        checks.NetListEnd(call.text.substr(0, n[0]), call.line, n[1] != 0, NulEnd{n[2], call.text.substr(n[0])});
         break;
-      }
-      case kRenamedPackage: checks.RenamedPackage(text, e.line); break;
-      case kPartListEnd: checks.PartListEnd(e.line); break;
-      case kGap: checks.Gap(text); break;
-      case kNetListHeader: checks.NetListHeader(text, e.line); break;
-      case kNet: checks.Net(NetHeader{text, e.a}, e.line); break;
-      case kRecord: checks.Record(NetRecord{text, e.a, Position(e.b)}, e.line, places[n]); break;
-      case kNetEnd: checks.NetEnd(e.line); break;
-      case kNetListEnd: {
-        const Event& more = batch.events[++n];
-        checks.NetListEnd(text, e.line, e.a != 0, NulEnd{more.line, std::string_view(bytes, more.size)});
-        bytes += more.size;
-        break;
-      }
-      case kMore: break;
     }
-    ++n;
   }
 
   void Run() {
     for (;;) {
-      std::unique_ptr<Batch> batch;
+      std::unique_ptr<TextBuffer> batch;
       {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return !waiting.empty() || ended || cancelled; });
@@ -112,13 +125,12 @@ struct ChecksThread::Shared {
       // waits for room that would not come.
       if (!failure) {
         try {
-          Replay(*batch);
+          Replay(batch->View());
         } catch (...) {
           failure = std::current_exception();
         }
       }
-      batch->bytes.clear();
-      batch->count = 0;
+      batch->clear();
       {
         std::lock_guard lock(mutex);
         spare.push_back(std::move(batch));
@@ -134,7 +146,9 @@ struct ChecksThread::Shared {
   }
 };
 
-ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()), batch_(std::make_unique<Batch>()) {}
+ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()), batch_(std::make_unique<TextBuffer>()) {
+  batch_->reserve(kBytesPerBatch + 4096);
+}
 
 ChecksThread::~ChecksThread() {
   if (!shared_->thread.joinable()) return;
@@ -146,17 +160,11 @@ ChecksThread::~ChecksThread() {
   shared_->thread.join();
 }
 
-void ChecksThread::CutLong(std::string_view& text, std::size_t& a, std::size_t& b) {
-  text = text.substr(0, kNone - 1);
-  if (a != std::string_view::npos && a > text.size()) a = text.size();
-  if (b != std::string_view::npos && b > text.size()) b = text.size();
-}
-
 void ChecksThread::Send() {
   // The thread starts with the first full batch: most boards fit in one, and
   // Finish() checks them where it is called, without a thread.
   if (!shared_->thread.joinable()) shared_->thread = StartWorkerThread([shared = shared_.get()] { shared->Run(); });
-  std::unique_ptr<Batch> next;
+  std::unique_ptr<TextBuffer> next;
   {
     std::unique_lock lock(shared_->mutex);
     shared_->changed.wait(lock, [&] { return shared_->waiting.size() < kBatchesWaiting; });
@@ -167,17 +175,22 @@ void ChecksThread::Send() {
     }
   }
   shared_->changed.notify_all();
-  batch_ = next ? std::move(next) : std::make_unique<Batch>();
+  if (!next) {
+    next = std::make_unique<TextBuffer>();
+    next->reserve(kBytesPerBatch + 4096);
+  }
+  batch_ = std::move(next);
 }
 
 void ChecksThread::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul) {
-  Add(kNetListEnd, ending, line, atEnd ? 1 : 0);
-  More(nul.textAfter, nul.line);
+  std::string text(ending);
+  text += nul.textAfter;
+  Put<kNetListEnd>(text, line, ending.size(), atEnd ? 1 : 0, nul.line);
 }
 
 std::vector<ConversionWarning> ChecksThread::Finish() {
   if (!shared_->thread.joinable()) {
-    shared_->Replay(*batch_);
+    shared_->Replay(batch_->View());
     return shared_->checks.Finish();
   }
   Send();

@@ -4,7 +4,7 @@
 // in a part list of a million references misses the processor's caches at
 // almost every pin; on a second core that costs the conversion little. The
 // converter hands over each record as it goes, copied out of the line
-// reader's buffer in batches; the checks take them in the same order, so
+// reader's buffer into batches; the checks take them in the same order, so
 // their warnings come out as they would on one thread. A netlist that fits
 // in one batch (most boards) is checked at the end, where Finish() is
 // called, and no thread is started.
@@ -22,6 +22,7 @@
 
 namespace korvane {
 
+
 class ChecksThread {
  public:
   ChecksThread();
@@ -33,28 +34,23 @@ class ChecksThread {
 
   // NetlistChecks' hooks, handed over as they are called. Inline: the
   // converter calls them for every record.
-  void PartListHeader(std::string_view header, std::size_t line) { Add(kPartListHeader, header, line); }
+  void PartListHeader(std::string_view header, std::size_t line) { Put<kPartListHeader>(header, line); }
   void Part(const PartRecord& part, std::size_t line, std::size_t written) {
-    Add(kPart, part.line, line, part.first, part.second);
-    std::size_t package = part.package;
-    std::size_t packageEnd = part.packageEnd;
-    if (part.line.size() >= kNone) [[unlikely]] {
-      std::string_view text = part.line;
-      CutLong(text, package, packageEnd);
-    }
-    Event& more = More({}, written);
-    more.a = static_cast<std::uint32_t>(package);
-    more.b = static_cast<std::uint32_t>(packageEnd);
+    Put<kPart>(part.line, line, part.first, part.second, part.package, part.packageEnd, written);
   }
-  void RenamedPackage(std::string_view name, std::size_t line) { Add(kRenamedPackage, name, line); }
-  void PartListEnd(std::size_t line) { Add(kPartListEnd, {}, line); }
-  void Gap(std::string_view dropped) { Add(kGap, dropped, 0); }
-  void NetListHeader(std::string_view header, std::size_t line) { Add(kNetListHeader, header, line); }
-  void Net(const NetHeader& header, std::size_t line) { Add(kNet, header.line, line, header.comma); }
-  void Record(const NetRecord& record, std::size_t line) { Add(kRecord, record.line, line, record.first, record.second); }
+  void RenamedPackage(std::string_view name, std::size_t line) { Put<kRenamedPackage>(name, line); }
+  void PartListEnd(std::size_t line) { Put<kPartListEnd>({}, line); }
+  void Gap(std::string_view dropped) { Put<kGap>(dropped, line_); }
+  void NetListHeader(std::string_view header, std::size_t line) { Put<kNetListHeader>(header, line); }
+  void Net(const NetHeader& header, std::size_t line) { Put<kNet>(header.line, line, header.comma); }
+  // A pin record's second comma is handed over one past its place, so that
+  // a record of one comma (npos) takes one byte too.
+  void Record(const NetRecord& record, std::size_t line) {
+    Put<kRecord>(record.line, line, record.first, record.second + 1);
+  }
   // Only a line too long for a reader makes the checks say anything here.
   void NetEnd(std::size_t longestWritten) {
-    if (longestWritten > NetlistChecks::kReaderLineLimit) Add(kNetEnd, {}, longestWritten);
+    if (longestWritten > NetlistChecks::kReaderLineLimit) Put<kNetEnd>({}, line_, longestWritten);
   }
   void NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul);
 
@@ -64,7 +60,7 @@ class ChecksThread {
   std::vector<ConversionWarning> Finish();
 
  private:
-  enum Hook : std::uint8_t {
+  enum Hook : char {
     kPartListHeader,
     kPart,
     kRenamedPackage,
@@ -75,67 +71,46 @@ class ChecksThread {
     kRecord,
     kNetEnd,
     kNetListEnd,
-    kMore,  // what the event before needs beyond one event
   };
+  // How many numbers of its own each hook hands over, in the order above.
+  static constexpr unsigned char kNumbers[] = {0, 5, 0, 0, 0, 0, 1, 2, 1, 3};
+  static constexpr unsigned kMostNumbers = 5;
 
-  // A batch is handed over once it holds this many events or bytes.
-  static constexpr std::size_t kEventsPerBatch = 4096;
+  // A batch is handed over once it holds this many bytes.
   static constexpr std::size_t kBytesPerBatch = 128 * 1024;
 
-  // One hook call in 24 bytes: most are a pin record, and every byte of a
-  // batch crosses from one core to the other (measured: events three times
-  // this size made the checks cost a tenth more of the conversion's time).
-  // The source line is copied into the batch's bytes, one line after the
-  // other; `a` and `b` are positions in it, counted from its start, so they
-  // stay right in the copy. A line of 4 GiB or more is checked on its first
-  // 4 GiB.
-  struct Event {
-    std::uint64_t line;  // the source line's number, or a count (kNetEnd, kMore)
-    std::uint32_t size;  // of the line's copy
-    std::uint32_t a;
-    std::uint32_t b;
-    Hook hook;
-  };
-  // std::string_view::npos, which a cast to 32 bits gives; every other
-  // position lies inside a line shorter than this.
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  static_assert(static_cast<std::uint32_t>(std::string_view::npos) == kNone);
-
-  struct Batch {
-    Batch() : events(std::make_unique_for_overwrite<Event[]>(kEventsPerBatch)) { bytes.reserve(kBytesPerBatch + 4096); }
-    TextBuffer bytes;
-    std::unique_ptr<Event[]> events;
-    std::size_t count = 0;
-  };
-
-  struct Shared;
-
-  Event& Add(Hook hook, std::string_view text, std::size_t line, std::size_t a = 0, std::size_t b = 0) {
-    // Room for this event and a kMore after it.
-    if (batch_->count + 2 > kEventsPerBatch || batch_->bytes.size() >= kBytesPerBatch) Send();
-    return Put(hook, text, line, a, b);
+  // A batch is one run of bytes: every hook call is its hook, then numbers
+  // (how far its line is past the call before's, the size of its text, its
+  // own numbers), then the text. A number takes seven bits a byte, so a pin
+  // record's numbers take a byte each, and what crosses from one core to the
+  // other is little more than the record itself (measured: fixed 24-byte
+  // events plus the line cost the conversion about twice the time).
+  template <Hook hook, typename... Numbers>
+  void Put(std::string_view text, std::size_t line, Numbers... numbers) {
+    static_assert(sizeof...(Numbers) == kNumbers[hook]);
+    if (batch_->size() >= kBytesPerBatch) Send();
+    char* start = batch_->Reserve(1 + 10 * (2 + sizeof...(Numbers)) + text.size());
+    char* at = start;
+    *at++ = hook;
+    at = PutNumber(at, line - line_);
+    line_ = line;
+    at = PutNumber(at, text.size());
+    ((at = PutNumber(at, numbers)), ...);
+    TextBuffer::CopySmall(at, text.data(), text.size());
+    batch_->Commit(static_cast<std::size_t>(at - start) + text.size());
   }
-  // The kMore event after the one just added, in the same batch.
-  Event& More(std::string_view text, std::size_t count) { return Put(kMore, text, count, 0, 0); }
-  Event& Put(Hook hook, std::string_view text, std::size_t line, std::size_t a, std::size_t b) {
-    if (text.size() >= kNone) [[unlikely]] CutLong(text, a, b);
-    Batch& batch = *batch_;
-    Event& e = batch.events[batch.count++];
-    e.hook = hook;
-    e.line = line;
-    e.size = static_cast<std::uint32_t>(text.size());
-    e.a = static_cast<std::uint32_t>(a);
-    e.b = static_cast<std::uint32_t>(b);
-    batch.bytes.Append(text);
-    return e;
+  static char* PutNumber(char* at, std::size_t n) {
+    for (; n >= 0x80; n >>= 7) *at++ = static_cast<char>(n | 0x80);
+    *at++ = static_cast<char>(n);
+    return at;
   }
-  // Cuts a line of 4 GiB or more, and the positions in it, to its first 4 GiB.
-  static void CutLong(std::string_view& text, std::size_t& a, std::size_t& b);
   // Hands the batch being filled over and takes an empty one.
   void Send();
 
+  struct Shared;
   std::unique_ptr<Shared> shared_;
-  std::unique_ptr<Batch> batch_;  // being filled
+  std::unique_ptr<TextBuffer> batch_;  // being filled
+  std::size_t line_ = 0;               // of the last hook call
 };
 
 }  // namespace korvane

@@ -47,8 +47,6 @@ class NetlistChecks {
   // A record of the net block, and where the part list would hold its part
   // (Locate(), asked ahead so that the lookups of many records overlap).
   void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
-  // Says that Part() will soon add `reference` to the part list.
-  void WillAdd(std::string_view reference) const { parts_.Locate(reference); }
   // Good once the net list has begun: the part list no longer changes.
   ReferenceSet::Place Locate(const NetRecord& record) const { return parts_.Locate(record.Reference()); }
   // The end of a net block and the length of its longest pin line.
