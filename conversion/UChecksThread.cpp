@@ -14,9 +14,13 @@ namespace korvane {
 
 namespace {
 
-// This many batches at most wait for the checks, so memory stays bounded
-// however far the converter runs ahead.
-constexpr std::size_t kBatchesWaiting = 64;
+// This many batches at most wait for the checks (25 MB), so memory stays
+// bounded however far the converter runs ahead. Through a part list the
+// checks are the slower side (inserting a million references into the set
+// misses the caches at almost every one), then they catch up through the
+// net list: measured on the isis shape at a million parts, the converter
+// waited 25-29 ms for room with 64 batches, 7-12 ms with 128, none with 192.
+constexpr std::size_t kBatchesWaiting = 192;
 
 std::size_t TakeNumber(const char*& at) {
   std::size_t n = 0;
