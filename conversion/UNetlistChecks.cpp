@@ -48,24 +48,22 @@ std::string Quote(std::string_view text) {
   return "« " + Windows1252ToUtf8(text) + " »";
 }
 
-std::string Number(std::size_t n) { return std::to_string(n); }
-
 // "1 net", "4 nets".
 std::string Count(std::size_t n, std::string_view one, std::string_view many) {
-  return Number(n) + " " + std::string(n == 1 ? one : many);
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 // "3 ont été convertis", "1 a été converti", "aucun n'a été converti".
 std::string Converted(std::size_t n) {
   if (n == 0) return "aucun n'a été converti";
   if (n == 1) return "1 a été converti";
-  return Number(n) + " ont été convertis";
+  return std::to_string(n) + " ont été convertis";
 }
 
 // "1 net n'est pas converti", "4 nets ne sont pas convertis".
 std::string NetsNotConverted(std::size_t n) {
   if (n == 1) return "1 net n'est pas converti";
-  return Number(n) + " nets ne sont pas convertis";
+  return std::to_string(n) + " nets ne sont pas convertis";
 }
 
 std::string BlankName(char blank) { return blank == '\t' ? "une tabulation" : "une espace"; }
@@ -187,7 +185,7 @@ void NetlistChecks::Warn(Kind kind, std::size_t line, Text&& text) {
 
 void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const std::string& what) {
   Warn(kLongLine, line, [&] {
-    return what + " fait " + Number(written) +
+    return what + " fait " + std::to_string(written) +
            " octets : au-delà de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
   });
 }
@@ -300,7 +298,7 @@ void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
 
   // The part list is over: compare it with what its header announced.
   std::string cause;
-  if (dropped_ != 0) cause = " (ligne vide à la ligne " + Number(partListEnd_) + ")";
+  if (dropped_ != 0) cause = " (ligne vide à la ligne " + std::to_string(partListEnd_) + ")";
   if (partsAnnounced_ && *partsAnnounced_ != partsConverted_) {
     Warn(kNone, partListLine_, [&] {
       return "le fichier annonce " + Count(*partsAnnounced_, "composant", "composants") + ", " +
@@ -310,7 +308,7 @@ void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
     Warn(kNone, partListEnd_, [&] {
       return dropped_ == 1 ? std::string("ligne vide dans la liste des composants : le composant qui la suit "
                                          "n'est pas converti")
-                           : "ligne vide dans la liste des composants : les " + Number(dropped_) +
+                           : "ligne vide dans la liste des composants : les " + std::to_string(dropped_) +
                                  " composants qui la suivent ne sont pas convertis";
     });
   }
@@ -345,7 +343,7 @@ void NetlistChecks::CloseNet() {
              Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
              (net_.records == 0   ? std::string("aucun n'a été lu")
               : net_.records == 1 ? std::string("1 a été lu")
-                                  : Number(net_.records) + " ont été lus");
+                                  : std::to_string(net_.records) + " ont été lus");
     });
   }
 }
@@ -400,7 +398,7 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   ++net_.records;
   splitName_.assign(name.data(), name.size());
   Warn(kSplitNet, line, [&] {
-    return "ligne vide en trop à la ligne " + Number(line - 1) + " : la suite du net " + Quote(net_.name) +
+    return "ligne vide en trop à la ligne " + std::to_string(line - 1) + " : la suite du net " + Quote(net_.name) +
            " devient un net nommé " + Quote(name) + " et l'enregistrement " + Quote(header.line) + " est perdu";
   });
 }
@@ -510,9 +508,9 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
   if (netsAnnounced_ && *netsAnnounced_ != converted) {
     std::string cause;
     if (missing != 0 && atEnd) {
-      cause = " (le fichier s'arrête après la ligne " + Number(line - 1) + " : il semble coupé)";
+      cause = " (le fichier s'arrête après la ligne " + std::to_string(line - 1) + " : il semble coupé)";
     } else if (missing != 0) {
-      cause = " (la liste des nets s'arrête à la ligne " + Number(line) + " : " + Quote(ending) + ")";
+      cause = " (la liste des nets s'arrête à la ligne " + std::to_string(line) + " : " + Quote(ending) + ")";
     }
     Warn(kNone, netListLine_, [&] {
       return "le fichier annonce " + Count(*netsAnnounced_, "net", "nets") + ", " + Converted(converted) + cause;
@@ -522,13 +520,13 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
 
 std::vector<ConversionWarning> NetlistChecks::Finish() {
   for (const Unknown& known : unknown_) {
-    if (known.pins > 1) warnings_[known.warning].text += " : " + Number(known.pins) + " broches le citent";
+    if (known.pins > 1) warnings_[known.warning].text += " : " + std::to_string(known.pins) + " broches le citent";
   }
   for (std::size_t kind = 1; kind < kKindCount; ++kind) {
     if (counted_[kind] <= kDetailedPerKind) continue;
     std::size_t more = counted_[kind] - kDetailedPerKind;
     const Summary& summary = kSummaries[kind - 1];
-    warnings_.push_back({firstUncounted_[kind], Number(more) + " " + (more == 1 ? summary.one : summary.many)});
+    warnings_.push_back({firstUncounted_[kind], std::to_string(more) + " " + (more == 1 ? summary.one : summary.many)});
   }
   std::stable_sort(warnings_.begin(), warnings_.end(),
                    [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });
