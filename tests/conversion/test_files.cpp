@@ -21,6 +21,7 @@
 #include "UWin32Text.h"
 #endif
 
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UPath.h"
@@ -223,7 +224,7 @@ TEST_F(Files, AscSourceIsItsOwnDestination) {
 }
 
 // What the window gets when the destination is refused: one error of kind
-// Write, tied to no source line, and the destination as it was.
+// DestinationNotWritten, tied to no source line, and the destination as it was.
 TEST_F(Files, RefusedDestinationIsOneWriteErrorWithoutALine) {
   struct Row {
     const char* why;
@@ -259,7 +260,7 @@ TEST_F(Files, RefusedDestinationIsOneWriteErrorWithoutALine) {
     EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
     ASSERT_TRUE(lastError_.has_value());
-    EXPECT_EQ(lastError_->kind(), korvane::ConversionErrorKind::Write);
+    EXPECT_EQ(lastError_->kind(), korvane::ConversionErrorKind::DestinationNotWritten);
     EXPECT_EQ(lastError_->line(), 0u);
     EXPECT_NE(lastError_->detail().find(row.detail), std::string::npos) << lastError_->detail();
     EXPECT_EQ(dir.Names(), names);
@@ -347,7 +348,7 @@ TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {
   ASSERT_TRUE(Convert(path));
   EXPECT_EQ(stats_.parts, 40000u);
   EXPECT_EQ(stats_.nets, 40000u);
-  EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::ConvertNetlistText(source));
+  EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::test::ConvertText(source));
 }
 
 // File names in messages: whole, but nothing in them may split the line or

@@ -111,7 +111,7 @@ TEST_F(WindowsFiles, SourceOpenForWritingElsewhereIsNotRead) {
   const bool converted = Convert(source);
   ::CloseHandle(writer);
   ASSERT_FALSE(converted);
-  EXPECT_EQ(outcome_.error->kind(), korvane::ConversionErrorKind::Source);
+  EXPECT_EQ(outcome_.error->kind(), korvane::ConversionErrorKind::SourceNotOpened);
   EXPECT_EQ(Detail().rfind("impossible d'ouvrir le fichier source : ", 0), 0u) << Detail();
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"n.sdf"});
 }
@@ -241,10 +241,9 @@ TEST_F(WindowsFiles, DestinationNamesUpToTheLongest) {
     SCOPED_TRACE(length);
     std::string source = dir_.Write("n.sdf", kGood);
     std::string name = std::string(length - 4, 'n') + ".asc";
-    korvane::ConversionStats stats;
-    std::optional<korvane::ConversionError> error = korvane::CatchConversionError(
-        [&] { korvane::ConvertNetlistFile(source, dir_.Path(name), stats); });
-    ASSERT_FALSE(error) << error->detail();
+    korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::File(source),
+                                                          korvane::ConversionDestination::File(dir_.Path(name)));
+    ASSERT_FALSE(outcome.error) << outcome.error->detail();
     EXPECT_EQ(ReadFile(dir_.Path(name)), kGoodOut);
     EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.sdf", name}));
     ::DeleteFileW(Wide(dir_.Path(name)).c_str());
