@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,54 @@ TEST_F(NetlistText, QuotedLines) {
   for (const Quoted& row : rows) {
     EXPECT_EQ(korvane::QuoteLine(row.line), row.shown) << row.why;
   }
+}
+
+// A destination in memory gets the text on success only: a failure, even
+// one found once the whole text is made (strict mode), leaves it as it was.
+TEST_F(NetlistText, MemoryDestinationTakesNothingOnFailure) {
+  struct Row {
+    const char* why;
+    std::string source;
+    korvane::ConversionOptions options;
+    korvane::ConversionErrorKind kind;
+  };
+  const Row rows[] = {
+      {"a bad pin record", kParts + "*NETLIST,1\nN,1\nR1\n\n", {}, korvane::ConversionErrorKind::PinWithoutComma},
+      {"a warning in strict mode", kParts + "*NETLIST,1\nN,1\nU9,PS,1\n\n", {.strict = true},
+       korvane::ConversionErrorKind::StrictWarnings},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string text = "as it was";
+    korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::Bytes(row.source),
+                                                          korvane::ConversionDestination::Memory(text), row.options);
+    ASSERT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.error->kind(), row.kind);
+    EXPECT_EQ(text, "as it was");
+  }
+}
+
+// Whatever a conversion meets ends in its outcome: memory running out as
+// such, any other exception with its own text.
+TEST(ConversionError, EveryExceptionBecomesOne) {
+  auto caught = [](auto&& raise) {
+    try {
+      raise();
+    } catch (...) {
+      return korvane::CurrentExceptionAsError();
+    }
+    return korvane::ConversionError(korvane::ConversionErrorKind::Unexpected, "nothing raised");
+  };
+  ConversionError memory = caught([] { throw std::bad_alloc(); });
+  EXPECT_EQ(memory.kind(), korvane::ConversionErrorKind::OutOfMemory);
+  EXPECT_EQ(memory.text(), "Out of memory");
+  ConversionError other = caught([] { throw std::out_of_range("vector::at"); });
+  EXPECT_EQ(other.kind(), korvane::ConversionErrorKind::Unexpected);
+  EXPECT_EQ(other.text(), "vector::at");
+  EXPECT_EQ(other.detail(), "vector::at");
+  ConversionError own = caught([] { throw ConversionError(korvane::ConversionErrorKind::MissingNetList, "d"); });
+  EXPECT_EQ(own.text(), "Bad file type2");
+  EXPECT_EQ(own.detail(), "d");
 }
 
 TEST(NetlistFile, WorkedExampleThroughRealFiles) {
