@@ -27,14 +27,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const std::string& file : files) {
-    korvane::ConversionStats stats;
-    try {
-      korvane::ConvertNetlistFile(file, korvane::DestinationPath(file), stats, options);
-    } catch (const korvane::ConversionError& error) {
-      std::fprintf(stderr, "%s:%zu: %s\n", file.c_str(), error.line(), error.detail().c_str());
+    korvane::ConversionOutcome outcome = korvane::Convert(
+        korvane::ConversionSource::File(file), korvane::ConversionDestination::File(korvane::DestinationPath(file)),
+        options);
+    if (const std::optional<korvane::ConversionError>& error = outcome.error) {
+      std::fprintf(stderr, "%s:%zu: %s\n", file.c_str(), error->line(), error->detail().c_str());
       return 1;
     }
-    std::printf("%s: %zu warnings\n", file.c_str(), stats.warnings.size());
+    std::printf("%s: %zu warnings\n", file.c_str(), outcome.stats.warnings.size());
   }
   return 0;
 }

@@ -183,19 +183,23 @@ std::string Conflict(const std::string& source, const std::string& destination,
 }
 
 // "4 empreintes renommées par korvane-empreintes.csv", for the success line.
-std::string RenamedNote(std::size_t renamed, const korvane::FootprintTable& tables) {
+std::string RenamedNote(std::size_t renamed, const std::vector<std::string>& tables) {
   std::string names;
-  for (const std::string& name : tables.Names()) names += (names.empty() ? "" : " et ") + name;
+  for (const std::string& name : tables) names += (names.empty() ? "" : " et ") + name;
   return korvane::RenamedFootprintsText(renamed) + " par " + names;
 }
 
-// The footprint tables for `source`: the one named, none, or the board's
-// and the user's. Throws ConversionError.
-std::optional<korvane::FootprintTable> TablesFor(const std::string& source, const Options& options,
-                                                 const std::optional<korvane::FootprintTable>& named) {
-  if (options.noFootprints) return std::nullopt;
-  if (options.footprints) return named;
-  return korvane::FindFootprintTables(source == kStandardStream ? std::string() : source);
+// Runs `step`, one that reads a footprint table or a netlist without
+// converting it; on failure, reports it against `file` and returns false.
+template <typename Step>
+bool Reported(const std::string& file, bool verbose, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    ReportFailure(file, korvane::CurrentExceptionAsError(), verbose);
+    return false;
+  }
 }
 
 std::unique_ptr<korvane::StreamLineReader> OpenSource(const std::string& source) {
@@ -206,45 +210,37 @@ std::unique_ptr<korvane::StreamLineReader> OpenSource(const std::string& source)
 }
 
 // Converts `source` ("-": standard input) into `destination` ("-": standard
-// output). A netlist for standard output is converted whole in memory first,
-// so that a failure writes nothing there. Success lines go to standard
-// error when standard output carries a netlist.
+// output). Success lines go to standard error when standard output carries
+// a netlist.
 bool ConvertOne(const std::string& source, const std::string& destination, const Options& options,
                 bool netlistOnStandardOutput, const std::optional<korvane::FootprintTable>& named) {
-  korvane::ConversionStats stats;
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
-  auto open = [&] { return OpenSource(source); };
-  std::optional<korvane::FootprintTable> tables;
+  // The table named, none, or the board's and the user's.
+  conversion.footprints = options.footprints ? &*named : nullptr;
+  conversion.findFootprints = !options.noFootprints && !options.footprints;
+  std::unique_ptr<korvane::StreamLineReader> standardInput;
+  if (source == kStandardStream) standardInput = OpenSource(source);
   korvane::StandardStream stream = StreamFor(destination);
-  std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
-    // A bad table stops the conversion before anything is written.
-    tables = TablesFor(source, options, named);
-    conversion.footprints = tables ? &*tables : nullptr;
-    if (stream != korvane::StandardStream::None) {
-      std::string text = korvane::ConvertNetlistStreamToText(*open(), stats, conversion);
-      if (int failure = korvane::WriteStandardStream(stream, text)) {
-        throw korvane::ConversionError(
-            korvane::ConversionErrorKind::Write, "Write error",
-            std::string("\xC3\xA9" "criture impossible sur la sortie ") +
-                (stream == korvane::StandardStream::Error ? "d'erreur" : "standard") + " : " +
-                korvane::SystemErrorText(failure));
-      }
-    } else {
-      korvane::ConvertNetlistStream(*open(), destination, stats, conversion);
-    }
-  });
+  korvane::ConversionOutcome outcome = korvane::Convert(
+      standardInput ? korvane::ConversionSource::Stream(*standardInput) : korvane::ConversionSource::File(source),
+      stream != korvane::StandardStream::None ? korvane::ConversionDestination::Stream(stream)
+                                              : korvane::ConversionDestination::File(destination),
+      conversion);
+  const korvane::ConversionStats& stats = outcome.stats;
   ReportWarnings(source, stats);
-  if (error) {
-    ReportFailure(source, *error, options.verbose);
+  if (outcome.error) {
+    ReportFailure(source, *outcome.error, options.verbose);
     return false;
   }
   if (!options.quiet) {
     std::string line = ShownSource(source) + " \xE2\x86\x92 " + ShownDestination(destination) + " (" +
                        Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
                        Count(stats.warnings.size(), "avertissement") +
-                       (tables ? ", " + RenamedNote(stats.renamedFootprints, *tables) : "") + ")" +
-                       OtherLinksNote(stats.otherLinks) + "\n";
+                       (stats.footprintTables.empty()
+                            ? ""
+                            : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
+                       ")" + OtherLinksNote(stats.otherLinks) + "\n";
     if (netlistOnStandardOutput) {
       Err(line);
     } else {
@@ -292,14 +288,16 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
   const std::string& source = *options.listFootprints;
   korvane::PartListPackages packages;
   std::optional<korvane::FootprintTable> tables;
-  std::optional<korvane::ConversionError> error = korvane::CatchConversionError([&] {
-    tables = TablesFor(source, options, named);
+  bool read = Reported(source, options.verbose, [&] {
+    // The table named, none, or the board's and the user's.
+    if (options.footprints) {
+      tables = named;
+    } else if (!options.noFootprints) {
+      tables = korvane::FindFootprintTables(source == kStandardStream ? std::string() : source);
+    }
     packages = korvane::ReadPartListPackages(*OpenSource(source));
   });
-  if (error) {
-    ReportFailure(source, *error, options.verbose);
-    return 1;
-  }
+  if (!read) return 1;
   for (std::size_t line : packages.refused) {
     Err(Where(source, line) +
         "attention : ligne de composant sans deux virgules et \xC2\xAB PACKAGE= \xC2\xBB : la conversion la refuse\n");
@@ -421,10 +419,8 @@ int main(int argc, char** argv) {
   // is bad, nothing is converted.
   std::optional<korvane::FootprintTable> named;
   if (options.footprints) {
-    std::optional<korvane::ConversionError> error =
-        korvane::CatchConversionError([&] { named = korvane::LoadFootprintTable(*options.footprints); });
-    if (error) {
-      ReportFailure(*options.footprints, *error, options.verbose);
+    if (!Reported(*options.footprints, options.verbose,
+                  [&] { named = korvane::LoadFootprintTable(*options.footprints); })) {
       return 1;
     }
   }

@@ -8,52 +8,102 @@
 
 namespace korvane {
 
-// Why a conversion stopped. The window shows one fixed message for all of
-// them; the headless converter uses the kind to explain the failure.
+// Why a conversion stopped: one kind per cause. The window shows one fixed
+// message for all of them but a bad footprint table; the headless converter
+// explains each.
 enum class ConversionErrorKind {
-  Record,    // a record line lacks a comma or field it needs
-  FileType,  // a section marker is missing
-  Source,    // the source cannot be opened or read, or is not a regular file
-  Write,     // the destination cannot be written
-  Memory,    // memory ran out
-  Internal,  // anything else (an index outside a list, ...)
-  Warnings,  // the netlist checks warned and the caller asked for no warnings
-  FootprintTable,  // the footprint table cannot be read or has a bad row
+  // The netlist's content: a record or a section it lacks.
+  PartWithoutComma,       // a part record without a comma
+  PartWithOneComma,       // a part record with one comma only
+  PartWithoutPackage,     // a part record without "PACKAGE="
+  NetHeaderWithoutComma,  // a net header without a comma
+  PinWithoutComma,        // a pin record without a comma
+  MissingPartList,        // no "*PARTLIST" line
+  MissingNetList,         // no "*NETLIST" line after the part list
+  ReadPastEnd,            // a line wanted after the end marker
+  // The source.
+  SourceNotOpened,  // it cannot be opened
+  SourceNotAFile,   // a folder, a device, a pipe
+  SourceNotRead,    // a read failed once it was open
+  // The destination cannot be written.
+  DestinationNotWritten,
+  // The program's own means.
+  OutOfMemory,
+  CollatorMissing,   // no pin order at all for the user's locale
+  ComparisonFailed,  // the system refused to compare two pins
+  Unexpected,        // any other exception, its own text kept
+  // The netlist checks warned and the caller asked for no warnings.
+  StrictWarnings,
+  // A footprint table.
+  FootprintTableRow,         // a row it cannot take
+  FootprintTableNotRead,     // the file cannot be read
 };
 
-// Every failure inside a conversion. `text` is the program's own short text
-// in Windows-1252 bytes ("Copie \xE0 revoir", "Bad file type", ...); `line` is
-// the 1-based source line being handled when it stopped (0 when the failure
-// has no line, such as a file that cannot be opened); `detail` is a French
-// UTF-8 explanation for people reading a terminal; `excerpt` is the offending
-// source line as a terminal may show it (see QuoteLine), empty when the
-// failure is not about one line. `file` names the file the failure is about
-// when it is not the netlist (a footprint table); `line` and `excerpt` are
-// then that file's.
+// What a kind of error is about.
+enum class ErrorSubject { Netlist, Source, Destination, Program, Warnings, FootprintTable };
+ErrorSubject SubjectOf(ConversionErrorKind kind) noexcept;
+
+// The program's own short text for `kind`, in Windows-1252 bytes ("Copie
+// \xE0 revoir 2", "Bad file type", ...): what the window's users never see,
+// and what -v adds to the converter's messages. Empty for Unexpected, whose
+// text is the exception's.
+std::string_view LegacyText(ConversionErrorKind kind) noexcept;
+
+// The French UTF-8 explanation of a record or section the netlist lacks,
+// when the failure stands at a line, and when the file ended first (the end
+// of the file has no line of its own).
+std::string_view NetlistDetail(ConversionErrorKind kind) noexcept;
+std::string_view NetlistDetailAtEnd(ConversionErrorKind kind) noexcept;
+
+// Where a failure stands: `file` names the file it is about when that is not
+// the netlist (a footprint table), `line` is that file's 1-based line (0 when
+// the failure has no line, such as a file that cannot be opened), `excerpt`
+// the offending line as a terminal may show it (see QuoteLine), empty when
+// the failure is not about one line.
+struct ErrorPlace {
+  std::string file = {};
+  std::size_t line = 0;
+  std::string excerpt = {};
+};
+
+// Every failure inside a conversion, built whole where it is found.
+// `detail` is a French UTF-8 explanation for people reading a terminal;
+// text() is LegacyText(kind), or the exception's own text for Unexpected.
 class ConversionError : public std::runtime_error {
  public:
-  ConversionError(ConversionErrorKind kind, std::string text,
-                  std::string detail = {}, std::size_t line = 0);
+  ConversionError(ConversionErrorKind kind, std::string detail, ErrorPlace place = {});
 
   ConversionErrorKind kind() const noexcept { return kind_; }
+  ErrorSubject subject() const noexcept { return SubjectOf(kind_); }
   const std::string& text() const noexcept { return text_; }
   const std::string& detail() const noexcept { return detail_; }
-  std::size_t line() const noexcept { return line_; }
-  void setLine(std::size_t line) noexcept { line_ = line; }
-  void setDetail(std::string detail) { detail_ = std::move(detail); }
-  const std::string& excerpt() const noexcept { return excerpt_; }
-  void setExcerpt(std::string excerpt) { excerpt_ = std::move(excerpt); }
-  const std::string& file() const noexcept { return file_; }
-  void setFile(std::string file) { file_ = std::move(file); }
+  std::size_t line() const noexcept { return place_.line; }
+  const std::string& excerpt() const noexcept { return place_.excerpt; }
+  const std::string& file() const noexcept { return place_.file; }
 
  private:
   ConversionErrorKind kind_;
   std::string text_;
   std::string detail_;
-  std::size_t line_;
-  std::string excerpt_;
-  std::string file_;
+  ErrorPlace place_;
 };
+
+// The error for the exception being handled: a ConversionError as it is,
+// memory running out as OutOfMemory, anything else as Unexpected. Call it
+// only inside a catch block.
+ConversionError CurrentExceptionAsError();
+
+// A record that lacks a comma or field it needs, as the record splitter
+// (USdfRecords.h) finds it: it knows the record, not where the record stands
+// in its file. Whoever reads the file turns it into the ConversionError,
+// with the line's place; ThrowRecordError() does so for a record on its own.
+struct RecordFault : std::exception {
+  RecordFault(ConversionErrorKind kind, std::string_view record) noexcept : kind(kind), record(record) {}
+  const char* what() const noexcept override { return "record fault"; }
+  ConversionErrorKind kind;
+  std::string_view record;  // valid as long as the line it was split from
+};
+[[noreturn]] void ThrowRecordError(const RecordFault& fault);
 
 // A source line as UTF-8 text that shows what the file holds: cut after
 // kQuoteLimit characters (then "…" follows), bytes above 0x7F read as
@@ -66,14 +116,5 @@ std::string QuoteLine(std::string_view line);
 // written \n, \t or \xNN, and bytes that form no UTF-8 character as \xNN,
 // so that a name can neither split the line nor drive the terminal.
 std::string ShownName(std::string_view name);
-
-// The error texts of the record rewriting (Windows-1252: "\xE0" is "à").
-inline constexpr const char* kPartNoComma = "Copie \xE0 revoir";
-inline constexpr const char* kPartOneComma = "Copie \xE0 revoir 2";
-inline constexpr const char* kPartNoPackage = "Copie \xE0 revoir 3";
-inline constexpr const char* kNetNoComma = "Copie \xE0 revoir 4";
-inline constexpr const char* kPinNoComma = "Copie \xE0 revoir 5";
-inline constexpr const char* kBadFileType = "Bad file type";
-inline constexpr const char* kBadFileType2 = "Bad file type2";
 
 }  // namespace korvane

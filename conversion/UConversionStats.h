@@ -33,6 +33,7 @@ struct ConversionStats {
   std::size_t sourceLines = 0;
   std::size_t otherLinks = 0;  // other hard links of the replaced file: they keep the old text
   std::size_t renamedFootprints = 0;  // parts whose package a footprint table renamed
+  std::vector<std::string> footprintTables;  // the tables looked in, the one that wins first
   std::vector<ConversionWarning> warnings;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -13,7 +14,9 @@
 #include "ULineReader.h"
 #include "UPath.h"
 #include "UPinOrder.h"
+#include "UPlatform.h"
 #include "UReplaceFile.h"
+#include "UStandardStreams.h"
 #include "USdfRecords.h"
 #include "UTextBuffer.h"
 
@@ -98,11 +101,37 @@ class FileSink final : public Sink {
   ReplaceFile& file_;
 };
 
+// Why bytes that fail the conversion are no netlist text at all, judged from
+// their first kHeadSize bytes (all of them for a shorter file); null when
+// they look like text. This explains a failure better than the line it
+// stopped at.
+const char* NotTextReason(std::string_view head) {
+  if (head.empty()) return "fichier vide";
+  head = head.substr(0, StreamLineReader::kHeadSize);
+  constexpr const char* kUtf16 = "fichier en UTF-16 : enregistrez la netlist en ANSI";
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return kUtf16;
+  // UTF-16 without a byte order mark: Latin text leaves every other byte NUL.
+  std::size_t pairs = head.size() / 2;
+  std::size_t nulAt[2] = {0, 0};
+  for (std::size_t k = 0; k < pairs * 2; ++k) {
+    if (head[k] == '\0') ++nulAt[k % 2];
+  }
+  if (pairs >= 2 && ((nulAt[0] == pairs && nulAt[1] == 0) || (nulAt[1] == pairs && nulAt[0] == 0))) {
+    return kUtf16;
+  }
+  if (head.find('\0') != std::string_view::npos) return "ce n'est pas un fichier texte";
+  return nullptr;
+}
+
 // The source's lines followed by the end marker "*", which ends the net list
-// at the latest; reading on past it is an index error.
+// at the latest; reading on past it is an index error. It knows where each
+// line stands, so the failures of the netlist's content are built here.
 class MarkedLines {
  public:
-  explicit MarkedLines(LineReader& reader) : reader_(reader) {}
+  // `head` gives the source's first bytes, read whole, once a failure needs
+  // them.
+  MarkedLines(LineReader& reader, std::function<std::string_view()> head)
+      : reader_(reader), head_(std::move(head)) {}
 
   // The next line, or false when even the end marker has been read.
   [[gnu::always_inline]] bool TryNext(std::string_view& line) {
@@ -115,30 +144,24 @@ class MarkedLines {
 
   [[gnu::always_inline]] std::string_view Next() {
     std::string_view line;
-    if (!TryNext(line)) {
-      throw ConversionError(ConversionErrorKind::Internal, "List index out of bounds",
-                            "lecture au-del\xC3\xA0 de la fin du fichier");
-    }
+    if (!TryNext(line)) throw Error(ConversionErrorKind::ReadPastEnd, {});
     return line;
   }
 
   // Drops lines up to the first that contains `marker` and returns it,
-  // showing each dropped line to `dropped`; raises `fileType` when the lines
-  // run out first.
+  // showing each dropped line to `dropped`; fails with `missing` when the
+  // lines run out first.
   template <typename Dropped>
-  std::string_view SkipTo(std::string_view marker, const char* fileType, const char* where, Dropped&& dropped) {
+  std::string_view SkipTo(std::string_view marker, ConversionErrorKind missing, Dropped&& dropped) {
     std::string_view line;
     for (;;) {
-      if (!TryNext(line)) {
-        throw ConversionError(ConversionErrorKind::FileType, fileType,
-                              "aucune ligne \xC2\xAB " + std::string(marker) + " \xC2\xBB" + where);
-      }
+      if (!TryNext(line)) throw Error(missing, {});
       if (line.find(marker) != std::string_view::npos) return line;
       dropped(line);
     }
   }
-  std::string_view SkipTo(std::string_view marker, const char* fileType) {
-    return SkipTo(marker, fileType, "", [](std::string_view) {});
+  std::string_view SkipTo(std::string_view marker, ConversionErrorKind missing) {
+    return SkipTo(marker, missing, [](std::string_view) {});
   }
 
   // Whether the lines have run out: the end marker has been read.
@@ -148,8 +171,22 @@ class MarkedLines {
   // after the last one.
   std::size_t LineNumber() const { return reader_.LineNumber() + (markerRead_ ? 1 : 0); }
 
+  // The failure `kind` of the netlist's content at `line`, the line read
+  // last. Bytes that are no text at all are said to be so; when the end
+  // marker stood where a record or section was due, what is missing is the
+  // next thing the file should have held, at no line.
+  ConversionError Error(ConversionErrorKind kind, std::string_view line) const {
+    // Quoted first: reading the rest of the head may reuse the line's bytes.
+    ErrorPlace place;
+    if (!markerRead_) place = {.line = LineNumber(), .excerpt = QuoteLine(line)};
+    if (const char* reason = NotTextReason(head_())) return ConversionError(kind, reason);
+    if (markerRead_) return ConversionError(kind, std::string(NetlistDetailAtEnd(kind)));
+    return ConversionError(kind, std::string(NetlistDetail(kind)), std::move(place));
+  }
+
  private:
   LineReader& reader_;
+  std::function<std::string_view()> head_;
   bool markerRead_ = false;
 };
 
@@ -175,97 +212,28 @@ std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator:
   return longest;
 }
 
-// A failure of the netlist's own content, rather than of the system's
-// reading, writing or memory, which are about no source line.
-bool IsAboutContent(const ConversionError& error) {
-  switch (error.kind()) {
-    case ConversionErrorKind::Record:
-    case ConversionErrorKind::FileType:
-    case ConversionErrorKind::Internal:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Says where a failure of the netlist's content stands: at the line being
-// handled, or, when the lines ran out first, at the end of the file, which
-// has no line of its own.
-void PlaceFailure(ConversionError& error, const MarkedLines& lines) {
-  if (!IsAboutContent(error)) return;
-  if (!lines.AtEnd()) {
-    if (error.line() == 0) error.setLine(lines.LineNumber());
-    return;
-  }
-  // The end marker stood where a record or section was due: what is
-  // missing is the next thing the file should have held.
-  const std::string& text = error.text();
-  error.setLine(0);
-  error.setExcerpt({});
-  if (text == kBadFileType) {
-    error.setDetail("fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
-  } else if (text == kBadFileType2 || text == kPartNoComma) {
-    error.setDetail("fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB");
-  } else if (text == kPinNoComma) {
-    error.setDetail("fin du fichier avant la ligne vide qui termine le dernier net");
-  } else {
-    error.setDetail("fin du fichier inattendue");
-  }
-}
-
-// Why bytes that fail the conversion are no netlist text at all, judged from
-// their first kHeadSize bytes (all of them for a shorter file); null when
-// they look like text. This explains a failure better than the line it
-// stopped at.
-const char* NotTextReason(std::string_view head) {
-  if (head.empty()) return "fichier vide";
-  head = head.substr(0, StreamLineReader::kHeadSize);
-  constexpr const char* kUtf16 = "fichier en UTF-16 : enregistrez la netlist en ANSI";
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return kUtf16;
-  // UTF-16 without a byte order mark: Latin text leaves every other byte NUL.
-  std::size_t pairs = head.size() / 2;
-  std::size_t nulAt[2] = {0, 0};
-  for (std::size_t k = 0; k < pairs * 2; ++k) {
-    if (head[k] == '\0') ++nulAt[k % 2];
-  }
-  if (pairs >= 2 && ((nulAt[0] == pairs && nulAt[1] == 0) || (nulAt[1] == pairs && nulAt[0] == 0))) {
-    return kUtf16;
-  }
-  if (head.find('\0') != std::string_view::npos) return "ce n'est pas un fichier texte";
-  return nullptr;
-}
-
-void ExplainNotText(ConversionError& error, std::string_view head) {
-  if (!IsAboutContent(error)) return;
-  if (const char* reason = NotTextReason(head)) {
-    error.setDetail(reason);
-    error.setLine(0);
-    error.setExcerpt({});
-  }
-}
-
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
 // warnings in `stats`; they never change the text.
-void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats& stats,
-             const ConversionOptions& options) {
+void Rewrite(MarkedLines& lines, LineReader& reader, Sink& sink, PinCollator& order,
+             const FootprintTable* footprints, ConversionStats& stats, const ConversionOptions& options) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
-  MarkedLines lines(reader);
   TextBuffer& out = sink.text;
+  std::string_view line;
   try {
     out.Append(kPadsHeader);
     out.Append("\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
 
     // Everything before the part list is dropped.
-    std::string_view line = lines.SkipTo("*PARTLIST", kBadFileType);
+    line = lines.SkipTo("*PARTLIST", ConversionErrorKind::MissingPartList);
     if (checks) checks->PartListHeader(line, lines.LineNumber());
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
       PartRecord part = SplitPartRecord(line);
       std::size_t start = out.size();
-      std::string_view renamedTo = AppendPartLine(part, out, options.footprints, &stats.renamedFootprints);
+      std::string_view renamedTo = AppendPartLine(part, out, footprints, &stats.renamedFootprints);
       if (checks) {
         checks->Part(part, lines.LineNumber(), out.size() - start);
         if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
@@ -277,10 +245,9 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
 
     // The gap up to the net list becomes one empty line.
     if (checks) checks->PartListEnd(lines.LineNumber());
-    line = lines.SkipTo("*NETLIST", kBadFileType2, " apr\xC3\xA8s la liste des composants",
-                        [&](std::string_view dropped) {
-                          if (checks) checks->Gap(dropped);
-                        });
+    line = lines.SkipTo("*NETLIST", ConversionErrorKind::MissingNetList, [&](std::string_view dropped) {
+      if (checks) checks->Gap(dropped);
+    });
     if (checks) checks->NetListHeader(line, lines.LineNumber());
     out.Append("\r\n*NET*\r\n");
 
@@ -316,27 +283,122 @@ void Convert(LineReader& reader, Sink& sink, PinCollator& order, ConversionStats
       checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), nul);
     }
     out.Append("*END*\r\n");
-  } catch (ConversionError& error) {
-    PlaceFailure(error, lines);
-    throw;
+  } catch (const RecordFault& fault) {
+    // The splitter knows the record; only here is known where it stands.
+    throw lines.Error(fault.kind, fault.record);
   }
   stats.sourceLines = lines.LineNumber();
   if (checks) stats.warnings = checks->Finish();
+}
+
+// The conversion's steps in order. The failures the steps raise are the
+// caller's to catch; those found here (strict mode, a standard stream) are
+// returned.
+std::optional<ConversionError> ConvertSteps(const ConversionSource& source, const ConversionDestination& destination,
+                                            const ConversionOptions& options, ConversionStats& stats) {
+  const std::string* sourcePath = std::get_if<std::string>(&source.where());
+  const std::string* destinationPath = std::get_if<std::string>(&destination.where());
+  if (destinationPath) stats.destination = *destinationPath;
+
+  // The footprint tables, before anything else is opened: a bad one stops
+  // the conversion there.
+  std::optional<FootprintTable> found;
+  const FootprintTable* footprints = options.footprints;
+  if (!footprints && options.findFootprints) {
+    found = FindFootprintTables(sourcePath ? *sourcePath : std::string());
+    if (found) footprints = &*found;
+  }
+  if (footprints) stats.footprintTables = footprints->Names();
+
+  // The source: lines, and the first bytes that tell, after a failure,
+  // whether it was text at all.
+  std::optional<FileLineReader> file;
+  std::optional<MemoryLineReader> memory;
+  StreamLineReader* stream = nullptr;
+  std::function<std::string_view()> head;
+  if (sourcePath) stream = &file.emplace(*sourcePath);
+  if (auto* open = std::get_if<StreamLineReader*>(&source.where())) stream = *open;
+  if (auto* bytes = std::get_if<std::string_view>(&source.where())) {
+    memory.emplace(*bytes);
+    head = [bytes] { return *bytes; };
+  } else {
+    head = [stream] {
+      stream->CompleteHead();
+      return stream->Head();
+    };
+  }
+  LineReader& reader = stream ? static_cast<LineReader&>(*stream) : *memory;
+
+  std::unique_ptr<PinCollator> ownOrder = options.order ? nullptr : PinCollator::ForUserLocale();
+  PinCollator& order = options.order ? *options.order : *ownOrder;
+
+  // A file is written in bounded chunks into a temporary file that takes
+  // the destination's place at the end; any other destination gets the
+  // whole text at once.
+  std::optional<ReplaceFile> replaced;
+  std::optional<FileSink> fileSink;
+  Sink whole;
+  if (destinationPath) fileSink.emplace(replaced.emplace(*destinationPath));
+  Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
+
+  MarkedLines lines(reader, head);
+  Rewrite(lines, reader, sink, order, footprints, stats, options);
+  // The source is read whole and closed before anything is committed: a
+  // read error anywhere fails the conversion, and a source that is its own
+  // destination is no longer open when it is replaced.
+  if (stream) stream->ReadToEndAndClose();
+
+  if (options.strict && !stats.warnings.empty()) {
+    std::size_t count = stats.warnings.size();
+    return ConversionError(ConversionErrorKind::StrictWarnings,
+                           std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
+                               " en mode strict : rien n'est \xC3\xA9" "crit");
+  }
+
+  if (fileSink) {
+    fileSink->Flush();
+    replaced->Commit();
+    stats.otherLinks = replaced->OtherLinks();
+  } else if (auto* text = std::get_if<std::string*>(&destination.where())) {
+    (*text)->assign(sink.text.View());
+  } else if (auto* output = std::get_if<StandardStream>(&destination.where())) {
+    if (int failure = WriteStandardStream(*output, sink.text.View())) {
+      return ConversionError(ConversionErrorKind::DestinationNotWritten,
+                             std::string("\xC3\xA9" "criture impossible sur la sortie ") +
+                                 (*output == StandardStream::Error ? "d'erreur" : "standard") + " : " +
+                                 SystemErrorText(failure));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::string ConvertPartLine(std::string line) {
   TextBuffer out;
-  AppendPartLine(SplitPartRecord(line), out);
+  try {
+    AppendPartLine(SplitPartRecord(line), out);
+  } catch (const RecordFault& fault) {
+    ThrowRecordError(fault);
+  }
   return std::string(out.View());
 }
 
-std::string ExtractNetName(std::string line) { return std::string(SplitNetHeader(line).Name()); }
+std::string ExtractNetName(std::string line) {
+  try {
+    return std::string(SplitNetHeader(line).Name());
+  } catch (const RecordFault& fault) {
+    ThrowRecordError(fault);
+  }
+}
 
 std::string ConvertPinLine(std::string line) {
   TextBuffer out;
-  AppendPinReference(SplitNetRecord(line), out);
+  try {
+    AppendPinReference(SplitNetRecord(line), out);
+  } catch (const RecordFault& fault) {
+    ThrowRecordError(fault);
+  }
   return std::string(out.View());
 }
 
@@ -344,104 +406,23 @@ std::string DestinationPath(const std::string& sourcePath) {
   return ChangeExtension(sourcePath, ".asc");
 }
 
-namespace {
-
-// Under --strict, any warning fails the conversion before anything is written.
-void FailIfStrict(const ConversionStats& stats, const ConversionOptions& options) {
-  if (options.strict && !stats.warnings.empty()) {
-    std::size_t count = stats.warnings.size();
-    throw ConversionError(ConversionErrorKind::Warnings, "Warnings",
-                          std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
-                              " en mode strict : rien n'est \xC3\xA9" "crit");
-  }
-}
-
-// Convert() for a source read through a buffer, with the failures of bytes
-// that are no text at all explained as such.
-void ConvertStream(StreamLineReader& source, Sink& sink, PinCollator& order,
-                   ConversionStats& stats, const ConversionOptions& options) {
+ConversionOutcome Convert(const ConversionSource& source, const ConversionDestination& destination,
+                          const ConversionOptions& options) {
+  ConversionOutcome outcome;
   try {
-    Convert(source, sink, order, stats, options);
-    // The source is read whole and closed before anything is committed:
-    // a read error anywhere fails the conversion, and a source that is its
-    // own destination is no longer open when it is replaced.
-    source.ReadToEndAndClose();
-  } catch (ConversionError& error) {
-    source.CompleteHead();
-    ExplainNotText(error, source.Head());
-    throw;
+    outcome.error = ConvertSteps(source, destination, options, outcome.stats);
+  } catch (...) {
+    outcome.error = CurrentExceptionAsError();
   }
-  FailIfStrict(stats, options);
-}
-
-}  // namespace
-
-std::string ConvertNetlistText(std::string_view source, ConversionStats* stats, PinCollator* order,
-                               const ConversionOptions& options) {
-  MemoryLineReader reader(source);
-  Sink sink;
-  ConversionStats local;
-  std::unique_ptr<PinCollator> own = order ? nullptr : PinCollator::ForUserLocale();
-  try {
-    Convert(reader, sink, order ? *order : *own, stats ? *stats : local, options);
-  } catch (ConversionError& error) {
-    ExplainNotText(error, source);
-    throw;
-  }
-  FailIfStrict(stats ? *stats : local, options);
-  return std::string(sink.text.View());
-}
-
-void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
-                        ConversionStats& stats, const ConversionOptions& options) {
-  stats.destination = destinationPath;
-  FileLineReader reader(sourcePath);
-  ConvertNetlistStream(reader, destinationPath, stats, options);
-}
-
-void ConvertNetlistStream(StreamLineReader& source, const std::string& destinationPath,
-                          ConversionStats& stats, const ConversionOptions& options) {
-  stats.destination = destinationPath;
-  std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
-  ReplaceFile destination(destinationPath);
-  FileSink sink(destination);
-  ConvertStream(source, sink, *order, stats, options);
-  sink.Flush();
-  destination.Commit();
-  stats.otherLinks = destination.OtherLinks();
-}
-
-std::string ConvertNetlistStreamToText(StreamLineReader& source, ConversionStats& stats,
-                                       const ConversionOptions& options) {
-  std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
-  Sink sink;
-  ConvertStream(source, sink, *order, stats, options);
-  return std::string(sink.text.View());
-}
-
-std::optional<ConversionError> CatchConversionError(const std::function<void()>& conversion) {
-  try {
-    conversion();
-    return std::nullopt;
-  } catch (const ConversionError& error) {
-    return error;
-  } catch (const std::bad_alloc&) {
-    return ConversionError(ConversionErrorKind::Memory, "Out of memory", "m\xC3\xA9moire insuffisante");
-  } catch (const std::exception& error) {
-    return ConversionError(ConversionErrorKind::Internal, error.what(), error.what());
-  }
+  return outcome;
 }
 
 bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {
-  ConversionOutcome local;
-  ConversionOutcome& result = outcome ? *outcome : local;
-  result = ConversionOutcome{};
-  ConversionStats counted;
-  result.error = CatchConversionError(
-      [&] { ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted); });
-  if (result.error) return false;
-  result.stats = std::move(counted);
-  return true;
+  ConversionOutcome result =
+      Convert(ConversionSource::File(sourcePath), ConversionDestination::File(DestinationPath(sourcePath)));
+  bool written = result.Succeeded();
+  if (outcome) *outcome = std::move(result);
+  return written;
 }
 
 }  // namespace korvane

@@ -3,23 +3,24 @@
 // ISIS SDF netlist -> PADS ASCII netlist.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
+#include <variant>
 
 #include "UConversionError.h"
 #include "UConversionStats.h"
 #include "ULineReader.h"
 #include "UPinOrder.h"
+#include "UStandardStreams.h"
 
 namespace korvane {
 
 class FootprintTable;
 
-// Record rewriting. Each raises ConversionError (kind Record) with its fixed
-// text when the line lacks what it needs.
+// Record rewriting. Each raises ConversionError (the kind of the record's
+// fault, the record as excerpt, no line) when the line lacks what it needs.
 std::string ConvertPartLine(std::string line);  // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8"
 std::string ExtractNetName(std::string line);   // "GND,3" -> "GND"
 std::string ConvertPinLine(std::string line);   // "R1,PS,2" -> "R1.2"; "R1,5" -> ""
@@ -32,16 +33,53 @@ inline constexpr std::string_view kConversionFailedMessage =
     "Erreur lors du traitement :\n\r"
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
 
-// What became of one conversion: on failure, `error` says why.
-struct ConversionOutcome {
-  ConversionStats stats;
-  std::optional<ConversionError> error;
+// Where a conversion reads the netlist.
+class ConversionSource {
+ public:
+  // The file at `path`, opened by the conversion (see SourceFile for what is
+  // refused).
+  static ConversionSource File(std::string path) { return ConversionSource(std::move(path)); }
+  // A source already open, read to its end: a FileLineReader, or standard
+  // input (StandardInput in UStandardStreams.h). Such a source has no folder
+  // of its own to find a board's footprint table in.
+  static ConversionSource Stream(StreamLineReader& reader) { return ConversionSource(&reader); }
+  // Bytes in memory, which must outlive the conversion.
+  static ConversionSource Bytes(std::string_view bytes) { return ConversionSource(bytes); }
+
+  using Where = std::variant<std::string, StreamLineReader*, std::string_view>;
+  const Where& where() const noexcept { return where_; }
+
+ private:
+  explicit ConversionSource(Where where) : where_(std::move(where)) {}
+  Where where_;
 };
 
-// How a conversion treats what the netlist checks find.
+// Where the converted text goes. Nothing reaches a destination unless the
+// whole conversion succeeds.
+class ConversionDestination {
+ public:
+  // The file at `path`, replaced only once the whole text is safely on
+  // disk; on any failure it is left as it was.
+  static ConversionDestination File(std::string path) { return ConversionDestination(std::move(path)); }
+  // `text`, set on success only.
+  static ConversionDestination Memory(std::string& text) { return ConversionDestination(&text); }
+  // Standard output or error, which cannot be taken back once written to:
+  // the text is made whole in memory first and written in one piece.
+  static ConversionDestination Stream(StandardStream stream) { return ConversionDestination(stream); }
+
+  using Where = std::variant<std::string, std::string*, StandardStream>;
+  const Where& where() const noexcept { return where_; }
+
+ private:
+  explicit ConversionDestination(Where where) : where_(std::move(where)) {}
+  Where where_;
+};
+
+// How a conversion treats what the netlist checks find, and how it names
+// packages and orders pins.
 struct ConversionOptions {
-  // Any warning fails the conversion (kind Warnings) before the destination
-  // is touched.
+  // Any warning fails the conversion (kind StrictWarnings) before the
+  // destination is touched.
   bool strict = false;
   // Whether the netlist checks watch the conversion and fill `warnings`.
   // They never change the text; off is for measuring what they cost.
@@ -49,38 +87,32 @@ struct ConversionOptions {
   // The user's names for packages (UFootprintTable.h); a package a rule
   // matches takes the rule's name instead of the built-in renaming.
   const FootprintTable* footprints = nullptr;
+  // Without `footprints`, the tables FindFootprintTables() finds for the
+  // source, read before the source is opened: a bad one fails the
+  // conversion, its error naming the table.
+  bool findFootprints = false;
+  // The order of the pins of a net: the user's locale's when null.
+  PinCollator* order = nullptr;
 };
 
-// In-memory conversion: the whole destination text for the given source
-// bytes, pins ordered by `order` (the user's locale when null). Throws
-// ConversionError.
-std::string ConvertNetlistText(std::string_view source, ConversionStats* stats = nullptr,
-                               PinCollator* order = nullptr, const ConversionOptions& options = {});
+// What became of one conversion: the counts so far, and on failure why.
+struct ConversionOutcome {
+  ConversionStats stats;
+  std::optional<ConversionError> error;
 
-// Converts the file at `sourcePath` into `destinationPath`. The destination
-// is replaced only once the whole text is safely on disk; on any failure it
-// is left as it was. Throws ConversionError.
-void ConvertNetlistFile(const std::string& sourcePath, const std::string& destinationPath,
-                        ConversionStats& stats, const ConversionOptions& options = {});
+  bool Succeeded() const noexcept { return !error; }
+};
 
-// The same from a source already open: a FileLineReader, or standard input
-// (StandardInput in UStandardStreams.h). The source is read to its end.
-void ConvertNetlistStream(StreamLineReader& source, const std::string& destinationPath,
-                          ConversionStats& stats, const ConversionOptions& options = {});
-
-// The same into memory, for a destination that cannot be taken back once
-// written to, such as standard output: on failure there is no text at all.
-std::string ConvertNetlistStreamToText(StreamLineReader& source, ConversionStats& stats,
-                                       const ConversionOptions& options = {});
-
-// Runs `conversion` and returns the error it ended with, any exception
-// turned into a ConversionError (Memory, Internal); nothing on success.
-std::optional<ConversionError> CatchConversionError(const std::function<void()>& conversion);
+// The conversion, from SDF bytes to PADS bytes. It raises nothing: every
+// failure, memory running out included, ends in `error`.
+ConversionOutcome Convert(const ConversionSource& source, const ConversionDestination& destination,
+                          const ConversionOptions& options = {});
 
 // Converts the file at `sourcePath` into the file named by changing its
-// extension to ".asc". Returns true on success; on failure it returns false
-// and `outcome->error` tells why. It shows and prints nothing: each front end
-// reports the failure its own way.
+// extension to ".asc" (DestinationPath), with the options' defaults. Returns
+// whether that file was written: Convert()'s outcome, which lands in
+// `outcome` when given, says why not. It shows and prints nothing: each
+// front end reports the failure its own way.
 bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome = nullptr);
 
 // The destination ConvertNetlist writes for a source path.

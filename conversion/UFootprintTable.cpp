@@ -12,16 +12,12 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kBadTable = "Bad footprint table";
-
 std::string Quoted(std::string_view name) { return "\xC2\xAB " + QuoteLine(name) + " \xC2\xBB"; }
 
 [[noreturn]] void TableError(const std::string& table, std::size_t line, std::string detail,
                              std::string_view excerpt = {}) {
-  ConversionError error(ConversionErrorKind::FootprintTable, kBadTable, std::move(detail), line);
-  error.setFile(table);
-  if (!excerpt.empty()) error.setExcerpt(QuoteLine(excerpt));
-  throw error;
+  throw ConversionError(ConversionErrorKind::FootprintTableRow, std::move(detail),
+                        {.file = table, .line = line, .excerpt = excerpt.empty() ? std::string() : QuoteLine(excerpt)});
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -281,33 +277,24 @@ std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath
 }
 
 bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome) {
-  ConversionOutcome local;
-  ConversionOutcome& result = outcome ? *outcome : local;
-  result = ConversionOutcome{};
-  ConversionStats counted;
-  result.error = CatchConversionError([&] {
-    std::optional<FootprintTable> tables = FindFootprintTables(sourcePath);
-    ConversionOptions options;
-    options.footprints = tables ? &*tables : nullptr;
-    ConvertNetlistFile(sourcePath, DestinationPath(sourcePath), counted, options);
-  });
-  if (result.error) return false;
-  result.stats = std::move(counted);
-  return true;
+  ConversionOutcome result = Convert(ConversionSource::File(sourcePath),
+                                     ConversionDestination::File(DestinationPath(sourcePath)),
+                                     {.findFootprints = true});
+  bool written = result.Succeeded();
+  if (outcome) *outcome = std::move(result);
+  return written;
 }
 
 void FootprintTableReadError(const std::string& path, std::string detail) {
-  ConversionError error(ConversionErrorKind::FootprintTable, "Cannot read footprint table", std::move(detail));
-  error.setFile(path);
-  throw error;
+  throw ConversionError(ConversionErrorKind::FootprintTableNotRead, std::move(detail), {.file = path});
 }
 
 PartListPackages ReadPartListPackages(LineReader& lines) {
   std::string_view line;
   for (;;) {
     if (!lines.Next(line)) {
-      throw ConversionError(ConversionErrorKind::FileType, kBadFileType,
-                            "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+      throw ConversionError(ConversionErrorKind::MissingPartList,
+                            std::string(NetlistDetailAtEnd(ConversionErrorKind::MissingPartList)));
     }
     if (line.find("*PARTLIST") != std::string_view::npos) break;
   }
@@ -319,7 +306,7 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
     PartRecord part;
     try {
       part = SplitPartRecord(line);
-    } catch (const ConversionError&) {
+    } catch (const RecordFault&) {
       result.refused.push_back(lines.LineNumber());
       continue;
     }

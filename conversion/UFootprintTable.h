@@ -53,7 +53,7 @@ struct FootprintRename {
 class FootprintTable {
  public:
   // Reads the table's bytes; `name` is the file as messages show it. Throws
-  // ConversionError (kind FootprintTable, file `name`, the row's line) at the
+  // ConversionError (kind FootprintTableRow, file `name`, the row's line) at the
   // first bad row.
   static FootprintTable Parse(std::string_view bytes, const std::string& name);
 
@@ -85,7 +85,7 @@ std::string RenamedFootprintsText(std::size_t count);
 // the netlist's folder.
 std::string BoardFootprintTablePath(const std::string& netlistPath);
 
-// The table at `path`. Throws ConversionError (kind FootprintTable) when it
+// The table at `path`. Throws ConversionError (subject FootprintTable) when it
 // cannot be read or has a bad row.
 FootprintTable LoadFootprintTable(const std::string& path);
 
@@ -113,7 +113,7 @@ struct PartListPackages {
   std::vector<std::size_t> refused;
 };
 // Reads from the "*PARTLIST" line to the first empty line after it. Throws
-// ConversionError (kind FileType) when there is no part list.
+// ConversionError (kind MissingPartList) when there is no part list.
 PartListPackages ReadPartListPackages(LineReader& lines);
 
 // Per platform (UFootprintTablePosix.cpp, UFootprintTableWin32.cpp):
@@ -124,7 +124,7 @@ PartListPackages ReadPartListPackages(LineReader& lines);
 std::string UserFootprintTablePath();
 // The bytes of the file at `path`, at most `limit` of them. Others may go on
 // writing it meanwhile (a spreadsheet holding it open). Throws
-// ConversionError (kind FootprintTable, file `path`).
+// ConversionError (kind FootprintTableNotRead, file `path`).
 std::string ReadFootprintTableFile(const std::string& path, std::size_t limit);
 // The error ReadFootprintTableFile() throws: the table `path` cannot be read.
 [[noreturn]] void FootprintTableReadError(const std::string& path, std::string detail);

@@ -65,7 +65,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
                                 static_cast<int>(a.size()), b.empty() ? "" : b.data(),
                                 static_cast<int>(b.size()));
   if (result == 0) {
-    throw ConversionError(ConversionErrorKind::Internal, "CompareStringA",
+    throw ConversionError(ConversionErrorKind::ComparisonFailed,
                           "ordre de tri indisponible : " +
                               SystemErrorText(static_cast<int>(::GetLastError())));
   }

@@ -41,7 +41,7 @@ class ReplaceFile {
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
   // Appends bytes; the destination is checked and the temporary file created
-  // on the first call. Throws ConversionError (kind Write).
+  // on the first call. Throws ConversionError (kind DestinationNotWritten).
   void Write(std::string_view bytes);
 
   // Flushes and puts the new text in the destination's place, keeping what

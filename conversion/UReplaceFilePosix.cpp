@@ -48,13 +48,13 @@ std::string ErrorText(const std::string& path, int error) {
 }
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
-  throw ConversionError(ConversionErrorKind::Write, "Write error",
+  throw ConversionError(ConversionErrorKind::DestinationNotWritten,
                         what + " " + Quoted(path) + " : " + ErrorText(path, error));
 }
 
 // A refusal of this layer's own, with no system error behind it.
 [[noreturn]] void Refuse(const std::string& why, const std::string& where) {
-  throw ConversionError(ConversionErrorKind::Write, "Write error", why + " : " + where);
+  throw ConversionError(ConversionErrorKind::DestinationNotWritten, why + " : " + where);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

@@ -36,13 +36,13 @@ namespace {
 std::string Quoted(const std::string& path) { return "\xC2\xAB " + ShownName(path) + " \xC2\xBB"; }
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, DWORD error) {
-  throw ConversionError(ConversionErrorKind::Write, "Write error",
+  throw ConversionError(ConversionErrorKind::DestinationNotWritten,
                         what + " " + Quoted(path) + " : " + SystemErrorText(static_cast<int>(error)));
 }
 
 // A refusal of this layer's own, with no system error behind it.
 [[noreturn]] void Refuse(const std::string& why, const std::string& where) {
-  throw ConversionError(ConversionErrorKind::Write, "Write error", why + " : " + where);
+  throw ConversionError(ConversionErrorKind::DestinationNotWritten, why + " : " + where);
 }
 
 struct HandleCloser {

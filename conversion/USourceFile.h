@@ -15,14 +15,14 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Up to `capacity` bytes into `into`; 0 at the end. Throws ConversionError
-  // (kind Source) on a read error.
+  // (subject Source) on a read error.
   virtual std::size_t Read(char* into, std::size_t capacity) = 0;
   virtual void Close() noexcept {}
 };
 
 class SourceFile final : public ByteSource {
  public:
-  // Throws ConversionError (kind Source) when `path` cannot be opened or is
+  // Throws ConversionError (subject Source) when `path` cannot be opened or is
   // not a regular file. On Windows others may read it meanwhile, not write.
   explicit SourceFile(const std::string& path);
   ~SourceFile() override;
@@ -30,7 +30,7 @@ class SourceFile final : public ByteSource {
   SourceFile& operator=(const SourceFile&) = delete;
 
   // Up to `capacity` bytes into `into`; 0 at the end of the file. Throws
-  // ConversionError (kind Source) on a read error.
+  // ConversionError (subject Source) on a read error.
   std::size_t Read(char* into, std::size_t capacity) override;
 
   void Close() noexcept override;

@@ -17,13 +17,13 @@ SourceFile::SourceFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    throw ConversionError(ConversionErrorKind::Source, "Cannot open file",
+    throw ConversionError(ConversionErrorKind::SourceNotOpened,
                           "impossible d'ouvrir le fichier source : " + SystemErrorText(error));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw ConversionError(ConversionErrorKind::Source, "Not a file",
+    throw ConversionError(ConversionErrorKind::SourceNotAFile,
                           S_ISDIR(info.st_mode) ? "la source est un dossier"
                                                 : "la source n'est pas un fichier ordinaire");
   }
@@ -44,7 +44,7 @@ std::size_t SourceFile::Read(char* into, std::size_t capacity) {
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     int error = errno;
-    throw ConversionError(ConversionErrorKind::Source, "Read error",
+    throw ConversionError(ConversionErrorKind::SourceNotRead,
                           "erreur de lecture du fichier source : " + SystemErrorText(error));
   }
 }

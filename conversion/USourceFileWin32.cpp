@@ -13,7 +13,7 @@ namespace {
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 [[noreturn]] void ThrowNotAFile(bool folder) {
-  throw ConversionError(ConversionErrorKind::Source, "Not a file",
+  throw ConversionError(ConversionErrorKind::SourceNotAFile,
                         folder ? "la source est un dossier" : "la source n'est pas un fichier ordinaire");
 }
 
@@ -32,7 +32,7 @@ SourceFile::SourceFile(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       ThrowNotAFile(true);
     }
-    throw ConversionError(ConversionErrorKind::Source, "Cannot open file",
+    throw ConversionError(ConversionErrorKind::SourceNotOpened,
                           "impossible d'ouvrir le fichier source : " +
                               SystemErrorText(static_cast<int>(error)));
   }
@@ -53,7 +53,7 @@ std::size_t SourceFile::Read(char* into, std::size_t capacity) {
   DWORD got = 0;
   if (!::ReadFile(AsHandle(handle_), into, want, &got, nullptr)) {
     DWORD error = ::GetLastError();
-    throw ConversionError(ConversionErrorKind::Source, "Read error",
+    throw ConversionError(ConversionErrorKind::SourceNotRead,
                           "erreur de lecture du fichier source : " +
                               SystemErrorText(static_cast<int>(error)));
   }

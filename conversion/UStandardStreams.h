@@ -16,7 +16,7 @@ namespace korvane {
 // input open.
 class StandardInput final : public ByteSource {
  public:
-  // Throws ConversionError (kind Source) on a read error.
+  // Throws ConversionError (subject Source) on a read error.
   std::size_t Read(char* into, std::size_t capacity) override;
 };
 

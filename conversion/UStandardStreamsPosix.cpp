@@ -17,7 +17,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     int error = errno;
-    throw ConversionError(ConversionErrorKind::Source, "Read error",
+    throw ConversionError(ConversionErrorKind::SourceNotRead,
                           "erreur de lecture de l'entr\xC3\xA9" "e standard : " + SystemErrorText(error));
   }
 }

@@ -103,7 +103,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     DWORD error = ::GetLastError();
     // A pipe whose writer has closed its end: the end of the input.
     if (error == ERROR_BROKEN_PIPE) return 0;
-    throw ConversionError(ConversionErrorKind::Source, "Read error",
+    throw ConversionError(ConversionErrorKind::SourceNotRead,
                           "erreur de lecture de l'entr\xC3\xA9" "e standard : " +
                               SystemErrorText(static_cast<int>(error)));
   }

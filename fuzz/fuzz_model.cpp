@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool slowOk = true;
   std::string fast;
   std::string slow;
-  try {
-    fast = korvane::ConvertNetlistText(source);
-  } catch (const korvane::ConversionError& error) {
+  korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::Bytes(source),
+                                                        korvane::ConversionDestination::Memory(fast));
+  if (outcome.error) {
     fastOk = false;
-    fast = error.text();
+    fast = outcome.error->text();
   }
   try {
     slow = korvane::model::Convert(source, *korvane::PinCollator::ForUserLocale());

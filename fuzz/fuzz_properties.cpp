@@ -1,4 +1,4 @@
-// Any bytes end in a converted text or a ConversionError: any other
+// Any bytes end in a converted text or an error about the netlist: any other
 // exception, a crash or undefined behaviour is a finding. And every converted
 // text has these properties, whatever the source:
 //  - it begins with the PADS header lines and ends with "*END*" CR LF;
@@ -96,9 +96,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);
   std::string text;
-  try {
-    text = korvane::ConvertNetlistText(source);
-  } catch (const korvane::ConversionError&) {
+  korvane::ConversionOutcome outcome =
+      korvane::Convert(korvane::ConversionSource::Bytes(source), korvane::ConversionDestination::Memory(text));
+  if (outcome.error) {
+    // A netlist's own fault is an answer; any other exception is a finding.
+    if (outcome.error->subject() == korvane::ErrorSubject::Program) Fail("exception", outcome.error->text());
     return 0;
   }
 

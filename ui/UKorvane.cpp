@@ -102,7 +102,7 @@ void TForm1::Button2Click() {
   const bool ok = convert_(path, &outcome);
   if (!ok) {
     std::string message = korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage);
-    if (outcome.error && outcome.error->kind() == korvane::ConversionErrorKind::FootprintTable) {
+    if (outcome.error && outcome.error->subject() == korvane::ErrorSubject::FootprintTable) {
       message += "\n\r" + TableErrorLine(*outcome.error);
     }
     view_.ShowConversionFailed(applicationTitle_, message);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GenNetlist.h"
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UNetlistChecks.h"
@@ -230,12 +231,12 @@ TEST_F(Checks, Table) {
     SCOPED_TRACE(row.why);
     ConversionStats stats;
     std::string out;
-    ASSERT_NO_THROW(out = korvane::ConvertNetlistText(row.source, &stats));
+    ASSERT_NO_THROW(out = korvane::test::ConvertText(row.source, &stats));
     EXPECT_EQ(out, Pads(row.body));
     EXPECT_EQ(stats.warnings, row.warnings);
     // The same bytes without the checks, and then no warning at all.
     ConversionStats unchecked;
-    EXPECT_EQ(korvane::ConvertNetlistText(row.source, &unchecked, nullptr, {.checks = false}), out);
+    EXPECT_EQ(korvane::test::ConvertText(row.source, &unchecked, nullptr, {.checks = false}), out);
     EXPECT_TRUE(unchecked.warnings.empty());
   }
 }
@@ -326,7 +327,7 @@ TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
     }
 
     ConversionStats stats;
-    ASSERT_NO_THROW(korvane::ConvertNetlistText(source, &stats)) << source;
+    ASSERT_NO_THROW(korvane::test::ConvertText(source, &stats)) << source;
     std::vector<std::size_t> toldDuplicates;
     std::vector<std::size_t> toldUnknown;
     std::size_t duplicatesMore = 0;
@@ -379,7 +380,7 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
     for (const std::string& pin : c.pins) source += pin + (pin.find(',') == std::string::npos ? ",PS,1\n" : "\n");
     source += "\n";
     ConversionStats stats;
-    korvane::ConvertNetlistText(source, &stats);
+    korvane::test::ConvertText(source, &stats);
     std::vector<std::string> named;
     for (const ConversionWarning& w : stats.warnings) {
       std::size_t open = w.text.find("\xC2\xAB ") + 3;
@@ -397,7 +398,7 @@ TEST_F(Checks, ManyOfAKindEndInACount) {
   for (int n = 1; n <= 7; ++n) source += "U1,IP\n";                           // lines 15 to 21
   source += "R1,PS,1\n\n";
   ConversionStats stats;
-  korvane::ConvertNetlistText(source, &stats);
+  korvane::test::ConvertText(source, &stats);
   std::vector<ConversionWarning> expected;
   for (int n = 1; n <= 5; ++n) {
     expected.push_back({static_cast<std::size_t>(6 + n),
@@ -447,7 +448,7 @@ TEST_F(Checks, IsisBoardsGiveNoWarning) {
     SCOPED_TRACE(name);
     std::string path = std::string(KORVANE_TEST_DATA) + "/" + name;
     ConversionStats stats;
-    std::string out = korvane::ConvertNetlistText(korvane::test::ReadFile(path + ".sdf"), &stats);
+    std::string out = korvane::test::ConvertText(korvane::test::ReadFile(path + ".sdf"), &stats);
     EXPECT_EQ(out, korvane::test::ReadFile(path + ".asc"));
     EXPECT_EQ(stats.warnings, std::vector<ConversionWarning>{});
   }
@@ -467,9 +468,9 @@ TEST_F(Checks, RealisticNetlistsGiveNoWarning) {
     out.Flush();
     ConversionStats stats;
     std::string text;
-    ASSERT_NO_THROW(text = korvane::ConvertNetlistText(source, &stats)) << "seed " << seed;
+    ASSERT_NO_THROW(text = korvane::test::ConvertText(source, &stats)) << "seed " << seed;
     ASSERT_EQ(stats.warnings, std::vector<ConversionWarning>{}) << "seed " << seed << "\n" << source;
-    ASSERT_EQ(korvane::ConvertNetlistText(source, nullptr, nullptr, {.checks = false}), text) << "seed " << seed;
+    ASSERT_EQ(korvane::test::ConvertText(source, nullptr, nullptr, {.checks = false}), text) << "seed " << seed;
   }
 }
 

@@ -1,22 +1,21 @@
-// Files as Windows has them: the source shared for reading only, the
-// destinations refused, what a replaced file keeps, and names beyond the
-// ANSI code page or the classic length limit. Runs under wine in CI.
+// Files as Windows has them: the path separators, devices as sources, the
+// source shared for reading only, names beyond the ANSI code page or the
+// classic length limit, and the system's error codes in the program's
+// French. Replacing the destination is in tests/replacement/. Runs under wine
+// in CI.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "ConvertedFiles.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
+#include "UPath.h"
 #include "UPlatform.h"
-#include "UReplaceFile.h"
 #include "USourceFile.h"
 #include "UWin32Text.h"
 
@@ -24,59 +23,46 @@ namespace {
 
 using korvane::test::ReadFile;
 using korvane::test::ScratchDir;
-
-const std::string kGood = "*PARTLIST\nR1,1k,PACKAGE=A\n\n*NETLIST\nN,1\nR1,P,1\n\n";
-const std::string kGoodOut =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@A\r\n\r\n"
-    "*NET*\r\n*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+using korvane::test::kGood;
+using korvane::test::kGoodOut;
 
 std::wstring Wide(const std::string& path) { return korvane::WidePath(path); }
 
-// The access list of `path` in SDDL, as the system reports it.
-std::string AccessList(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetNamedSecurityInfoW(Wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
-    return "?";
-  }
-  wchar_t* text = nullptr;
-  ::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
-  std::string result = text ? korvane::WideToUtf8(text) : "?";
-  ::LocalFree(text);
-  ::LocalFree(descriptor);
-  return result;
+class WindowsFiles : public korvane::test::Files {};
+
+TEST(ChangeExtension, PlatformSeparators) {
+  struct Row {
+    const char* path;
+    const char* expected;
+  };
+  // Windows takes "\", "/" and the drive's ":"; callers hand over either slash.
+  const Row rows[] = {
+      {"C:/Users/x/cartes.v2/netlist", "C:/Users/x/cartes.v2/netlist.asc"},
+      {"C:\\Users\\x/cartes.v2\\alim.SDF", "C:\\Users\\x/cartes.v2\\alim.asc"},
+      {"C:/a.b\\netlist", "C:/a.b\\netlist.asc"},
+      {"C:alim.x", "C:alim.asc"},
+      {"//server/share.v1/n", "//server/share.v1/n.asc"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::ChangeExtension(row.path, ".asc"), row.expected) << row.path;
 }
 
-bool SetAccessList(const std::string& path, const wchar_t* sddl) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr)) {
-    return false;
+TEST_F(WindowsFiles, DevicesAreNoSources) {
+  // Device names open as devices, in any folder and with any extension.
+  for (const std::string& source : {std::string("NUL"), dir_.Path("nul.sdf"), std::string("CON")}) {
+    SCOPED_TRACE(source);
+    reports_ = 0;
+    EXPECT_FALSE(Convert(source));
+    EXPECT_EQ(reports_, 1);
   }
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL dacl = nullptr;
-  ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-  std::wstring wide = Wide(path);
-  DWORD error = ::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                        nullptr, nullptr, dacl, nullptr);
-  ::LocalFree(descriptor);
-  return error == ERROR_SUCCESS;
 }
 
-class WindowsFiles : public ::testing::Test {
- protected:
-  bool Convert(const std::string& source) {
-    outcome_ = {};
-    return korvane::ConvertNetlist(source, &outcome_);
-  }
-  std::string Detail() const { return outcome_.error ? outcome_.error->detail() : "(no error)"; }
-
-  korvane::ConversionOutcome outcome_;
-  ScratchDir dir_;
-};
+// Names ignore case; either slash leads to the same file.
+TEST(IsSameFile, IgnoresCaseAndTakesEitherSlash) {
+  ScratchDir dir;
+  std::string a = dir.Write("a.sdf", kGood);
+  EXPECT_TRUE(korvane::IsSameFile(a, dir.Path("A.SDF")));
+  EXPECT_TRUE(korvane::IsSameFile(a, dir.path() + "\\a.sdf"));
+}
 
 TEST_F(WindowsFiles, SourceIsSharedForReadingOnly) {
   std::string path = dir_.Write("n.sdf", kGood);
@@ -111,73 +97,9 @@ TEST_F(WindowsFiles, SourceOpenForWritingElsewhereIsNotRead) {
   const bool converted = Convert(source);
   ::CloseHandle(writer);
   ASSERT_FALSE(converted);
-  EXPECT_EQ(outcome_.error->kind(), korvane::ConversionErrorKind::Source);
+  EXPECT_EQ(outcome_.error->kind(), korvane::ConversionErrorKind::SourceNotOpened);
   EXPECT_EQ(Detail().rfind("impossible d'ouvrir le fichier source : ", 0), 0u) << Detail();
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"n.sdf"});
-}
-
-TEST_F(WindowsFiles, ReplacedFileKeepsItsAttributesAndAccessList) {
-  std::string source = dir_.Write("n.sdf", kGood);
-  std::string destination = dir_.Write("n.asc", "old");
-  // Everyone may do anything: not what a new file gets.
-  ASSERT_TRUE(SetAccessList(destination, L"D:P(A;;FA;;;WD)(A;;FA;;;SY)"));
-  ASSERT_TRUE(::SetFileAttributesW(Wide(destination).c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  const std::string before = AccessList(destination);
-  const std::string fresh = AccessList(dir_.Write("fresh", ""));
-  ASSERT_NE(before, fresh) << "the test needs an access list a new file does not get";
-
-  ASSERT_TRUE(Convert(source)) << Detail();
-  EXPECT_EQ(ReadFile(destination), kGoodOut);
-  DWORD attributes = ::GetFileAttributesW(Wide(destination).c_str());
-  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_NE(attributes & FILE_ATTRIBUTE_ARCHIVE, 0u);
-  EXPECT_EQ(AccessList(destination), before);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"fresh", "n.asc", "n.sdf"}));
-}
-
-TEST_F(WindowsFiles, DestinationHeldOpenFailsAndLeavesNoTemporary) {
-  std::string source = dir_.Write("n.sdf", kGood);
-  std::string destination = dir_.Write("n.asc", "old");
-  // A reader that does not let the file be deleted or renamed under it.
-  HANDLE reader = ::CreateFileW(Wide(destination).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(Convert(source));
-  ::CloseHandle(reader);
-  // Said as what it is, not as a permission refused.
-  EXPECT_EQ(Detail(), "impossible de remplacer \xC2\xAB " + destination +
-                          " \xC2\xBB : le fichier est ouvert par un autre programme");
-  EXPECT_EQ(ReadFile(destination), "old");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
-}
-
-// A program killed while it writes the new file (TerminateProcess: no
-// handler of its own runs) leaves no temporary file: it stays marked for
-// deletion until it takes the destination's place.
-TEST(WindowsReplaceFile, KilledProgramLeavesNoTemporary) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child that EXPECT_EXIT starts runs this test again from the top:
-  // the folder is handed to it through the environment.
-  const char* inherited = std::getenv("KORVANE_KILLED_TEST_FOLDER");
-  std::optional<ScratchDir> own;
-  if (inherited == nullptr) own.emplace();
-  const std::string folder = inherited != nullptr ? inherited : own->path();
-  ::_putenv_s("KORVANE_KILLED_TEST_FOLDER", folder.c_str());
-  const std::string destination = folder + "/n.asc";
-  if (inherited == nullptr) std::ofstream(korvane::test::NativePath(destination)) << "old";
-
-  EXPECT_EXIT(
-      {
-        korvane::ReplaceFile file(destination);
-        file.Write(std::string(100000, 'x'));
-        ::TerminateProcess(::GetCurrentProcess(), 7);
-      },
-      ::testing::ExitedWithCode(7), "");
-  ::_putenv_s("KORVANE_KILLED_TEST_FOLDER", "");
-  EXPECT_EQ(own->Names(), std::vector<std::string>{"n.asc"});
-  EXPECT_EQ(ReadFile(destination), "old");
 }
 
 TEST_F(WindowsFiles, NamesBeyondTheAnsiCodePage) {
@@ -198,22 +120,6 @@ TEST_F(WindowsFiles, NamesBeyondTheAnsiCodePage) {
   EXPECT_EQ(dir_.Names().size(), 2 * std::size(names));
 }
 
-TEST_F(WindowsFiles, AscInAnyCaseIsOneFile) {
-  // An existing "board.ASC" is the "board.asc" the conversion writes.
-  std::string source = dir_.Write("board.sdf", kGood);
-  dir_.Write("board.ASC", "old");
-  ASSERT_TRUE(Convert(source)) << Detail();
-  EXPECT_EQ(ReadFile(dir_.Path("board.ASC")), kGoodOut);
-  EXPECT_EQ(dir_.Names().size(), 2u);
-
-  // A source named ".ASC" is its own destination.
-  ScratchDir other;
-  std::string own = other.Write("BOARD.ASC", kGood);
-  ASSERT_TRUE(Convert(own)) << Detail();
-  EXPECT_EQ(ReadFile(own), kGoodOut);
-  EXPECT_EQ(other.Names().size(), 1u);
-}
-
 TEST_F(WindowsFiles, PathsLongerThanTheClassicLimit) {
   std::string folder = dir_.path();
   while (folder.size() < 300) {
@@ -232,23 +138,6 @@ TEST_F(WindowsFiles, PathsLongerThanTheClassicLimit) {
   EXPECT_TRUE(korvane::IsExistingFile(source));
   ASSERT_TRUE(Convert(source)) << Detail();
   EXPECT_TRUE(korvane::IsExistingFile(folder + "\\netlist.asc"));
-}
-
-// Names of 248 to 255 characters, the longest a name may have: the
-// temporary file beside the destination takes a shorter name of its own.
-TEST_F(WindowsFiles, DestinationNamesUpToTheLongest) {
-  for (std::size_t length : {247u, 248u, 255u}) {
-    SCOPED_TRACE(length);
-    std::string source = dir_.Write("n.sdf", kGood);
-    std::string name = std::string(length - 4, 'n') + ".asc";
-    korvane::ConversionStats stats;
-    std::optional<korvane::ConversionError> error = korvane::CatchConversionError(
-        [&] { korvane::ConvertNetlistFile(source, dir_.Path(name), stats); });
-    ASSERT_FALSE(error) << error->detail();
-    EXPECT_EQ(ReadFile(dir_.Path(name)), kGoodOut);
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.sdf", name}));
-    ::DeleteFileW(Wide(dir_.Path(name)).c_str());
-  }
 }
 
 // Every code the file layer and the standard streams can meet, in the

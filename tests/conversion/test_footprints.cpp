@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UFootprintTable.h"
@@ -131,7 +132,7 @@ TEST(FootprintTable, BadRowsNameTheTableAndTheLine) {
       FootprintTable::Parse(row.table, "korvane-empreintes.csv");
       ADD_FAILURE() << "accepted";
     } catch (const ConversionError& error) {
-      EXPECT_EQ(error.kind(), korvane::ConversionErrorKind::FootprintTable);
+      EXPECT_EQ(error.kind(), korvane::ConversionErrorKind::FootprintTableRow);
       EXPECT_EQ(error.file(), "korvane-empreintes.csv");
       EXPECT_EQ(error.line(), row.line);
       EXPECT_EQ(error.detail(), row.detail);
@@ -165,7 +166,7 @@ TEST(FootprintTable, RenamesInTheConversion) {
   options.checks = false;
   korvane::ConversionStats stats;
   std::unique_ptr<korvane::PinCollator> order = korvane::PinCollator::ForUserLocale();
-  std::string asc = korvane::ConvertNetlistText(sdf, &stats, order.get(), options);
+  std::string asc = korvane::test::ConvertText(sdf, &stats, order.get(), options);
   EXPECT_NE(asc.find("*PART*\r\nR1 RES@RES40\r\nU1 NE555@SO8\r\nU2 X@DIP14\r\nC1 CAP@CAPPR-10\r\n"
                      // The record's first comma reads as a space, in the package too.
                      "PACKAGE=ELEC-RAD V@CAPPR- V\r\n\r\n"),
@@ -187,7 +188,7 @@ TEST(FootprintTable, WarnsWhenARenamedPackageHoldsWhatAReaderCuts) {
   options.footprints = &table;
   korvane::ConversionStats stats;
   std::unique_ptr<korvane::PinCollator> order = korvane::PinCollator::ForUserLocale();
-  korvane::ConvertNetlistText(sdf, &stats, order.get(), options);
+  korvane::test::ConvertText(sdf, &stats, order.get(), options);
   std::vector<std::pair<std::size_t, std::string>> warnings;
   for (const korvane::ConversionWarning& w : stats.warnings) warnings.emplace_back(w.line, w.text);
   // C4's blank was there before any table: not the table's doing.
@@ -362,6 +363,7 @@ TEST(FootprintPlaces, ATableThatCannotBeRead) {
     korvane::LoadFootprintTable(dir.Path("missing.csv"));
     ADD_FAILURE() << "read";
   } catch (const ConversionError& error) {
+    EXPECT_EQ(error.kind(), korvane::ConversionErrorKind::FootprintTableNotRead);
     EXPECT_EQ(error.file(), dir.Path("missing.csv"));
     EXPECT_EQ(error.detail(), "impossible d'ouvrir la table d'empreintes : fichier ou dossier introuvable");
   }

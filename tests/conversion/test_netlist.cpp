@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 
@@ -91,7 +94,7 @@ TEST_F(NetlistText, Table) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.why);
     try {
-      std::string out = korvane::ConvertNetlistText(row.source);
+      std::string out = korvane::test::ConvertText(row.source);
       EXPECT_TRUE(row.error.empty()) << "converted, expected " << row.error;
       EXPECT_EQ(out, row.expected);
     } catch (const ConversionError& error) {
@@ -106,7 +109,7 @@ TEST_F(NetlistText, PinLinesCloseAfterSixtyBytes) {
   std::string source = kParts + "*NETLIST,1\nGND,14\n";
   for (int u = 10; u <= 23; ++u) source += "U" + std::to_string(u) + ",PS,7\n";
   source += "\n";
-  std::string out = korvane::ConvertNetlistText(source);
+  std::string out = korvane::test::ConvertText(source);
   std::string first = "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7";
   EXPECT_EQ(first.size(), 65u);
   EXPECT_NE(out.find("\r\n" + first + "\r\nU21.7 U22.7 U23.7\r\n"), std::string::npos) << out;
@@ -121,7 +124,7 @@ TEST_F(NetlistText, EveryClosedPinLineIsLongerThanTheLimit) {
     source += ref + ",PS," + std::to_string(i % 7) + "\n";
   }
   source += "LONG" + std::string(80, 'y') + ",PS,1\n\n";
-  std::string out = korvane::ConvertNetlistText(source);
+  std::string out = korvane::test::ConvertText(source);
   std::size_t begin = out.find("*SIGNAL* BUS\r\n") + 14;
   std::size_t end = out.find("\r\n\r\n*END*");
   std::vector<std::string> lines;
@@ -194,7 +197,7 @@ TEST_F(NetlistText, FailuresExplainTheirCause) {
       EXPECT_EQ(error.excerpt(), row.excerpt);
     };
     try {
-      korvane::ConvertNetlistText(row.source);
+      korvane::test::ConvertText(row.source);
       ADD_FAILURE() << "converted";
     } catch (const ConversionError& error) {
       check(error);
@@ -202,13 +205,10 @@ TEST_F(NetlistText, FailuresExplainTheirCause) {
     korvane::test::ScratchDir dir;
     for (std::size_t chunk : {3u, 4096u}) {
       korvane::FileLineReader reader(dir.Write("a.sdf", row.source), chunk);
-      korvane::ConversionStats stats;
-      try {
-        korvane::ConvertNetlistStream(reader, dir.Path("a.asc"), stats);
-        ADD_FAILURE() << "converted";
-      } catch (const ConversionError& error) {
-        check(error);
-      }
+      korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::Stream(reader),
+                                                            korvane::ConversionDestination::File(dir.Path("a.asc")));
+      ASSERT_TRUE(outcome.error) << "converted";
+      check(*outcome.error);
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.sdf"});
   }
@@ -239,6 +239,54 @@ TEST_F(NetlistText, QuotedLines) {
   for (const Quoted& row : rows) {
     EXPECT_EQ(korvane::QuoteLine(row.line), row.shown) << row.why;
   }
+}
+
+// A destination in memory gets the text on success only: a failure, even
+// one found once the whole text is made (strict mode), leaves it as it was.
+TEST_F(NetlistText, MemoryDestinationTakesNothingOnFailure) {
+  struct Row {
+    const char* why;
+    std::string source;
+    korvane::ConversionOptions options;
+    korvane::ConversionErrorKind kind;
+  };
+  const Row rows[] = {
+      {"a bad pin record", kParts + "*NETLIST,1\nN,1\nR1\n\n", {}, korvane::ConversionErrorKind::PinWithoutComma},
+      {"a warning in strict mode", kParts + "*NETLIST,1\nN,1\nU9,PS,1\n\n", {.strict = true},
+       korvane::ConversionErrorKind::StrictWarnings},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string text = "as it was";
+    korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::Bytes(row.source),
+                                                          korvane::ConversionDestination::Memory(text), row.options);
+    ASSERT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.error->kind(), row.kind);
+    EXPECT_EQ(text, "as it was");
+  }
+}
+
+// Whatever a conversion meets ends in its outcome: memory running out as
+// such, any other exception with its own text.
+TEST(ConversionError, EveryExceptionBecomesOne) {
+  auto caught = [](auto&& raise) {
+    try {
+      raise();
+    } catch (...) {
+      return korvane::CurrentExceptionAsError();
+    }
+    return korvane::ConversionError(korvane::ConversionErrorKind::Unexpected, "nothing raised");
+  };
+  ConversionError memory = caught([] { throw std::bad_alloc(); });
+  EXPECT_EQ(memory.kind(), korvane::ConversionErrorKind::OutOfMemory);
+  EXPECT_EQ(memory.text(), "Out of memory");
+  ConversionError other = caught([] { throw std::out_of_range("vector::at"); });
+  EXPECT_EQ(other.kind(), korvane::ConversionErrorKind::Unexpected);
+  EXPECT_EQ(other.text(), "vector::at");
+  EXPECT_EQ(other.detail(), "vector::at");
+  ConversionError own = caught([] { throw ConversionError(korvane::ConversionErrorKind::MissingNetList, "d"); });
+  EXPECT_EQ(own.text(), "Bad file type2");
+  EXPECT_EQ(own.detail(), "d");
 }
 
 TEST(NetlistFile, WorkedExampleThroughRealFiles) {

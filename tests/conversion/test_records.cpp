@@ -73,7 +73,10 @@ TEST(RecordRewriting, Table) {
         ADD_FAILURE() << "no error raised";
       } catch (const ConversionError& error) {
         EXPECT_EQ(error.text(), row.expected);
-        EXPECT_EQ(error.kind(), korvane::ConversionErrorKind::Record);
+        // A record on its own stands at no line; it is quoted whole.
+        EXPECT_EQ(error.subject(), korvane::ErrorSubject::Netlist);
+        EXPECT_EQ(error.line(), 0u);
+        EXPECT_EQ(error.excerpt(), korvane::QuoteLine(row.line));
       }
     } else {
       EXPECT_EQ(Rewrite(row.op, row.line), row.expected);

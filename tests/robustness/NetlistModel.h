@@ -70,7 +70,7 @@ class List {
 
  private:
   static void Check(bool ok) {
-    if (!ok) throw ConversionError(ConversionErrorKind::Internal, "List index out of bounds");
+    if (!ok) throw ConversionError(ConversionErrorKind::ReadPastEnd, "");
   }
 };
 
@@ -85,7 +85,7 @@ inline std::string Convert(std::string_view source, const PinCollator& order) {
   lines.Add("*");
 
   while (lines.Count() == 0 || !Contains(lines.Get(0), "*PARTLIST")) {
-    if (lines.Count() == 0) throw ConversionError(ConversionErrorKind::FileType, kBadFileType);
+    if (lines.Count() == 0) throw ConversionError(ConversionErrorKind::MissingPartList, "");
     lines.Delete(0);
   }
   lines.Set(0, "*PART*");
@@ -97,7 +97,7 @@ inline std::string Convert(std::string_view source, const PinCollator& order) {
   }
 
   for (;;) {
-    if (i >= lines.Count()) throw ConversionError(ConversionErrorKind::FileType, kBadFileType2);
+    if (i >= lines.Count()) throw ConversionError(ConversionErrorKind::MissingNetList, "");
     if (Contains(lines.Get(i), "*NETLIST")) break;
     lines.Delete(i);
   }

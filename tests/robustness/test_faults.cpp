@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FaultSupport.h"
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 
@@ -57,7 +58,7 @@ TEST(Faults, WriteFailingPartWayKeepsTheOldFile) {
     ScratchDir dir;
     std::string netlist = test::SyntheticNetlist(c.parts);
     rlim_t limit = c.limit;
-    if (limit == 0) limit = ConvertNetlistText(netlist).size() - 1;
+    if (limit == 0) limit = test::ConvertText(netlist).size() - 1;
     std::string source;
     std::string kept;  // the file that must come through unchanged
     if (c.sourceIsDestination) {
@@ -73,7 +74,7 @@ TEST(Faults, WriteFailingPartWayKeepsTheOldFile) {
       test::LimitFileSize(limit);
       return test::ConvertAndClassify(source);
     });
-    EXPECT_EQ(status, Reported(ConversionErrorKind::Write));
+    EXPECT_EQ(status, Reported(ConversionErrorKind::DestinationNotWritten));
     EXPECT_EQ(ReadFile(kept), before);
     EXPECT_EQ(dir.Names(), names);
   }
@@ -89,12 +90,12 @@ TEST(Faults, SourceOrDestinationOfTheWrongKind) {
     Fault fault;
     ConversionErrorKind kind;
   } cases[] = {
-      {"destination is a folder", Fault::DestinationIsFolder, ConversionErrorKind::Write},
+      {"destination is a folder", Fault::DestinationIsFolder, ConversionErrorKind::DestinationNotWritten},
       {"destination links into a missing folder", Fault::DestinationLinksIntoMissingFolder,
-       ConversionErrorKind::Write},
-      {"source missing", Fault::SourceMissing, ConversionErrorKind::Source},
-      {"source is a folder", Fault::SourceIsFolder, ConversionErrorKind::Source},
-      {"source is a named pipe", Fault::SourceIsPipe, ConversionErrorKind::Source},
+       ConversionErrorKind::DestinationNotWritten},
+      {"source missing", Fault::SourceMissing, ConversionErrorKind::SourceNotOpened},
+      {"source is a folder", Fault::SourceIsFolder, ConversionErrorKind::SourceNotAFile},
+      {"source is a named pipe", Fault::SourceIsPipe, ConversionErrorKind::SourceNotAFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +170,7 @@ TEST(Faults, DestinationFolderMovedAwayWhileWriting) {
   if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
   ASSERT_TRUE(run.acted && movedAway) << "the output was never written during the conversion";
   ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), Reported(ConversionErrorKind::Write));
+  EXPECT_EQ(WEXITSTATUS(run.status), Reported(ConversionErrorKind::DestinationNotWritten));
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder was made again";
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(moved)) {

@@ -21,11 +21,11 @@ using namespace korvane;
 std::string Everything(const std::string& source, PinCollator& order, const FootprintTable* table) {
   ConversionOptions options;
   options.footprints = table;
-  ConversionStats stats;
+  options.order = &order;
   std::string text;
-  std::optional<ConversionError> error =
-      CatchConversionError([&] { text = ConvertNetlistText(source, &stats, &order, options); });
-  if (error) {
+  ConversionOutcome outcome = Convert(ConversionSource::Bytes(source), ConversionDestination::Memory(text), options);
+  const ConversionStats& stats = outcome.stats;
+  if (const std::optional<ConversionError>& error = outcome.error) {
     return "error " + std::to_string(error->line()) + " " + error->text() + " " + error->detail();
   }
   text += "\n" + std::to_string(stats.parts) + " " + std::to_string(stats.nets) + " " +

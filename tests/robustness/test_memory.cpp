@@ -62,7 +62,7 @@ TEST(Memory, RunningOutWhileLoadingIsReportedOnce) {
     ::setrlimit(RLIMIT_AS, &as);
     return test::ConvertAndClassify(source);
   });
-  EXPECT_EQ(status, test::Reported(ConversionErrorKind::Memory));
+  EXPECT_EQ(status, test::Reported(ConversionErrorKind::OutOfMemory));
   EXPECT_EQ(test::ReadFile(old), "old\r\n");
   EXPECT_EQ(dir.Names(), names);
 #endif

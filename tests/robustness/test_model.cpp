@@ -13,6 +13,7 @@
 
 #include "NetlistGenerator.h"
 #include "NetlistModel.h"
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "ULineReader.h"
 #include "UFileAsc.h"
@@ -39,7 +40,7 @@ Outcome Attempt(F convert) {
 // The fast converter, with the warnings of its netlist checks.
 Outcome Converted(const std::string& source, PinCollator* order) {
   ConversionStats stats;
-  Outcome outcome = Attempt([&] { return ConvertNetlistText(source, &stats, order); });
+  Outcome outcome = Attempt([&] { return test::ConvertText(source, &stats, order); });
   outcome.warnings = std::move(stats.warnings);
   return outcome;
 }
@@ -63,7 +64,7 @@ std::string Printable(const std::string& bytes) {
 
 void ExpectSame(const std::string& source) {
   const auto order = PinCollator::ForUserLocale();
-  Outcome fast = Attempt([&] { return ConvertNetlistText(source, nullptr, order.get()); });
+  Outcome fast = Attempt([&] { return test::ConvertText(source, nullptr, order.get()); });
   Outcome slow = Attempt([&] { return model::Convert(source, *order); });
   EXPECT_EQ(fast.ok, slow.ok) << "source:\n" << Printable(source);
   EXPECT_EQ(Printable(fast.text), Printable(slow.text)) << "source:\n" << Printable(source);

@@ -268,7 +268,7 @@ TEST_P(Convert, ShowsItsOutcome) {
   Window w(std::nullopt, [&](const std::string& path, korvane::ConversionOutcome* outcome) {
     converted.push_back(path);
     outcome->stats.warnings = row.warnings;
-    if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::Record, "x");
+    if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::PartWithoutComma, "x");
     return row.ok;
   });
   w.form.ChooseSource(source);
@@ -561,7 +561,7 @@ TEST(Form1, TheStatusCountsTheRenamedFootprints) {
     Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
       outcome->stats.renamedFootprints = row.renamed;
       outcome->stats.warnings = Warnings(1);
-      if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::Record, "x");
+      if (!row.ok) outcome->error.emplace(korvane::ConversionErrorKind::PartWithoutComma, "x");
       return row.ok;
     });
     w.form.ChooseSource(source);
@@ -577,10 +577,8 @@ TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
   ScratchDir dir;
   const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
   Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
-    korvane::ConversionError error(korvane::ConversionErrorKind::FootprintTable, "x", "nom PADS vide", 2);
-    error.setFile("korvane-empreintes.csv");
-    error.setExcerpt("RES40;");
-    outcome->error = error;
+    outcome->error.emplace(korvane::ConversionErrorKind::FootprintTableRow, "nom PADS vide",
+                           korvane::ErrorPlace{.file = "korvane-empreintes.csv", .line = 2, .excerpt = "RES40;"});
     return false;
   });
   w.form.ChooseSource(source);

@@ -1,4 +1,5 @@
-// Replacing the destination, case by case, through korvane-convert: the
+// Replacing the destination as POSIX systems have it. First, case by case,
+// through korvane-convert: the
 // same file as the source, links, special files, another user's files, ACLs
 // and attributes, hard links, interruptions, long names, a full disk, and two
 // sources of one run meeting in one destination. One row per case; each row
@@ -44,9 +45,12 @@
 #include <string>
 #include <vector>
 
+#include "ConvertedFiles.h"
 #include "FaultSupport.h"
+#include "Replacement.h"
 #include "TestFiles.h"
 #include "UPlatform.h"
+#include "UReplaceFile.h"
 
 namespace korvane {
 namespace {
@@ -1061,3 +1065,92 @@ TEST(Interruptions, WorkerThreadsTakeNoSignal) {
 
 }  // namespace
 }  // namespace korvane
+
+// Then through the window's own conversion: permission bits, the umask and
+// symbolic links, and the destinations refused.
+namespace korvane::test {
+
+std::vector<RefusedDestination> RefusedDestinations() {
+  return {
+      {"read-only", [](const ScratchDir& d) { ::chmod(d.Write("n.asc", "old").c_str(), 0444); },
+       "la destination est en lecture seule"},
+      {"named pipe", [](const ScratchDir& d) { ::mkfifo(d.Path("n.asc").c_str(), 0644); },
+       "la destination n'est pas un fichier ordinaire"},
+      {"link leading nowhere", [](const ScratchDir& d) { ::symlink("gone.asc", d.Path("n.asc").c_str()); },
+       "la destination est un lien vers un fichier qui n'existe pas"},
+  };
+}
+
+void ReleaseRefused(const ScratchDir&) {}
+
+namespace {
+
+TEST_F(Files, ReplacingKeepsPermissionBits) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  std::string destination = dir_.Write("n.asc", "old");
+  ASSERT_EQ(::chmod(destination.c_str(), 0640), 0);
+  ASSERT_TRUE(Convert(source));
+  struct stat info {};
+  ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(destination), kGoodOut);
+}
+
+TEST_F(Files, NewDestinationFollowsTheUmask) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  mode_t old = ::umask(027);
+  bool ok = Convert(source);
+  ::umask(old);
+  ASSERT_TRUE(ok);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir_.Path("n.asc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(Files, SymbolicLinkDestinationReplacesTheFileItPointsTo) {
+  std::string source = dir_.Write("n.sdf", kGood);
+  std::filesystem::create_directory(dir_.Path("real"));
+  std::string target = dir_.Write("real/out.asc", "old");
+  std::filesystem::create_symlink("real/out.asc", dir_.Path("n.asc"));
+  ASSERT_TRUE(Convert(source));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path("n.asc")));
+  EXPECT_EQ(ReadFile(target), kGoodOut);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf", "real"}));
+  std::vector<std::string> inReal;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("real"))) {
+    inReal.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inReal, std::vector<std::string>{"out.asc"});
+}
+
+// The file a question about replacing should name: the one the links lead to.
+// (Wine shows no Unix link as a Windows one, so only here.)
+TEST(ReplacedFile, NamesTheFileAtTheEndOfTheLinks) {
+  ScratchDir dir;
+  std::string real = std::filesystem::canonical(dir.path()).string() + "/real";
+  std::filesystem::create_directory(real);
+  dir.Write("real/out.asc", "old");
+  std::filesystem::create_symlink("real/out.asc", dir.Path("one.asc"));
+  std::filesystem::create_symlink("one.asc", dir.Path("two.asc"));
+  std::filesystem::create_symlink("real", dir.Path("folder"));
+  std::filesystem::create_symlink("gone.asc", dir.Path("dangling.asc"));
+  dir.Write("plain.asc", "old");
+  struct Row {
+    std::string destination;
+    std::string replaced;
+  };
+  const Row rows[] = {
+      {dir.Path("plain.asc"), dir.Path("plain.asc")},          // no link: itself
+      {dir.Path("new.asc"), dir.Path("new.asc")},              // not there yet: itself
+      {dir.Path("one.asc"), real + "/out.asc"},                // a link
+      {dir.Path("two.asc"), real + "/out.asc"},                // a chain of links
+      {dir.Path("folder/out.asc"), dir.Path("folder/out.asc")},  // a linked folder: the name stays
+      {dir.Path("dangling.asc"), dir.Path("dangling.asc")},    // leads nowhere: refused later
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::ReplacedFile(row.destination), row.replaced) << row.destination;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,50 @@
+#pragma once
+
+// Conversions through real files, as the window runs them (ConvertNetlist):
+// a small netlist, its PADS text, and a fixture that counts the failures a
+// conversion hands back.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "TestFiles.h"
+#include "UFileAsc.h"
+
+namespace korvane::test {
+
+inline const std::string kGood = "*PARTLIST\nR1,1k,PACKAGE=A\n\n*NETLIST\nN,1\nR1,P,1\n\n";
+inline const std::string kGoodOut =
+    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@A\r\n\r\n"
+    "*NET*\r\n*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override { UsePlainCollation(); }
+
+  // ConvertNetlist, counting the failures it hands back.
+  bool Convert(const std::string& source) {
+    outcome_ = {};
+    const bool ok = ConvertNetlist(source, &outcome_);
+    EXPECT_EQ(ok, !outcome_.error.has_value());
+    if (outcome_.error) {
+      ++reports_;
+      lastText_ = outcome_.error->text();
+      lastError_ = outcome_.error;
+    }
+    stats_ = outcome_.stats;
+    return ok;
+  }
+  // Why the last conversion failed.
+  std::string Detail() const { return outcome_.error ? outcome_.error->detail() : "(no error)"; }
+
+  ConversionOutcome outcome_;  // of the last conversion
+  int reports_ = 0;
+  std::string lastText_;
+  std::optional<ConversionError> lastError_;
+  ConversionStats stats_;
+  ScratchDir dir_;
+};
+
+}  // namespace korvane::test
