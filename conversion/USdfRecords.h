@@ -2,8 +2,9 @@
 
 // The records of an ISIS netlist, split once. The converter writes its lines
 // from these fields and the netlist checks read the same fields: no record
-// is split twice. Splitting raises the record errors of the rewriting rules
-// (ConversionError, kind Record) when a line lacks a comma it needs.
+// is split twice. Splitting throws a RecordFault (UConversionError.h) when
+// a line lacks a comma it needs; the converter, which knows the line, makes
+// the error of it.
 
 #include <cstddef>
 #include <string_view>
