@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "UText.h"
+
 namespace korvane {
 
 // Why a conversion stopped. The window shows one fixed message for all of
@@ -54,18 +56,6 @@ class ConversionError : public std::runtime_error {
   std::string excerpt_;
   std::string file_;
 };
-
-// A source line as UTF-8 text that shows what the file holds: cut after
-// kQuoteLimit characters (then "…" follows), bytes above 0x7F read as
-// Windows-1252 unless the line is valid UTF-8, and control bytes or bytes
-// that stand for no character written as \xNN.
-inline constexpr std::size_t kQuoteLimit = 60;
-std::string QuoteLine(std::string_view line);
-
-// A file name as a message line may show it: whole, but with control bytes
-// written \n, \t or \xNN, and bytes that form no UTF-8 character as \xNN,
-// so that a name can neither split the line nor drive the terminal.
-std::string ShownName(std::string_view name);
 
 // The error texts of the record rewriting (Windows-1252: "\xE0" is "à").
 inline constexpr const char* kPartNoComma = "Copie \xE0 revoir";

@@ -64,7 +64,7 @@ void ConvertNetlistFile(const std::string& sourcePath, const std::string& destin
                         ConversionStats& stats, const ConversionOptions& options = {});
 
 // The same from a source already open: a FileLineReader, or standard input
-// (StandardInput in UStandardStreams.h). The source is read to its end.
+// (StandardInput in cli/UConsole.h). The source is read to its end.
 void ConvertNetlistStream(StreamLineReader& source, const std::string& destinationPath,
                           ConversionStats& stats, const ConversionOptions& options = {});
 
