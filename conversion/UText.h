@@ -91,9 +91,9 @@ std::string ShownName(std::string_view name);
 // ShownName(name) inside « ».
 std::string QuotedName(std::string_view name);
 
-// UTF-8 text in lower case by Unicode's simple case mapping, one character
-// for one, whatever the user's language (no Turkish dotless i). Bytes that
-// are no UTF-8 stay as they are.
+// UTF-8 text in lower case, one character for one, whatever the user's
+// language: Unicode's simple case mapping as Windows applies it (see
+// UText.cpp). Bytes that are no UTF-8 stay as they are.
 std::string LowerCaseText(std::string_view text);
 
 // --- Template definitions ---

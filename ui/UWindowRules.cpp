@@ -24,9 +24,9 @@ std::string ApplicationTitleFromProgramPath(std::string_view programPath,
   name = name.substr(0, name.find('.'));
   const std::string title = TextForDisplay(name);
   if (title.empty()) return title;
-  // The framework lowers the title with the system's CharLowerBuffW, one
-  // character for one; Unicode's simple mapping is that rule, here without
-  // the system, so every window gives the same title from the same name.
+  // The framework lowers the title with the system's CharLowerBuffW;
+  // LowerCaseText is that rule as portable code, so the Qt and Win32 windows
+  // give one title for one name without asking a library of the system.
   const std::size_t first = DecodeUtf8(title).length;
   return title.substr(0, first) + LowerCaseText(std::string_view(title).substr(first));
 }

@@ -153,7 +153,9 @@ TEST(LowerCase, SimpleMapping) {
       {"\xC4\x80\xC5\x81\xC5\xB8", "\xC4\x81\xC5\x82\xC3\xBF", "Latin Extended-A, and Y diaeresis"},
       {"\xCE\xA3\xCE\x86", "\xCF\x83\xCE\xAC", "Greek: one sigma for every place"},
       {"\xD0\x81\xD0\xAF", "\xD1\x91\xD1\x8F", "Cyrillic"},
-      {"\xC4\xB0", "i", "dotted capital I: plain i, as in every language but Turkish"},
+      // Windows leaves these alone: dotted capital I, a titlecase digraph,
+      // the Kelvin sign.
+      {"\xC4\xB0\xC7\x85\xE2\x84\xAA", "\xC4\xB0\xC7\x85\xE2\x84\xAA", "as Windows lowers"},
       {"\xEF\xBC\xA1", "\xEF\xBD\x81", "fullwidth A"},
       {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "beyond the BMP (Deseret)"},
       {"caf\xC3\xA9", "caf\xC3\xA9", "lower case stays"},
