@@ -1,13 +1,17 @@
 #pragma once
 
-// What korvane-convert needs from its console, per platform
-// (UConsolePosix.cpp, UConsoleWin32.cpp): its arguments as UTF-8, and a way
-// to print UTF-8 messages that the terminal shows as written.
+// What korvane-convert needs from its console and its standard streams, per
+// platform (UConsolePosix.cpp, UConsoleWin32.cpp): its arguments as UTF-8, a
+// way to print UTF-8 messages that the terminal shows as written, and
+// standard input and output as a netlist's source and destination ("-").
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "USourceFile.h"
 
 namespace korvane {
 
@@ -34,5 +38,42 @@ class ConsoleSession {
 // on POSIX: the UTF-8 bytes, standard output without a buffer
 // (WriteStandardOutput). Returns 0, or the system's error number.
 int ConsoleWrite(std::FILE* stream, std::string_view text);
+
+// Standard input, byte for byte. Closing it leaves the process's standard
+// input open.
+class StandardInput final : public ByteSource {
+ public:
+  // Throws ConversionError (subject Source) on a read error.
+  std::size_t Read(char* into, std::size_t capacity) override;
+};
+
+// Writes all of `bytes` to standard output as they are: no line-end
+// translation, no C library buffer, so a failure is known at once. Returns 0,
+// or the system's error number for SystemErrorText.
+int WriteStandardOutput(std::string_view bytes) noexcept;
+
+// The process's own output streams, as destinations.
+enum class StandardStream { None, Output, Error };
+
+// Which output stream `path` names, if any: the file (or pipe, or terminal)
+// this process writes its standard output or error to, reached by any name
+// ("/dev/stdout", "/proc/self/fd/1", the log file's own name, ...). Such a
+// destination is written as a stream: replacing the file would take it from
+// under the stream, and what was written there before would be lost. A
+// stream that was closed at start-up is no destination.
+StandardStream StandardStreamAt(const std::string& path);
+
+// WriteStandardOutput for either stream.
+int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept;
+
+// True when standard input is a regular file and `path` is that file: it is
+// then the source, and must not be the destination.
+bool IsStandardInput(const std::string& path);
+
+// A program started with a standard stream closed ("2>&-") would hand that
+// stream's number to the next file it opens, and then write its messages
+// into that file. This gives each closed one a descriptor on which reading
+// and writing fail, so the number stays taken and the failure shows.
+void ReserveStandardStreams() noexcept;
 
 }  // namespace korvane

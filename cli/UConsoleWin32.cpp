@@ -5,7 +5,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "UStandardStreams.h"
+#include <cstring>
+
+#include "UConversionError.h"
+#include "UPlatform.h"
 #include "UWin32Text.h"
 
 namespace korvane {
@@ -51,5 +54,128 @@ int ConsoleWrite(std::FILE* stream, std::string_view text) {
   }
   return 0;
 }
+
+namespace {
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+HANDLE StandardHandle(DWORD which) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr) {
+    // A process started without that stream.
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+// Which file a handle is open on: only files on a disk have an identity.
+// GetFileInformationByHandle answers on Windows; wine refuses it for the
+// standard handles it inherits from a POSIX shell, and answers the file-id
+// query there with the volume left 0, unknown.
+struct Identity {
+  ULONGLONG volume = 0;
+  FILE_ID_128 id{};
+  LONGLONG size = 0;
+  LONGLONG written = 0;
+};
+
+bool IdentityOf(HANDLE handle, Identity& identity) {
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandle(handle, &info)) {
+    identity.volume = info.dwVolumeSerialNumber;
+    ULONGLONG index = (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    std::memcpy(identity.id.Identifier, &index, sizeof index);
+  } else if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.VolumeSerialNumber;
+    identity.id = id.FileId;
+  } else {
+    return false;
+  }
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  identity.size = standard.EndOfFile.QuadPart;
+  identity.written = basic.LastWriteTime.QuadPart;
+  return true;
+}
+
+// One file, as far as both identities tell: where a volume is unknown, the
+// same index must come with the same size and time of the last write.
+bool SameFile(const Identity& a, const Identity& b) {
+  if (std::memcmp(a.id.Identifier, b.id.Identifier, sizeof a.id.Identifier) != 0) return false;
+  if (a.volume != 0 && b.volume != 0) return a.volume == b.volume;
+  return a.size == b.size && a.written == b.written;
+}
+
+// The standard handle `which` is open on the file `path` leads to.
+bool IsOpenOn(DWORD which, const std::string& path) {
+  Identity open, named;
+  if (!IdentityOf(::GetStdHandle(which), open)) return false;
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool known = IdentityOf(file, named);
+  ::CloseHandle(file);
+  return known && SameFile(open, named);
+}
+
+}  // namespace
+
+StandardStream StandardStreamAt(const std::string& path) {
+  if (IsOpenOn(STD_OUTPUT_HANDLE, path)) return StandardStream::Output;
+  if (IsOpenOn(STD_ERROR_HANDLE, path)) return StandardStream::Error;
+  return StandardStream::None;
+}
+
+bool IsStandardInput(const std::string& path) { return IsOpenOn(STD_INPUT_HANDLE, path); }
+
+std::size_t StandardInput::Read(char* into, std::size_t capacity) {
+  HANDLE in = StandardHandle(STD_INPUT_HANDLE);
+  DWORD got = 0;
+  if (in == INVALID_HANDLE_VALUE ||
+      !::ReadFile(in, into, static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer),
+                  &got, nullptr)) {
+    DWORD error = ::GetLastError();
+    // A pipe whose writer has closed its end: the end of the input.
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    throw ConversionError(ConversionErrorKind::SourceNotRead,
+                          "erreur de lecture de l'entr\xC3\xA9" "e standard : " +
+                              SystemErrorText(static_cast<int>(error)));
+  }
+  return got;
+}
+
+int WriteStandardOutput(std::string_view bytes) noexcept {
+  return WriteStandardStream(StandardStream::Output, bytes);
+}
+
+int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept {
+  HANDLE out = StandardHandle(stream == StandardStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer);
+    if (!::WriteFile(out, bytes.data(), chunk, &written, nullptr)) {
+      return static_cast<int>(::GetLastError());
+    }
+    if (written == 0) return ERROR_WRITE_FAULT;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// A handle closed by the parent is never reused as a standard handle by the
+// files this process opens: nothing to reserve.
+void ReserveStandardStreams() noexcept {}
 
 }  // namespace korvane

@@ -1,6 +1,5 @@
 // korvane-convert: the conversion without a window, for scripts and pipes.
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,7 +14,7 @@
 #include "ULineReader.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
-#include "UStandardStreams.h"
+#include "UText.h"
 
 namespace {
 
@@ -168,15 +167,16 @@ std::string OtherLinksNote(std::size_t links) {
 std::string Conflict(const std::string& source, const std::string& destination,
                      const std::vector<std::pair<std::string, std::string>>& earlier) {
   if (destination == kStandardStream) return {};
-  auto quoted = [](const std::string& path) { return "\xC2\xAB " + korvane::ShownName(path) + " \xC2\xBB"; };
   // Standard input redirected from a file is that file.
   if (source == kStandardStream ? korvane::IsStandardInput(destination)
                                 : korvane::IsSameFile(source, destination)) {
-    return quoted(ShownSource(source)) + " et " + quoted(destination) + " sont le m\xC3\xAA" "me fichier";
+    return korvane::Guillemets(ShownSource(source)) + " et " + korvane::QuotedName(destination) +
+           " sont le m\xC3\xAA" "me fichier";
   }
   for (const auto& [otherSource, otherDestination] : earlier) {
     if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
-      return quoted(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " + quoted(ShownSource(otherSource));
+      return korvane::QuotedName(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " +
+             korvane::Guillemets(ShownSource(otherSource));
     }
   }
   return {};
@@ -221,12 +221,23 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   conversion.findFootprints = !options.noFootprints && !options.footprints;
   std::unique_ptr<korvane::StreamLineReader> standardInput;
   if (source == kStandardStream) standardInput = OpenSource(source);
+  // A standard stream cannot be taken back once written to: it gets the
+  // whole text in one piece, once the conversion has succeeded.
   korvane::StandardStream stream = StreamFor(destination);
+  std::string text;
   korvane::ConversionOutcome outcome = korvane::Convert(
       standardInput ? korvane::ConversionSource::Stream(*standardInput) : korvane::ConversionSource::File(source),
-      stream != korvane::StandardStream::None ? korvane::ConversionDestination::Stream(stream)
+      stream != korvane::StandardStream::None ? korvane::ConversionDestination::Memory(text)
                                               : korvane::ConversionDestination::File(destination),
       conversion);
+  if (!outcome.error && stream != korvane::StandardStream::None) {
+    if (int failure = korvane::WriteStandardStream(stream, text)) {
+      outcome.error.emplace(korvane::ConversionErrorKind::DestinationNotWritten,
+                            std::string("\xC3\xA9" "criture impossible sur la sortie ") +
+                                (stream == korvane::StandardStream::Error ? "d'erreur" : "standard") + " : " +
+                                korvane::SystemErrorText(failure));
+    }
+  }
   const korvane::ConversionStats& stats = outcome.stats;
   ReportWarnings(source, stats);
   if (outcome.error) {
@@ -369,7 +380,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       Out("korvane-convert " KORVANE_VERSION "\n");
       return outputError == 0 ? 0 : 1;
     } else {
-      return UsageError("option inconnue \xC2\xAB " + korvane::ShownName(arg) + " \xC2\xBB");
+      return UsageError("option inconnue " + korvane::QuotedName(arg));
     }
   }
   if (options.footprints && options.noFootprints) {
@@ -406,11 +417,7 @@ int main(int argc, char** argv) {
   korvane::ConsoleSession console(argc, argv);
   argc = console.argc();
   argv = console.argv();
-#ifdef SIGXFSZ
-  // A write past the file-size limit must fail like any write, not kill us
-  // with a temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  korvane::IgnoreFileSizeLimitSignal();
   korvane::RemoveTemporaryFilesOnInterrupt();
 
   Options options;

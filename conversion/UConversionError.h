@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "UText.h"
+
 namespace korvane {
 
 // Why a conversion stopped: one kind per cause. The window shows one fixed
@@ -104,17 +106,5 @@ struct RecordFault : std::exception {
   std::string_view record;  // valid as long as the line it was split from
 };
 [[noreturn]] void ThrowRecordError(const RecordFault& fault);
-
-// A source line as UTF-8 text that shows what the file holds: cut after
-// kQuoteLimit characters (then "…" follows), bytes above 0x7F read as
-// Windows-1252 unless the line is valid UTF-8, and control bytes or bytes
-// that stand for no character written as \xNN.
-inline constexpr std::size_t kQuoteLimit = 60;
-std::string QuoteLine(std::string_view line);
-
-// A file name as a message line may show it: whole, but with control bytes
-// written \n, \t or \xNN, and bytes that form no UTF-8 character as \xNN,
-// so that a name can neither split the line nor drive the terminal.
-std::string ShownName(std::string_view name);
 
 }  // namespace korvane

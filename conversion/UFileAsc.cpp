@@ -16,7 +16,6 @@
 #include "UPinOrder.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
-#include "UStandardStreams.h"
 #include "USdfRecords.h"
 #include "UTextBuffer.h"
 
@@ -359,15 +358,8 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
     fileSink->Flush();
     replaced->Commit();
     stats.otherLinks = replaced->OtherLinks();
-  } else if (auto* text = std::get_if<std::string*>(&destination.where())) {
-    (*text)->assign(sink.text.View());
-  } else if (auto* output = std::get_if<StandardStream>(&destination.where())) {
-    if (int failure = WriteStandardStream(*output, sink.text.View())) {
-      return ConversionError(ConversionErrorKind::DestinationNotWritten,
-                             std::string("\xC3\xA9" "criture impossible sur la sortie ") +
-                                 (*output == StandardStream::Error ? "d'erreur" : "standard") + " : " +
-                                 SystemErrorText(failure));
-    }
+  } else {
+    std::get<std::string*>(destination.where())->assign(sink.text.View());
   }
   return std::nullopt;
 }

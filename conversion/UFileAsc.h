@@ -13,7 +13,6 @@
 #include "UConversionStats.h"
 #include "ULineReader.h"
 #include "UPinOrder.h"
-#include "UStandardStreams.h"
 
 namespace korvane {
 
@@ -40,7 +39,7 @@ class ConversionSource {
   // refused).
   static ConversionSource File(std::string path) { return ConversionSource(std::move(path)); }
   // A source already open, read to its end: a FileLineReader, or standard
-  // input (StandardInput in UStandardStreams.h). Such a source has no folder
+  // input (StandardInput in cli/UConsole.h). Such a source has no folder
   // of its own to find a board's footprint table in.
   static ConversionSource Stream(StreamLineReader& reader) { return ConversionSource(&reader); }
   // Bytes in memory, which must outlive the conversion.
@@ -61,13 +60,11 @@ class ConversionDestination {
   // The file at `path`, replaced only once the whole text is safely on
   // disk; on any failure it is left as it was.
   static ConversionDestination File(std::string path) { return ConversionDestination(std::move(path)); }
-  // `text`, set on success only.
+  // `text`, set on success only: also the way to a destination that cannot
+  // be taken back once written to, such as standard output.
   static ConversionDestination Memory(std::string& text) { return ConversionDestination(&text); }
-  // Standard output or error, which cannot be taken back once written to:
-  // the text is made whole in memory first and written in one piece.
-  static ConversionDestination Stream(StandardStream stream) { return ConversionDestination(stream); }
 
-  using Where = std::variant<std::string, std::string*, StandardStream>;
+  using Where = std::variant<std::string, std::string*>;
   const Where& where() const noexcept { return where_; }
 
  private:

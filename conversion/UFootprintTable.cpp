@@ -1,18 +1,16 @@
 #include "UFootprintTable.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
 #include "ULineReader.h"
 #include "UPlatform.h"
 #include "USdfRecords.h"
+#include "UText.h"
 
 namespace korvane {
 
 namespace {
-
-std::string Quoted(std::string_view name) { return "\xC2\xAB " + QuoteLine(name) + " \xC2\xBB"; }
 
 [[noreturn]] void TableError(const std::string& table, std::size_t line, std::string detail,
                              std::string_view excerpt = {}) {
@@ -62,60 +60,6 @@ const char* CutByReader(std::string_view name) {
   return nullptr;
 }
 
-// Windows-1252 bytes 0x80 to 0x9F as Unicode; 0 where the code page has
-// none. The bytes above are Latin-1.
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The code point of the well-formed UTF-8 sequence at `at` and its length;
-// length 0 when it is not one.
-std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (length == 0 || text.size() - at < length) return {0, 0};
-  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (byte(1) < low || byte(1) > high) return {0, 0};
-  std::uint32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (byte(k) & 0x3F);
-  }
-  return {c, length};
-}
-
-bool IsUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = DecodeUtf8(text, at).second;
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
-// UTF-8 `text` in Windows-1252, or nothing when a character has no byte there.
-std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = DecodeUtf8(text, at);
-    at += length;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const std::uint16_t* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
-    if (c == 0 || found == std::end(kCp1252High)) return std::nullopt;
-    out += static_cast<char>(0x80 + (found - std::begin(kCp1252High)));
-  }
-  return out;
-}
-
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -132,8 +76,8 @@ void FootprintTable::Add(FootprintRule rule, std::string_view line) {
   const FootprintRule& earlier = at->second;
   if (earlier.pads == rule.pads && earlier.carriesRest == rule.carriesRest) return;
   TableError(rule.table, rule.line,
-             Quoted(rule.isis + (rule.prefix ? "*" : "")) + " a d\xC3\xA9j\xC3\xA0 le nom " +
-                 Quoted(earlier.pads + (earlier.carriesRest ? "*" : "")) + " ligne " +
+             Guillemets(QuoteLine(rule.isis + (rule.prefix ? "*" : ""))) + " a d\xC3\xA9j\xC3\xA0 le nom " +
+                 Guillemets(QuoteLine(earlier.pads + (earlier.carriesRest ? "*" : ""))) + " ligne " +
                  std::to_string(earlier.line),
              line);
 }
@@ -203,7 +147,7 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     }
     if (const char* cut = CutByReader(rule.pads)) {
       TableError(name, number,
-                 "le nom PADS " + Quoted(cells[1]) + " contient " + cut + " : un lecteur PADS le coupe",
+                 "le nom PADS " + Guillemets(QuoteLine(cells[1])) + " contient " + cut + " : un lecteur PADS le coupe",
                  line);
     }
 

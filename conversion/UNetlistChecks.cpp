@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "UPlatform.h"
+#include "UText.h"
 
 namespace korvane {
 
@@ -44,8 +44,8 @@ std::string_view FirstField(std::string_view record) { return record.substr(0, r
 // Source text inside « », in UTF-8, cut short when it is long.
 std::string Quote(std::string_view text) {
   constexpr std::size_t kShown = 60;
-  if (text.size() > kShown) return "« " + Windows1252ToUtf8(text.substr(0, kShown)) + "… »";
-  return "« " + Windows1252ToUtf8(text) + " »";
+  if (text.size() > kShown) return Guillemets(Windows1252ToUtf8(text.substr(0, kShown)) + "…");
+  return Guillemets(Windows1252ToUtf8(text));
 }
 
 // "1 net", "4 nets".

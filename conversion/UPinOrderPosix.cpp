@@ -5,11 +5,11 @@
 #include <cstring>
 #include <numeric>
 
-#include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
 #include "UConversionError.h"
+#include "UText.h"
 
 namespace korvane {
 
@@ -102,16 +102,8 @@ PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
   ucol_setStrength(collator_, UCOL_SECONDARY);
   ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
 
-  UConverter* converter = ucnv_open("windows-1252", &status);
-  for (int byte = 1; byte < 256 && U_SUCCESS(status); ++byte) {
-    char in = static_cast<char>(byte);
-    UChar out[4] = {};
-    ucnv_toUChars(converter, out, 4, &in, 1, &status);
-    decode_[byte] = out[0];
-  }
-  ucnv_close(converter);
-  if (U_FAILURE(status)) {
-    for (int byte = 0; byte < 256; ++byte) decode_[byte] = static_cast<char16_t>(byte);
+  for (int byte = 1; byte < 256; ++byte) {
+    decode_[byte] = static_cast<char16_t>(Windows1252Character(static_cast<unsigned char>(byte)));
   }
   hasTable_ = BuildAsciiTable();
 }

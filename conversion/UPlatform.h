@@ -29,10 +29,6 @@ bool IsExistingFile(const std::string& path);
 // catches two spellings of one name. False when either does not exist.
 bool IsSameFile(const std::string& a, const std::string& b);
 
-// Windows-1252 bytes as UTF-8, for texts that leave the core towards a
-// terminal or a toolkit.
-std::string Windows1252ToUtf8(std::string_view bytes);
-
 // The system's own words for an error number (errno, or GetLastError()),
 // in French: the program's own text for every error the file layer can
 // meet, else the system's French text, else the number with the system's
@@ -42,6 +38,11 @@ std::string SystemErrorText(int error);
 // The program's own French text for an error the file layer can meet, or
 // null for any other number.
 const char* FileErrorText(int error);
+
+// A write past the file-size limit (ulimit -f) must fail like any write, with
+// EFBIG, rather than kill the program (SIGXFSZ) with a temporary file left
+// behind. Called first thing by both programs; Windows has no such limit.
+void IgnoreFileSizeLimitSignal();
 
 // Starts a thread that takes no process signals: Ctrl-C and SIGTERM go to the
 // thread that converts, which holds them back while a temporary file gets or

@@ -10,7 +10,6 @@
 #include <signal.h>
 
 #include <sys/stat.h>
-#include <unicode/ucnv.h>
 
 namespace korvane {
 
@@ -27,18 +26,6 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::string Windows1252ToUtf8(std::string_view bytes) {
-  // Each Windows-1252 byte takes at most three UTF-8 bytes.
-  std::string out(bytes.size() * 3 + 1, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_convert("UTF-8", "windows-1252", out.data(),
-                                static_cast<int32_t>(out.size()), bytes.data(),
-                                static_cast<int32_t>(bytes.size()), &status);
-  if (U_FAILURE(status)) return std::string(bytes);
-  out.resize(static_cast<std::size_t>(length));
-  return out;
 }
 
 namespace {
@@ -141,6 +128,8 @@ std::string SystemErrorText(int error) {
   if (!text.empty()) return text;
   return "erreur syst\xC3\xA8me n\xC2\xB0 " + std::to_string(error) + " (" + std::strerror(error) + ")";
 }
+
+void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::thread StartWorkerThread(std::function<void()> work) {
   // The new thread starts with the mask of the one that makes it.

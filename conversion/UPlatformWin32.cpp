@@ -6,36 +6,6 @@
 
 namespace korvane {
 
-namespace {
-
-std::wstring Decode(UINT codePage, std::string_view bytes) {
-  if (bytes.empty()) return {};
-  int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                     nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                          length);
-  }
-  return wide;
-}
-
-}  // namespace
-
-std::wstring Utf8ToWide(std::string_view text) { return Decode(CP_UTF8, text); }
-
-std::string WideToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                          length, nullptr, nullptr);
-  }
-  return narrow;
-}
-
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = Utf8ToWide(path);
   // The temporary file's name adds a few characters to the destination's,
@@ -82,8 +52,6 @@ bool IsSameFile(const std::string& a, const std::string& b) {
          info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
          info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
-
-std::string Windows1252ToUtf8(std::string_view bytes) { return WideToUtf8(Decode(1252, bytes)); }
 
 namespace {
 
@@ -197,6 +165,8 @@ std::string SystemErrorText(int error) {
   if (text.empty()) return "erreur syst\xC3\xA8me n\xC2\xB0 " + std::to_string(static_cast<unsigned long>(error));
   return WideToUtf8(text);
 }
+
+void IgnoreFileSizeLimitSignal() {}
 
 std::thread StartWorkerThread(std::function<void()> work) { return std::thread(std::move(work)); }
 

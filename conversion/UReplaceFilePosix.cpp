@@ -20,13 +20,11 @@
 
 #include "UConversionError.h"
 #include "UPlatform.h"
+#include "UText.h"
 
 namespace korvane {
 
 namespace {
-
-// Names are shown with their control bytes escaped: a name may hold any.
-std::string Quoted(const std::string& path) { return "\xC2\xAB " + ShownName(path) + " \xC2\xBB"; }
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -49,7 +47,7 @@ std::string ErrorText(const std::string& path, int error) {
 
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
   throw ConversionError(ConversionErrorKind::DestinationNotWritten,
-                        what + " " + Quoted(path) + " : " + ErrorText(path, error));
+                        what + " " + QuotedName(path) + " : " + ErrorText(path, error));
 }
 
 // A refusal of this layer's own, with no system error behind it.
@@ -129,7 +127,7 @@ int OpenExisting(const std::string& destination) {
   int error = errno;
   struct stat link {};
   if (error == ENOENT && ::lstat(destination.c_str(), &link) == 0) {
-    Refuse("la destination est un lien vers un fichier qui n'existe pas", Quoted(destination));
+    Refuse("la destination est un lien vers un fichier qui n'existe pas", QuotedName(destination));
   }
   if (error == ENOENT) return -1;
   ThrowWriteError("destination inaccessible", destination, error);
@@ -350,7 +348,7 @@ bool KeepAttributes(const std::string& from, int to, bool otherGroup) {
       NarrowOwningGroup(value);
     }
     if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
-      ThrowWriteError("attribut \xC2\xAB " + ShownName(name) + " \xC2\xBB impossible \xC3\xA0 garder pour", from, errno);
+      ThrowWriteError("attribut " + QuotedName(name) + " impossible \xC3\xA0 garder pour", from, errno);
     }
     hadAcl = hadAcl || name == kAccessAcl;
   }
@@ -399,8 +397,8 @@ std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_
 void ReplaceFile::Impl::Open() {
   fileFd_ = OpenExisting(destination_);
   target_ = fileFd_ >= 0 ? FinalPath(destination_, fileFd_) : destination_;
-  std::string where = Quoted(destination_);
-  if (target_ != destination_) where += " (lien vers " + Quoted(target_) + ")";
+  std::string where = QuotedName(destination_);
+  if (target_ != destination_) where += " (lien vers " + QuotedName(target_) + ")";
   if (fileFd_ >= 0) {
     struct stat file {};
     if (::fstat(fileFd_, &file) != 0) ThrowWriteError("destination inaccessible", destination_, errno);
@@ -449,7 +447,7 @@ void ReplaceFile::Impl::EnsureStillInPlace() const {
   }
   if (!folderKept || !fileKept) {
     Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
-           Quoted(target_));
+           QuotedName(target_));
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "UConversionError.h"
 #include "UPlatform.h"
+#include "UText.h"
 #include "UWin32Text.h"
 
 // The new text goes to a new file in the destination's folder, which is
@@ -32,12 +33,9 @@ namespace korvane {
 
 namespace {
 
-// Names are shown with their control bytes escaped: a name may hold any.
-std::string Quoted(const std::string& path) { return "\xC2\xAB " + ShownName(path) + " \xC2\xBB"; }
-
 [[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, DWORD error) {
   throw ConversionError(ConversionErrorKind::DestinationNotWritten,
-                        what + " " + Quoted(path) + " : " + SystemErrorText(static_cast<int>(error)));
+                        what + " " + QuotedName(path) + " : " + SystemErrorText(static_cast<int>(error)));
 }
 
 // A refusal of this layer's own, with no system error behind it.
@@ -196,8 +194,8 @@ std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_
 // read-only file, wine does not, so the check is ours). At the commit the
 // same file must still be there.
 void ReplaceFile::Impl::Examine(bool atCommit) {
-  std::string where = Quoted(destination_);
-  if (target_ != destination_) where += " (lien vers " + Quoted(target_) + ")";
+  std::string where = QuotedName(destination_);
+  if (target_ != destination_) where += " (lien vers " + QuotedName(target_) + ")";
   UniqueHandle existing = OpenToLookAt(wideTarget_);
   if (existing.get() == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
@@ -205,7 +203,7 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
       if (IsLink(wideTarget_)) Refuse("la destination est un lien vers un fichier qui n'existe pas", where);
       if (atCommit && exists_) {
         Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
-               Quoted(target_));
+               QuotedName(target_));
       }
       return;  // a new file; a missing folder fails when the new file is made
     }
@@ -233,7 +231,7 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
   if (atCommit) {
     if (exists_ && IdentityOf(info) != identity_) {
       Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
-             Quoted(target_));
+             QuotedName(target_));
     }
     if (!exists_) return;  // appeared meanwhile: the move will not replace it
   }

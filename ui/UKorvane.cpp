@@ -4,6 +4,7 @@
 #include "UPath.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
+#include "UText.h"
 #include "UWindowRules.h"
 
 namespace {

@@ -335,3 +335,30 @@ void TForm1Qt::dropEvent(QDropEvent* event) {
       this, [this, paths = std::move(paths)] { Form1.FormDragDrop(paths); },
       Qt::QueuedConnection);
 }
+
+namespace korvane {
+
+bool HasGraphicalDisplay(const char* platform, const char* display,
+                         const char* waylandDisplay) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (!set(platform)) return set(display) || set(waylandDisplay);
+  std::string_view list = platform;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(';'), list.size());
+    const std::string_view entry = list.substr(0, end);
+    list.remove_prefix(std::min(end + 1, list.size()));
+    const std::string_view name = entry.substr(0, entry.find(':'));  // "xcb:option"
+    if (name.empty()) continue;
+    if (name == "xcb") {
+      if (set(display)) return true;
+    } else if (name.substr(0, 7) == "wayland") {
+      if (set(waylandDisplay)) return true;
+    } else {
+      // offscreen, vnc, eglfs, ...: none of them needs a desktop session.
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace korvane

@@ -22,6 +22,16 @@ class QMimeData;
 class QPushButton;
 class QStatusBar;
 
+namespace korvane {
+
+// Whether the Qt window can open here, judged from the environment before
+// Qt is asked (it aborts when it cannot): `platform` is QT_QPA_PLATFORM (a
+// ";"-separated list tried in order), `display` DISPLAY for X11,
+// `waylandDisplay` WAYLAND_DISPLAY. Null and empty mean unset.
+bool HasGraphicalDisplay(const char* platform, const char* display, const char* waylandDisplay);
+
+}  // namespace korvane
+
 // Qt's own texts (the file dialog, the standard buttons) in French, as the
 // program's are: Qt's translations as the system installed them. False when
 // they are missing; Qt then speaks English.

@@ -485,3 +485,38 @@ void TForm1Win32::ShowConversionFailed(const std::string& title, const std::stri
 void TForm1Win32::ShowWarnings(const std::string& title, const std::string& text) {
   ShowBox(Handle, title, text, MB_OK | MB_ICONWARNING);
 }
+
+namespace korvane {
+
+std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine) {
+  // Bytes above 127 are ordinary characters: compare as unsigned.
+  const auto byteAt = [&](std::size_t i) -> unsigned char {
+    return i < commandLine.size() ? static_cast<unsigned char>(commandLine[i]) : 0;
+  };
+  std::vector<std::string> arguments;
+  std::size_t p = 0;
+  for (;;) {
+    for (;;) {
+      while (byteAt(p) != 0 && byteAt(p) <= ' ') ++p;
+      if (byteAt(p) == '"' && byteAt(p + 1) == '"')
+        p += 2;
+      else
+        break;
+    }
+    std::string argument;
+    while (byteAt(p) > ' ') {
+      if (byteAt(p) == '"') {
+        ++p;
+        while (byteAt(p) != 0 && byteAt(p) != '"') argument += commandLine[p++];
+        if (byteAt(p) != 0) ++p;
+      } else {
+        argument += commandLine[p++];
+      }
+    }
+    if (argument.empty()) break;
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+}  // namespace korvane

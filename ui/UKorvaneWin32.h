@@ -9,8 +9,23 @@
 #include <shellapi.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "UKorvane.h"
+
+namespace korvane {
+
+// Splits a Windows command line the way Windows programs of this kind read
+// their arguments: runs of bytes 1..32 separate arguments; a stretch in
+// double quotes may hold them and loses its quotes, joining what stands
+// directly before and after it; an empty pair of quotes where an argument
+// would begin is skipped; there is no escape character. The first element is
+// the program itself. Splitting stops at the first empty argument. Every
+// character that matters is ASCII, so UTF-8 splits as well as ANSI.
+std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
+
+}  // namespace korvane
 
 // The controls' identifiers. Kept clear of IDOK and IDCANCEL, which the
 // dialog keys (Return, Escape) send to the window.

@@ -21,15 +21,6 @@ namespace korvane {
 std::string ApplicationTitleFromProgramPath(std::string_view programPath,
                                             std::string_view separators = PathSeparators());
 
-// Splits a Windows command line the way Windows programs of this kind read
-// their arguments: runs of bytes 1..32 separate arguments; a stretch in
-// double quotes may hold them and loses its quotes, joining what stands
-// directly before and after it; an empty pair of quotes where an argument
-// would begin is skipped; there is no escape character. The first element is
-// the program itself. Splitting stops at the first empty argument. Every
-// character that matters is ASCII, so UTF-8 splits as well as ANSI.
-std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
-
 // True when the extension of `path` is ".sdf" once the letters A to Z alone
 // are lowered: no locale may fold other characters into "sdf".
 bool HasSdfExtension(std::string_view path);
@@ -40,18 +31,9 @@ bool HasSdfExtension(std::string_view path);
 // U+FFFD. Only for showing: a path is used by its bytes.
 std::string TextForDisplay(std::string_view bytes);
 
-// UTF-8 text in lower case, by the platform's Unicode rules.
-std::string LowerCaseText(std::string_view text);
-
 // The program's message texts join two lines with LF then CR; a toolkit
 // would show the CR as a glyph or an extra break, so it goes.
 std::string MessageLinesForDisplay(std::string text);
-
-// Whether the Qt window can open here, judged from the environment before
-// Qt is asked (it aborts when it cannot): `platform` is QT_QPA_PLATFORM (a
-// ";"-separated list tried in order), `display` DISPLAY for X11,
-// `waylandDisplay` WAYLAND_DISPLAY. Null and empty mean unset.
-bool HasGraphicalDisplay(const char* platform, const char* display, const char* waylandDisplay);
 
 // How many warnings the window lists before it only counts the rest.
 inline constexpr std::size_t kWarningsListed = 20;

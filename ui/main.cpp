@@ -4,17 +4,16 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "UPlatform.h"
 #include "UReplaceFile.h"
 
 #include "UKorvaneQt.h"
-#include "UWindowRules.h"
 
 namespace {
 
@@ -36,11 +35,7 @@ constexpr const char* kNoDisplay =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef SIGXFSZ
-  // A write past the file-size limit must fail as an error the conversion
-  // reports, not end the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  korvane::IgnoreFileSizeLimitSignal();
   // Ctrl-C in a terminal, or the session's SIGTERM at log-out, must not
   // leave a half-written temporary file beside the destination.
   korvane::RemoveTemporaryFilesOnInterrupt();

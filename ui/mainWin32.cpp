@@ -11,7 +11,6 @@
 #include "UKorvaneWin32.h"
 #include "UPlatform.h"
 #include "UWin32Text.h"
-#include "UWindowRules.h"
 
 namespace {
 

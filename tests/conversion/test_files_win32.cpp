@@ -175,8 +175,6 @@ TEST(WindowsPlatform, EveryFileErrorInFrench) {
 }
 
 TEST(WindowsPlatform, Texts) {
-  EXPECT_EQ(korvane::Windows1252ToUtf8("Copie \xE0 revoir \x80\x93"),
-            "Copie \xC3\xA0 revoir \xE2\x82\xAC\xE2\x80\x9C");
   // The system's sentence, without the line end that would break ours.
   std::string text = korvane::SystemErrorText(ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(text.empty());

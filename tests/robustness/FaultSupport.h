@@ -25,6 +25,7 @@
 #include <string>
 
 #include "UFileAsc.h"
+#include "UPlatform.h"
 
 namespace korvane::test {
 
@@ -64,9 +65,9 @@ inline int ConvertAndClassify(const std::string& source) {
 inline int Reported(ConversionErrorKind kind) { return kChildReportedBase + static_cast<int>(kind); }
 
 // Files may grow to `bytes` at most; past that, writes fail with EFBIG
-// instead of the process being killed.
+// instead of the process being killed, as the programs ask at start.
 inline void LimitFileSize(rlim_t bytes) {
-  std::signal(SIGXFSZ, SIG_IGN);
+  korvane::IgnoreFileSizeLimitSignal();
   rlimit limit{bytes, bytes};
   ::setrlimit(RLIMIT_FSIZE, &limit);
 }

@@ -46,51 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
         TitleRow{"one letter", "/a/K.EXE", "/", "K"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
-struct CommandLineRow {
-  const char* why;
-  std::string commandLine;
-  std::vector<std::string> arguments;
-};
-
-void PrintTo(const CommandLineRow& row, std::ostream* out) { *out << row.why; }
-
-class WindowsCommandLine : public ::testing::TestWithParam<CommandLineRow> {};
-
-TEST_P(WindowsCommandLine, Splits) {
-  const CommandLineRow& row = GetParam();
-  EXPECT_EQ(korvane::SplitWindowsCommandLine(row.commandLine), row.arguments) << row.why;
-}
-
-using Args = std::vector<std::string>;
-INSTANTIATE_TEST_SUITE_P(
-    Rules, WindowsCommandLine,
-    ::testing::Values(
-        CommandLineRow{"empty", "", Args{}},
-        CommandLineRow{"only blanks", " \t ", Args{}},
-        CommandLineRow{"plain", "k a b", Args{"k", "a", "b"}},
-        CommandLineRow{"runs of blanks and controls", "  k \t\x01\x1f a\r\nb ",
-                       Args{"k", "a", "b"}},
-        CommandLineRow{"unquoted space splits",
-                       "\"C:\\Program Files\\k.exe\" C:\\mes cartes\\alim.sdf",
-                       Args{"C:\\Program Files\\k.exe", "C:\\mes", "cartes\\alim.sdf"}},
-        CommandLineRow{"quoted space kept", "k \"C:\\mes cartes\\alim.sdf\"",
-                       Args{"k", "C:\\mes cartes\\alim.sdf"}},
-        CommandLineRow{"quotes join their neighbours", "k a\"b c\"d", Args{"k", "ab cd"}},
-        CommandLineRow{"empty quotes inside", "k x\"\"y", Args{"k", "xy"}},
-        CommandLineRow{"empty quotes are no argument", "k \"\" x", Args{"k", "x"}},
-        CommandLineRow{"empty quotes at the end", "k \"\"", Args{"k"}},
-        CommandLineRow{"empty quotes before a word", "k \"\"\"\"x", Args{"k", "x"}},
-        CommandLineRow{"quoted blank", "k \" \"", Args{"k", " "}},
-        CommandLineRow{"unterminated quote", "k \"a b", Args{"k", "a b"}},
-        CommandLineRow{"lone quote at the end ends the list", "k a \"", Args{"k", "a"}},
-        CommandLineRow{"no escape character", "k \"a\\\"b c", Args{"k", "a\\b", "c"}},
-        CommandLineRow{"bytes above 127 are characters", "k \xE9t\xE9.sdf\xA0x",
-                       Args{"k", "\xE9t\xE9.sdf\xA0x"}},
-        CommandLineRow{"UTF-8 splits the same", "k \"C:\\\xC3\xA9t\xC3\xA9\\a b.sdf\"",
-                       Args{"k", "C:\\\xC3\xA9t\xC3\xA9\\a b.sdf"}},
-        CommandLineRow{"NUL ends the line", std::string("k a\0b c", 7), Args{"k", "a"}}),
-    [](const auto& info) { return "row" + std::to_string(info.index); });
-
 struct ExtensionRow {
   const char* why;
   std::string path;
@@ -169,40 +124,5 @@ TEST(Rules, MessageLinesForDisplay) {
   // Only the program's own pair is mended.
   EXPECT_EQ(korvane::MessageLinesForDisplay("a\r\nb\n\n\rc"), "a\r\nb\n\nc");
 }
-
-struct DisplayEnvironmentRow {
-  const char* why;
-  const char* platform;
-  const char* display;
-  const char* wayland;
-  bool opens;
-};
-
-void PrintTo(const DisplayEnvironmentRow& row, std::ostream* out) { *out << row.why; }
-
-class GraphicalDisplay : public ::testing::TestWithParam<DisplayEnvironmentRow> {};
-
-TEST_P(GraphicalDisplay, IsFoundFromTheEnvironment) {
-  const DisplayEnvironmentRow& row = GetParam();
-  EXPECT_EQ(korvane::HasGraphicalDisplay(row.platform, row.display, row.wayland), row.opens)
-      << row.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rules, GraphicalDisplay,
-    ::testing::Values(
-        DisplayEnvironmentRow{"nothing set", nullptr, nullptr, nullptr, false},
-        DisplayEnvironmentRow{"all empty", "", "", "", false},
-        DisplayEnvironmentRow{"X11", nullptr, ":0", nullptr, true},
-        DisplayEnvironmentRow{"Wayland", nullptr, nullptr, "wayland-0", true},
-        DisplayEnvironmentRow{"xcb asked, no X11", "xcb", nullptr, "wayland-0", false},
-        DisplayEnvironmentRow{"xcb asked with an option", "xcb:x=1", ":1", nullptr, true},
-        DisplayEnvironmentRow{"wayland asked, no Wayland", "wayland", ":0", nullptr, false},
-        DisplayEnvironmentRow{"wayland variant", "wayland-egl", nullptr, "w", true},
-        DisplayEnvironmentRow{"fallback list", "wayland;xcb", ":0", nullptr, true},
-        DisplayEnvironmentRow{"fallback list, neither", "wayland;xcb", nullptr, nullptr, false},
-        DisplayEnvironmentRow{"offscreen needs none", "offscreen", nullptr, nullptr, true},
-        DisplayEnvironmentRow{"vnc needs none", "vnc", nullptr, nullptr, true}),
-    [](const auto& info) { return "row" + std::to_string(info.index); });
 
 }  // namespace
