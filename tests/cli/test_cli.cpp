@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PadsText.h"
 #include "TestFiles.h"
 
 namespace {
@@ -98,15 +99,13 @@ Result RunConverter(const std::string& cwd, const Run& run) {
 const std::string kBoard =
     "*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nU1,NE555,NE555,PACKAGE=DIL08\r\n\r\n"
     "*NETLIST,2\r\nOUT,2\r\nU1,OP,3\r\nR1,PS,1\r\n\r\nGND,1\r\nU1,PS,1\r\n\r\n";
-const std::string kBoardAsc =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 10k@RES40\r\nU1 NE555@DIP8\r\n"
-    "\r\n*NET*\r\n*SIGNAL* OUT\r\nR1.1 U1.3\r\n\r\n*SIGNAL* GND\r\nU1.1\r\n\r\n*END*\r\n";
+const std::string kBoardAsc = korvane::test::Pads({"*PART*", "R1 10k@RES40", "U1 NE555@DIP8", "", "*NET*",
+                                                    "*SIGNAL* OUT", "R1.1 U1.3", "", "*SIGNAL* GND", "U1.1", ""});
 const std::string kHelp = ReadFile(KORVANE_CLI_DATA "/help.txt");
 const std::string kBadPart = "head\n*PARTLIST\nR1,1k,PACKAGE=A\nR2,1k\n\n*NETLIST\n";
 const std::string kClean = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
 const std::string kCleanAsc =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@RES40\r\n\r\n*NET*\r\n"
-    "*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+    korvane::test::Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""});
 const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n";
 const std::string kBoardDone = " (2 composants, 2 nets, 0 avertissement)\n";
 
