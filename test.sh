@@ -41,8 +41,8 @@ scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"
 
 # The Windows window, installer and zip under wine and a bare X server, in a
-# session of their own (tests/win32/run.sh).
+# session of their own (tests/windows/run.sh).
 window_start=$SECONDS
 korvane_package_windows build-windows >/dev/null
-tests/win32/run.sh build-windows
+tests/windows/run.sh build-windows
 echo "Windows window, installer and zip under wine: $((SECONDS - window_start)) s"
