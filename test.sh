@@ -19,7 +19,7 @@ windows=("${KORVANE_WINDOWS_PACKAGES[@]}")
 korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_DEB_PACKAGES[@]}" \
   "${KORVANE_TEST_PACKAGES[@]}" "${windows[@]}"
 # French and English: the French error texts' rows, and wine's sessions.
-korvane_install_wine_locales
+korvane_generate_locales
 # run.sh may have left build/ configured without the tests.
 korvane_build build -DBUILD_TESTING=ON
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
