@@ -51,9 +51,8 @@ Form1Design::TDestinationRow Form1Design::DestinationRow(int captionWidth, int d
 }
 
 std::string TForm1::DestinationFor(const std::string& sourcePath) {
-  // ".ASC" after a choice, where ".asc" is written at the command-line run
-  // (FormActivate): the program has always spelt the two so, and users'
-  // scripts rely on it.
+  // ".ASC" after a choice, ".asc" at the command-line run (FormActivate):
+  // the program has always written them so, and users' scripts rely on it.
   return korvane::FileNamesIgnoreCase() ? korvane::ChangeExtension(sourcePath, ".ASC")
                                         : korvane::DestinationPath(sourcePath);
 }
@@ -83,8 +82,7 @@ void TForm1::FormActivate() {
   TBusy busy(*this);
   AutoRunPending = false;
   ShowSource(argument);
-  // ".asc" here, where a choice in the dialog shows ".ASC" (DestinationFor):
-  // the program has always spelt the two so, and users' scripts rely on it.
+  // ".asc" here, ".ASC" after a choice: see DestinationFor.
   ShowDestination(korvane::ChangeExtension(argument, ".asc"));
   Button2Click();
 }
