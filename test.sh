@@ -19,7 +19,7 @@ windows=("${KORVANE_WINDOWS_PACKAGES[@]}")
 korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}" "${KORVANE_DEB_PACKAGES[@]}" \
   "${KORVANE_TEST_PACKAGES[@]}" "${windows[@]}"
 # French and English: the French error texts' rows, and wine's sessions.
-korvane_install_wine_locales
+korvane_generate_locales
 # run.sh may have left build/ configured without the tests.
 korvane_build build -DBUILD_TESTING=ON
 # The huge inputs take minutes and gigabytes: ctest --test-dir build -L huge
@@ -41,8 +41,8 @@ scripts/wine.sh ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 echo "Windows build and tests under wine: $((SECONDS - windows_start)) s"
 
 # The Windows window, installer and zip under wine and a bare X server, in a
-# session of their own (tests/win32/run.sh).
+# session of their own (tests/windows/run.sh).
 window_start=$SECONDS
 korvane_package_windows build-windows >/dev/null
-tests/win32/run.sh build-windows
+tests/windows/run.sh build-windows
 echo "Windows window, installer and zip under wine: $((SECONDS - window_start)) s"

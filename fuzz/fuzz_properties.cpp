@@ -6,7 +6,8 @@
 //  - every pin line that is not the last of its net is longer than the limit;
 //  - the pins of each net come out in the collator's order, packed.
 // The last one is checked against the source read independently here: the
-// pins of each net, ordered by ICU alone (never the byte table), then packed.
+// pins of each net, rewritten by the test model's own rules (never the
+// converter's), ordered by ICU alone (never the byte table), then packed.
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "NetlistModel.h"
+#include "PadsText.h"
 #include "UFileAsc.h"
 #include "UPinOrder.h"
 
@@ -62,7 +65,7 @@ std::vector<std::vector<std::string>> NetPins(const std::vector<std::string_view
   for (++i; i < lines.size() && !Has(lines[i], "*"); ++i) {
     nets.emplace_back();
     for (++i; i < lines.size() && !lines[i].empty(); ++i) {
-      nets.back().push_back(korvane::ConvertPinLine(std::string(lines[i])));
+      nets.back().push_back(korvane::model::PinReference(std::string(lines[i])));
     }
   }
   return nets;
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  static const std::string kHead = std::string(korvane::kPadsHeader) + "\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n";
+  static const std::string kHead = std::string(korvane::test::kPadsHead) + "*PART*\r\n";
   if (text.compare(0, kHead.size(), kHead) != 0) Fail("header", text);
   if (text.size() < kHead.size() + 7 || text.compare(text.size() - 7, 7, "*END*\r\n") != 0) Fail("trailer", text);
 

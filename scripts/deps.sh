@@ -66,15 +66,26 @@ korvane_install_deps() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The user locales the Windows tests run wine in. Generated once for the whole
-# machine, as Debian's locale-gen would; scripts/wine.sh can do without them,
-# at a few seconds per run.
-korvane_install_wine_locales() {
-  local name sudo=()
+# The user locales the tests run in: French and English, UTF-8 (the French
+# error texts' rows, and wine's sessions, which need a UTF-8 locale that
+# exists to pass non-ASCII names).
+KORVANE_TEST_LOCALES=(fr_FR en_US)
+
+# korvane_generate_locales [DIR]: generates those of KORVANE_TEST_LOCALES
+# the machine lacks, for the whole machine as Debian's locale-gen would, or
+# into DIR, for a LOCPATH of one's own, when DIR is given (no root needed).
+# DIR exists afterwards only when something was generated into it.
+korvane_generate_locales() {
+  local dir=${1:-} name sudo=()
   ((EUID == 0)) || sudo=(sudo)
-  for name in fr_FR en_US; do
-    locale -a 2>/dev/null | grep -qx "$name.utf8" ||
-      "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8" || return 1
+  for name in "${KORVANE_TEST_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qx "$name.utf8" && continue
+    if [[ -n $dir ]]; then
+      mkdir -p "$dir"
+      localedef -i "$name" -f UTF-8 "$dir/$name.UTF-8" 2>/dev/null
+    else
+      "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    fi || { echo "cannot generate the locale $name.UTF-8 (package locales)" >&2; return 1; }
   done
 }
 

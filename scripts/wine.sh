@@ -15,20 +15,13 @@
 
 KORVANE_WINE=/usr/lib/wine/wine64  # not /usr/bin/wine: no "wine32 is missing" noise
 KORVANE_WINESERVER=/usr/lib/wine/wineserver
-KORVANE_WINE_LOCALES=(fr_FR en_US)
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
+# The locales the machine lacks, generated for the session alone.
 korvane_wine_locales() {
-  local dir=$1 name missing=()
-  for name in "${KORVANE_WINE_LOCALES[@]}"; do
-    locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
-  done
-  ((${#missing[@]})) || return 0
-  mkdir -p "$dir"
-  for name in "${missing[@]}"; do
-    localedef -i "$name" -f UTF-8 "$dir/$name.UTF-8" 2>/dev/null ||
-      { echo "wine.sh: cannot generate the locale $name.UTF-8 (package locales)" >&2; return 1; }
-  done
-  export LOCPATH=$dir
+  local dir=$1
+  korvane_generate_locales "$dir" || return 1
+  [[ ! -d $dir ]] || export LOCPATH=$dir
 }
 
 korvane_wine_start() {

@@ -1,5 +1,7 @@
 #include "UKorvane.h"
 
+#include <algorithm>
+
 #include "UFootprintTable.h"
 #include "UPath.h"
 #include "UPlatform.h"
@@ -8,8 +10,6 @@
 #include "UWindowRules.h"
 
 namespace {
-
-std::string Text(std::string_view text) { return std::string(text); }
 
 // A bad footprint table, as the converter says it: the fixed message alone
 // would send the user to a netlist that is fine.
@@ -35,14 +35,36 @@ TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert)
   }
 }
 
+int Form1Design::Scale(int pixelsAt96, int dpi) {
+  const long long scaled = static_cast<long long>(pixelsAt96) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : -((-scaled + 48) / 96));
+}
+
+Form1Design::TDestinationRow Form1Design::DestinationRow(int captionWidth, int dpi) {
+  const TBounds& label3 = Form1Design::Label3;
+  const int width = std::max(Scale(label3.Width, dpi), captionWidth);
+  const int extra = width - Scale(label3.Width, dpi);
+  TDestinationRow row;
+  row.Label3 = {Scale(label3.Left, dpi), Scale(label3.Top, dpi), width, Scale(label3.Height, dpi)};
+  row.Label2Left = Scale(Form1Design::Label2.Left, dpi) + extra;
+  row.Label2Top = Scale(Form1Design::Label2.Top, dpi);
+  return row;
+}
+
 std::string TForm1::DestinationFor(const std::string& sourcePath) {
+  // ".ASC" after a choice, ".asc" at the command-line run (FormActivate):
+  // the program has always written them so, and users' scripts rely on it.
   return korvane::FileNamesIgnoreCase() ? korvane::ChangeExtension(sourcePath, ".ASC")
                                         : korvane::DestinationPath(sourcePath);
 }
 
+std::string TForm1::BoxText(std::string text) {
+  return korvane::MessageLinesForDisplay(std::move(text));
+}
+
 void TForm1::FormCreate() {
   AutoRunPending = true;
-  SetStatusText(Text(Form1Texts::StatusChooseFile));
+  SetStatusText(std::string(Form1Texts::StatusChooseFile));
 }
 
 void TForm1::WindowActivated() {
@@ -58,13 +80,16 @@ void TForm1::FormActivate() {
   const std::string argument = *commandLineArgument_;
   if (!korvane::HasSdfExtension(argument)) return;
   if (!korvane::IsExistingFile(argument)) return;
+  TBusy busy(*this);
   AutoRunPending = false;
   ShowSource(argument);
+  // ".asc" here, ".ASC" after a choice: see DestinationFor.
   ShowDestination(korvane::ChangeExtension(argument, ".asc"));
   Button2Click();
 }
 
 void TForm1::Button1Click() {
+  TBusy busy(*this);
   std::optional<TOpenDialogChoice> choice = view_.ExecuteOpenDialog(OpenDialog1);
   if (!choice || choice->FileName.empty()) {
     ResetToWaiting(Form1Texts::StatusChooseFile);
@@ -82,23 +107,24 @@ void TForm1::ChooseSource(const std::string& path) {
   // The question names the file that will really change: through a link,
   // the file it leads to, not the link.
   if (korvane::IsExistingFile(destination) &&
-      !view_.AskReplace(Text(Form1Texts::ReplaceTitle),
-                        Text(Form1Texts::ReplaceQuestion) +
-                            korvane::TextForDisplay(korvane::ReplacedFile(destination)))) {
+      !view_.AskReplace(std::string(Form1Texts::ReplaceTitle),
+                        BoxText(std::string(Form1Texts::ReplaceQuestion) +
+                                korvane::TextForDisplay(korvane::ReplacedFile(destination))))) {
     ResetToWaiting(Form1Texts::StatusChooseSource);
     return;
   }
   ShowDestination(destination);
-  SetStatusText(Text(Form1Texts::StatusClickConvert));
+  SetStatusText(std::string(Form1Texts::StatusClickConvert));
   SetButton2Enabled(true);
   state_ = TForm1State::Ready;
 }
 
 void TForm1::Button2Click() {
+  TBusy busy(*this);
   // The path is the bytes behind Label1, not the text it shows.
   const std::string path = sourcePath_;
   const std::string shown = korvane::TextForDisplay(path);
-  SetStatusText(Text(Form1Texts::StatusConverting) + shown);
+  SetStatusText(std::string(Form1Texts::StatusConverting) + shown);
   korvane::ConversionOutcome outcome;
   const bool ok = convert_(path, &outcome);
   if (!ok) {
@@ -106,29 +132,31 @@ void TForm1::Button2Click() {
     if (outcome.error && outcome.error->subject() == korvane::ErrorSubject::FootprintTable) {
       message += "\n\r" + TableErrorLine(*outcome.error);
     }
-    view_.ShowConversionFailed(applicationTitle_, message);
+    view_.ShowConversionFailed(applicationTitle_, BoxText(std::move(message)));
   }
   SetButton2Enabled(!ok);
   state_ = ok ? TForm1State::Converted : TForm1State::Ready;
-  std::string status = shown + Text(Form1Texts::StatusConverted);
+  std::string status = shown + std::string(Form1Texts::StatusConverted);
   if (ok && outcome.stats.renamedFootprints != 0) {
-    status += Text(Form1Texts::StatusRenamedSeparator) +
+    status += std::string(Form1Texts::StatusRenamedSeparator) +
               korvane::RenamedFootprintsText(outcome.stats.renamedFootprints);
   }
   SetStatusText(status);
   // A result that silently lost connections must not look like a success.
   if (ok && !outcome.stats.warnings.empty()) {
-    view_.ShowWarnings(Text(Form1Texts::WarningsTitle),
-                       korvane::WarningsMessage(korvane::DestinationPath(path), outcome.stats.warnings));
+    view_.ShowWarnings(std::string(Form1Texts::WarningsTitle),
+                       BoxText(korvane::WarningsMessage(korvane::DestinationPath(path),
+                                                        outcome.stats.warnings)));
   }
 }
 
 bool TForm1::FormDragOver(const std::vector<std::string>& paths) const {
-  return !paths.empty() && korvane::IsExistingFile(paths.front());
+  return !Busy() && !paths.empty() && korvane::IsExistingFile(paths.front());
 }
 
 bool TForm1::FormDragDrop(const std::vector<std::string>& paths) {
   if (!FormDragOver(paths)) return false;
+  TBusy busy(*this);
   ChooseSource(paths.front());
   return true;
 }
@@ -136,7 +164,7 @@ bool TForm1::FormDragDrop(const std::vector<std::string>& paths) {
 void TForm1::ShowSource(const std::string& path) {
   sourcePath_ = path;
   const std::string shown = korvane::TextForDisplay(path);
-  view_.SetCaption(Text(Form1Design::CaptionPrefix) + shown);
+  view_.SetCaption(std::string(Form1Design::CaptionPrefix) + shown);
   view_.SetLabel1(shown);
 }
 
@@ -154,8 +182,8 @@ void TForm1::ResetToWaiting(std::string_view status) {
   destinationShown_.clear();
   view_.SetLabel1({});
   view_.SetLabel2({});
-  view_.SetCaption(Text(Form1Design::Caption));
-  SetStatusText(Text(status));
+  view_.SetCaption(std::string(Form1Design::Caption));
+  SetStatusText(std::string(status));
   SetButton2Enabled(false);
   state_ = TForm1State::WaitingForSource;
 }

@@ -56,6 +56,21 @@ inline constexpr TFilterEntry OpenDialog1Filter[] = {
 inline constexpr std::string_view YesButton = "&Oui";
 inline constexpr std::string_view NoButton = "&Non";
 
+// A length of the design, in pixels at 96 dots per inch, in a window's pixels
+// at `dpi`, rounded to the nearest.
+int Scale(int pixelsAt96, int dpi);
+
+// Where Label3 and Label2 stand, in a window's pixels at `dpi`, once Label3's
+// caption has been measured in the font the window really got
+// (`captionWidth`, the same pixels). That font may write the caption wider
+// than the design gave it; the label and the destination beside it then make
+// room, keeping the same gap.
+struct TDestinationRow {
+  TBounds Label3;
+  int Label2Left = 0, Label2Top = 0;
+};
+TDestinationRow DestinationRow(int captionWidth, int dpi = 96);
+
 }  // namespace Form1Design
 
 // The status line's texts and the boxes' titles and texts.
@@ -86,9 +101,8 @@ struct TOpenDialogChoice {
   std::size_t FilterIndex = 1;  // the entry selected when the file was chosen
 };
 
-// What a window shows for TForm1. Message texts join their lines with LF CR
-// (MessageLinesForDisplay turns them into plain lines). Every box is modal
-// and centred on the screen.
+// What a window shows for TForm1. Message texts come as the box shows them,
+// their lines joined by LF. Every box is modal and centred on the screen.
 class TForm1View {
  public:
   virtual ~TForm1View() = default;
@@ -142,7 +156,10 @@ class TForm1 {
   void Button1Click();
   void Button2Click();
   // Files dropped on the window: accepted when the first is an existing file,
-  // which is then taken as a choice in the file dialog would be.
+  // which is then taken as a choice in the file dialog would be. Refused
+  // while a handler has a box or the file dialog open or a conversion runs:
+  // the window takes no input then, and a drop kept for later would come
+  // back as a question about a file the user has long stopped thinking of.
   bool FormDragOver(const std::vector<std::string>& paths) const;
   bool FormDragDrop(const std::vector<std::string>& paths);
 
@@ -151,6 +168,9 @@ class TForm1 {
   void ChooseSource(const std::string& path);
 
   TForm1State State() const noexcept { return state_; }
+  // A handler is running: a box, the file dialog or a conversion holds the
+  // window.
+  bool Busy() const noexcept { return busy_ != 0; }
   // The source path Label1 shows, and the destination Label2 shows, as bytes.
   const std::string& SourcePath() const noexcept { return sourcePath_; }
   const std::string& DestinationShown() const noexcept { return destinationShown_; }
@@ -167,6 +187,21 @@ class TForm1 {
   void SetButton2Enabled(bool enabled);
   void SetStatusText(const std::string& text);
   void ResetToWaiting(std::string_view status);
+  // The text of a box as the user reads it: the program's messages join
+  // their lines with LF CR, which a box would show as a stray glyph.
+  static std::string BoxText(std::string text);
+
+  // Marks a handler as running for its whole length.
+  class TBusy {
+   public:
+    explicit TBusy(TForm1& form) : form_(form) { ++form_.busy_; }
+    ~TBusy() { --form_.busy_; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TForm1& form_;
+  };
 
   TForm1View& view_;
   std::optional<std::string> commandLineArgument_;
@@ -176,4 +211,5 @@ class TForm1 {
   std::string destinationShown_;
   TForm1State state_ = TForm1State::WaitingForSource;
   bool activated_ = false;
+  int busy_ = 0;
 };

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-#include "UWindowRules.h"
 
 namespace {
 
@@ -92,7 +91,24 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
             std::move(convert)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(FromUtf8(Form1Design::Caption));
+  SetUpFontAndColours();
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  CreateButtons(client);
+  CreateLabels(client);
+  CreateStatusBar();
+  CreateOpenDialog();
+  SetUpKeyboard();
+  connect(Button1, &QPushButton::clicked, this, [this] { Form1.Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Form1.Button2Click(); });
+  setAcceptDrops(true);
+  move(Form1Design::Form1.Left, Form1Design::Form1.Top);
+  // Qt sizes the client area; the frame's share is the desktop's.
+  resize(470, 160);
+  Form1.FormCreate();
+}
 
+void TForm1Qt::SetUpFontAndColours() {
   // The layout was drawn for an 11-pixel "MS Sans Serif"; where that font is
   // missing the system's own takes its place at the same height.
   QFont font(FromUtf8(Form1Design::FontName));
@@ -106,10 +122,9 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
   QPalette windowPalette = palette();
   windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
   setPalette(windowPalette);
+}
 
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
-
+void TForm1Qt::CreateButtons(QWidget* client) {
   Button1 = new QPushButton(FromUtf8(Form1Design::Button1Caption), client);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(Bounds(Form1Design::Button1));
@@ -118,7 +133,9 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setGeometry(Bounds(Form1Design::Button2));
   Button2->setEnabled(false);
+}
 
+void TForm1Qt::CreateLabels(QWidget* client) {
   // Paths are shown as they are: plain text (a "<" must not start markup)
   // and no buddy, so an "&" stays an "&" rather than marking an access key.
   const auto makeLabel = [client](const QString& name) {
@@ -138,15 +155,15 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
   whitePalette.setColor(QPalette::WindowText, Qt::black);
   Label3->setPalette(whitePalette);
   Label3->setAutoFillBackground(true);
-  // A fallback font may draw the caption wider than it was given; the label
-  // and the destination beside it then make room, keeping the same gap.
-  const Form1Design::TBounds& label3 = Form1Design::Label3;
-  const int label3Width = std::max(label3.Width, Label3->sizeHint().width());
-  Label3->setGeometry(label3.Left, label3.Top, label3Width, label3.Height);
-  Label2->move(Form1Design::Label2.Left + (label3Width - label3.Width), Form1Design::Label2.Top);
+  const Form1Design::TDestinationRow row =
+      Form1Design::DestinationRow(Label3->sizeHint().width());
+  Label3->setGeometry(Bounds(row.Label3));
+  Label2->move(row.Label2Left, row.Label2Top);
   SetLabel1({});
   SetLabel2({});
+}
 
+void TForm1Qt::CreateStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   statusPanel_ = new QLabel(StatusBar1);
@@ -157,7 +174,9 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
   setStatusBar(StatusBar1);
   StatusBar1->setFixedHeight(
       std::max(Form1Design::StatusBar1Height, StatusBar1->sizeHint().height()));
+}
 
+void TForm1Qt::CreateOpenDialog() {
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -168,22 +187,14 @@ TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConv
     filters << FromUtf8(entry.Caption);
   OpenDialog1->setNameFilters(filters);
   OpenDialog1->setSizeGripEnabled(true);
+}
 
+void TForm1Qt::SetUpKeyboard() {
   // The focused button is pressed by Enter as well as by Space, as on the
   // desktop the layout comes from; Qt gives Enter to buttons in dialogs only.
   for (QPushButton* button : {Button1, Button2}) button->setAutoDefault(true);
   setTabOrder(Button1, Button2);
   Button1->setFocus();
-
-  connect(Button1, &QPushButton::clicked, this, [this] { Form1.Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Form1.Button2Click(); });
-
-  setAcceptDrops(true);
-  move(Form1Design::Form1.Left, Form1Design::Form1.Top);
-  // Qt sizes the client area; the frame's share is the desktop's.
-  resize(470, 160);
-
-  Form1.FormCreate();
 }
 
 TForm1Qt::~TForm1Qt() = default;
@@ -265,8 +276,8 @@ void TForm1Qt::CloseLeftOverPopups() {
 }
 
 bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {
-  TMessageBox box(QMessageBox::Information, FromUtf8(title),
-                  FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::NoButton, this);
+  TMessageBox box(QMessageBox::Information, FromUtf8(title), FromUtf8(text),
+                  QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("ReplaceQuestion"));
   box.setTextFormat(Qt::PlainText);
   QPushButton* yes = box.addButton(FromUtf8(Form1Design::YesButton), QMessageBox::YesRole);
@@ -284,8 +295,7 @@ namespace {
 // object name lets the tests find the box.
 void ShowOkBox(QWidget* parent, QMessageBox::Icon icon, const char* name, const std::string& title,
                const std::string& text) {
-  TMessageBox box(icon, FromUtf8(title), FromUtf8(korvane::MessageLinesForDisplay(text)), QMessageBox::Ok,
-                  parent);
+  TMessageBox box(icon, FromUtf8(title), FromUtf8(text), QMessageBox::Ok, parent);
   box.setObjectName(QLatin1String(name));
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -330,7 +340,7 @@ void TForm1Qt::dropEvent(QDropEvent* event) {
   if (!Form1.FormDragOver(paths)) return;
   event->acceptProposedAction();
   // The drop finishes first: a question asked inside it would keep the other
-  // program's drag waiting.
+  // program's drag waiting. Form1 refuses it still if a box has opened since.
   QMetaObject::invokeMethod(
       this, [this, paths = std::move(paths)] { Form1.FormDragDrop(paths); },
       Qt::QueuedConnection);

@@ -102,6 +102,14 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
 
+  // The steps of the constructor.
+  void SetUpFontAndColours();
+  void CreateButtons(QWidget* client);
+  void CreateLabels(QWidget* client);
+  void CreateStatusBar();
+  void CreateOpenDialog();
+  void SetUpKeyboard();
+
   void ActivateLater();
   void CloseLeftOverPopups();
 

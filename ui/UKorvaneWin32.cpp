@@ -5,10 +5,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "UWin32Text.h"
-#include "UWindowRules.h"
 
 namespace {
 
@@ -109,9 +109,7 @@ class TBoxHook {
 int ShowBox(HWND owner, const std::string& title, const std::string& text, UINT type,
             bool renameButtons = false) {
   TBoxHook hook(renameButtons);
-  // The program's messages join their lines with LF CR; the box wants LF.
-  return MessageBoxW(owner, Wide(korvane::MessageLinesForDisplay(text)).c_str(),
-                     Wide(title).c_str(), type);
+  return MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), type);
 }
 
 }  // namespace
@@ -184,7 +182,7 @@ void TForm1Win32::CreateControls() {
 }
 
 int TForm1Win32::Scale(int pixelsAt96) const {
-  return MulDiv(pixelsAt96, static_cast<int>(dpi_), 96);
+  return Form1Design::Scale(pixelsAt96, static_cast<int>(dpi_));
 }
 
 void TForm1Win32::ApplyDpi(UINT dpi) {
@@ -234,19 +232,14 @@ void TForm1Win32::LayoutLabels() {
   ReleaseDC(Handle, dc);
   const int lineHeight = metrics.tmHeight;
 
-  // A font other than the one the layout was drawn for may write the caption
-  // wider than it was given; the label and the destination beside it then
-  // make room, keeping the same gap.
-  const Form1Design::TBounds& label3 = Form1Design::Label3;
-  const int label3Width = std::max(Scale(label3.Width), TextWidth(Label3));
-  const int extra = label3Width - Scale(label3.Width);
-  SetWindowPos(Label3, nullptr, Scale(label3.Left), Scale(label3.Top), label3Width,
-               Scale(label3.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+  const Form1Design::TDestinationRow row =
+      Form1Design::DestinationRow(TextWidth(Label3), static_cast<int>(dpi_));
+  SetWindowPos(Label3, nullptr, row.Label3.Left, row.Label3.Top, row.Label3.Width,
+               row.Label3.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   // The path labels are as wide and as high as their text.
   SetWindowPos(Label1, nullptr, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top),
                TextWidth(Label1), lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(Label2, nullptr, Scale(Form1Design::Label2.Left) + extra,
-               Scale(Form1Design::Label2.Top), TextWidth(Label2), lineHeight,
+  SetWindowPos(Label2, nullptr, row.Label2Left, row.Label2Top, TextWidth(Label2), lineHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -286,92 +279,102 @@ LRESULT CALLBACK TForm1Win32::WindowProc(HWND window, UINT message, WPARAM wPara
 }
 
 LRESULT TForm1Win32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<LRESULT> result;
   switch (message) {
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-        HWND control = reinterpret_cast<HWND>(lParam);
-        ++handlerDepth_;
-        if (control == Button1) Form1.Button1Click();
-        if (control == Button2) Form1.Button2Click();
-        --handlerDepth_;
-        return 0;
-      }
+    case WM_COMMAND: result = OnCommand(wParam, lParam); break;
+    case WM_ACTIVATE: result = OnActivate(wParam); break;
+    case kActivatedMessage: result = OnActivated(); break;
+    case WM_SETFOCUS: result = OnSetFocus(); break;
+    case WM_DROPFILES: result = OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
+    case WM_CTLCOLORSTATIC:
+      result = OnColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
       break;
-
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        // Kept to give back when the window is active again.
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(Handle, focus)) focus_ = focus;
-      } else {
-        PostMessageW(Handle, kActivatedMessage, 0, 0);
-        // A minimised window keeps the focus itself until it is restored.
-        if (HIWORD(wParam) != 0) break;
-        SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
-        return 0;
-      }
+    case DM_GETDEFID: result = OnGetDefaultId(); break;
+    case WM_SIZE: result = OnSize(); break;
+    case WM_DPICHANGED:
+      result = OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       break;
-
-    case kActivatedMessage:
-      // The window shows itself whole before a conversion holds the loop.
-      UpdateWindow(Handle);
-      ++handlerDepth_;
-      Form1.WindowActivated();
-      --handlerDepth_;
-      return 0;
-
-    case WM_SETFOCUS:
-      // Back from being minimised or from another program: the control that
-      // had the focus gets it again.
-      SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
-      return 0;
-
-    case WM_DROPFILES:
-      DropFiles(reinterpret_cast<HDROP>(wParam));
-      return 0;
-
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      if (reinterpret_cast<HWND>(lParam) == Label3) {
-        SetBkColor(dc, RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-      }
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-
-    case DM_GETDEFID: {
-      // Asked by IsDialogMessage when Enter comes to a button not drawn as
-      // the default one: the focused button all the same.
-      HWND focus = GetFocus();
-      if ((focus == Button1 || focus == Button2) && IsWindowEnabled(focus))
-        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
-      return 0;
-    }
-
-    case WM_SIZE:
-      if (StatusBar1 != nullptr) LayoutStatusBar();
-      return 0;
-
-    case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      ApplyDpi(HIWORD(wParam));
-      SetWindowPos(Handle, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      return 0;
-    }
-
-    case WM_DESTROY:
-      Handle = nullptr;
-      PostQuitMessage(0);
-      return 0;
-
-    default:
-      break;
+    case WM_DESTROY: result = OnDestroy(); break;
+    default: break;
   }
-  return DefWindowProcW(Handle, message, wParam, lParam);
+  return result ? *result : DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+std::optional<LRESULT> TForm1Win32::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED || lParam == 0) return std::nullopt;
+  HWND control = reinterpret_cast<HWND>(lParam);
+  if (control == Button1) Form1.Button1Click();
+  if (control == Button2) Form1.Button2Click();
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    // Kept to give back when the window is active again.
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Handle, focus)) focus_ = focus;
+    return std::nullopt;
+  }
+  PostMessageW(Handle, kActivatedMessage, 0, 0);
+  // A minimised window keeps the focus itself until it is restored.
+  if (HIWORD(wParam) != 0) return std::nullopt;
+  RestoreFocus();
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnActivated() {
+  // The window shows itself whole before a conversion holds the loop.
+  UpdateWindow(Handle);
+  Form1.WindowActivated();
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnSetFocus() {
+  // Back from being minimised or from another program: the control that
+  // had the focus gets it again.
+  RestoreFocus();
+  return 0;
+}
+
+void TForm1Win32::RestoreFocus() {
+  SetFocus(focus_ != nullptr && IsWindowEnabled(focus_) ? focus_ : Button1);
+}
+
+std::optional<LRESULT> TForm1Win32::OnColourStatic(HDC dc, HWND control) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (control == Label3) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+std::optional<LRESULT> TForm1Win32::OnGetDefaultId() {
+  // Asked by IsDialogMessage when Enter comes to a button not drawn as the
+  // default one: the focused button all the same.
+  HWND focus = GetFocus();
+  if ((focus == Button1 || focus == Button2) && IsWindowEnabled(focus))
+    return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnSize() {
+  if (StatusBar1 != nullptr) LayoutStatusBar();
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  ApplyDpi(dpi);
+  SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+std::optional<LRESULT> TForm1Win32::OnDestroy() {
+  Handle = nullptr;
+  PostQuitMessage(0);
+  return 0;
 }
 
 void TForm1Win32::ShowFocusedAsDefault() {
@@ -388,7 +391,7 @@ void TForm1Win32::ShowFocusedAsDefault() {
   }
 }
 
-void TForm1Win32::DropFiles(HDROP drop) {
+std::optional<LRESULT> TForm1Win32::OnDropFiles(HDROP drop) {
   std::vector<std::string> paths;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
@@ -398,12 +401,8 @@ void TForm1Win32::DropFiles(HDROP drop) {
     paths.push_back(WideToUtf8(path));
   }
   DragFinish(drop);
-  // A drop that arrives while a box or the file dialog is open waits for no
-  // one: it is dropped rather than run inside that box.
-  if (handlerDepth_ > 0) return;
-  ++handlerDepth_;
   Form1.FormDragDrop(paths);
-  --handlerDepth_;
+  return 0;
 }
 
 void TForm1Win32::SetCaption(const std::string& text) {

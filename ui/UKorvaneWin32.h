@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,18 @@ class TForm1Win32 final : private TForm1View {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // One per message the window handles: the result, or nothing to leave the
+  // message to the system.
+  std::optional<LRESULT> OnCommand(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnActivate(WPARAM wParam);
+  std::optional<LRESULT> OnActivated();
+  std::optional<LRESULT> OnSetFocus();
+  std::optional<LRESULT> OnDropFiles(HDROP drop);
+  std::optional<LRESULT> OnColourStatic(HDC dc, HWND control);
+  std::optional<LRESULT> OnGetDefaultId();
+  std::optional<LRESULT> OnSize();
+  std::optional<LRESULT> OnDpiChanged(UINT dpi, const RECT& suggested);
+  std::optional<LRESULT> OnDestroy();
 
   void SetCaption(const std::string& text) override;
   void SetLabel1(const std::string& text) override;
@@ -90,12 +103,11 @@ class TForm1Win32 final : private TForm1View {
   void LayoutStatusBar();
   int Scale(int pixelsAt96) const;
   int TextWidth(HWND control) const;
-  void DropFiles(HDROP drop);
+  void RestoreFocus();
   void ShowFocusedAsDefault();
 
   HINSTANCE instance_;
   UINT dpi_ = 96;
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;  // the control that gets the focus back on activation
-  int handlerDepth_ = 0;  // inside a handler that may run a modal loop
 };

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "PadsText.h"
 #include "TestFiles.h"
 
 namespace {
@@ -98,15 +101,12 @@ Result RunConverter(const std::string& cwd, const Run& run) {
 const std::string kBoard =
     "*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nU1,NE555,NE555,PACKAGE=DIL08\r\n\r\n"
     "*NETLIST,2\r\nOUT,2\r\nU1,OP,3\r\nR1,PS,1\r\n\r\nGND,1\r\nU1,PS,1\r\n\r\n";
-const std::string kBoardAsc =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 10k@RES40\r\nU1 NE555@DIP8\r\n"
-    "\r\n*NET*\r\n*SIGNAL* OUT\r\nR1.1 U1.3\r\n\r\n*SIGNAL* GND\r\nU1.1\r\n\r\n*END*\r\n";
-const std::string kHelp = ReadFile(KORVANE_CLI_DATA "/help.txt");
+const std::string kBoardAsc = korvane::test::Pads({"*PART*", "R1 10k@RES40", "U1 NE555@DIP8", "", "*NET*",
+                                                    "*SIGNAL* OUT", "R1.1 U1.3", "", "*SIGNAL* GND", "U1.1", ""});
 const std::string kBadPart = "head\n*PARTLIST\nR1,1k,PACKAGE=A\nR2,1k\n\n*NETLIST\n";
 const std::string kClean = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
 const std::string kCleanAsc =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@RES40\r\n\r\n*NET*\r\n"
-    "*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+    korvane::test::Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""});
 const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n";
 const std::string kBoardDone = " (2 composants, 2 nets, 0 avertissement)\n";
 
@@ -155,6 +155,128 @@ void RunRows(const std::vector<Row>& rows) {
   }
 }
 
+// The help as the converter prints it; what it must say is checked below.
+const std::string& Help() {
+  static const std::string help = RunConverter(std::filesystem::temp_directory_path().string(), {{"--help"}}).out;
+  return help;
+}
+
+// Every option the converter takes: its short name, if any, its long name
+// and the name of its argument, if it takes one.
+struct HelpOption {
+  std::string shortName;
+  std::string longName;
+  std::string argument;
+};
+const HelpOption kOptions[] = {
+    {"-o", "--output", "SORTIE"},
+    {"", "--strict", ""},
+    {"", "--footprints", "TABLE"},
+    {"", "--no-footprints", ""},
+    {"", "--list-footprints", "FICHIER"},
+    {"-q", "--quiet", ""},
+    {"-v", "--verbose", ""},
+    {"-h", "--help", ""},
+    {"-V", "--version", ""},
+};
+
+// Text with every run of blanks and line ends made one space, so that the
+// help may be wrapped anew without the checks below caring.
+std::string Flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+TEST(Cli, HelpListsEveryOption) {
+  const std::string help = Help();
+  ASSERT_TRUE(help.starts_with("Usage : korvane-convert [OPTION]... FICHIER.sdf...\n")) << help;
+  for (const HelpOption& option : kOptions) {
+    SCOPED_TRACE(option.longName);
+    // Listed on a line of its own, as "-o, --output SORTIE" or "--strict".
+    std::string entry = option.shortName.empty() ? option.longName : option.shortName + ", " + option.longName;
+    if (!option.argument.empty()) entry += " " + option.argument;
+    const std::regex listed("(^|\n) +" + entry + "( |\n)");
+    EXPECT_TRUE(std::regex_search(help, listed)) << entry;
+    // And the parser takes it so: with its argument, the "--help" after it
+    // is still read as an option.
+    for (const std::string& name : {option.shortName, option.longName}) {
+      if (name.empty()) continue;
+      std::vector<std::string> args{name};
+      if (!option.argument.empty()) args.push_back("x");
+      if (name != "-V" && name != "--version") args.push_back("--help");
+      Result r = RunConverter(std::filesystem::temp_directory_path().string(), {args});
+      EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+      EXPECT_EQ(r.err, "") << name;
+    }
+  }
+  // And names no option that is not there.
+  const std::regex named("(^|[ \\[(])(--?[A-Za-z][A-Za-z-]*)");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), named); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[2];
+    const bool known = std::any_of(std::begin(kOptions), std::end(kOptions), [&](const HelpOption& option) {
+      return name == option.shortName || name == option.longName;
+    });
+    EXPECT_TRUE(known) << "the help names " << name;
+  }
+}
+
+// Every check the converter warns about is named in the help's list, each
+// with a netlist that shows the check is real. A line of the help may be
+// wrapped anywhere: the words are looked for with blanks flowed.
+TEST(Cli, HelpNamesEveryCheck) {
+  const std::string parts = "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,555,555,PACKAGE=DIL8\n\n";
+  const std::string net = "*NETLIST,1\nN1,2\nR1,PS,1\nU1,PS,1\n\n";
+  struct Check {
+    const char* named;   // the words the help says it in
+    std::string netlist; // a netlist it warns about
+    std::string table;   // a footprint table, when it takes one
+  } checks[] = {
+      {"un nom de net contenant « * »", parts + "*NETLIST,2\nN1,2\nR1,PS,1\nU1,PS,1\n\nN*2,1\nR1,PS,2\n\n", ""},
+      {"une ligne vide dans la liste des composants",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\n\nU1,555,555,PACKAGE=DIL8\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", ""},
+      {"une ligne vide manquante entre deux nets", parts + "*NETLIST,2\nN1,1\nR1,PS,1\nN2,1\nU1,PS,1\n\n", ""},
+      {"en trop dans un net", parts + "*NETLIST,1\nN1,2\nR1,PS,1\n\nU1,PS,1\n\n", ""},
+      {"un nombre annoncé", parts + "*NETLIST,1\nN1,3\nR1,PS,1\nU1,PS,1\n\n", ""},
+      {"un octet NUL", parts + net + std::string("\0junk", 5), ""},
+      {"une broche à une seule virgule", parts + "*NETLIST,1\nN1,2\nR1,PS,1\nU1,IP\n\n", ""},
+      {"un nom de net vide, fait de blancs", parts + "*NETLIST,1\n ,2\nR1,PS,1\nU1,PS,1\n\n", ""},
+      {"une virgule entre guillemets",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,555,555,PACKAGE=\"SO-8, large\"\n\n" + net, ""},
+      {"une espace ou une tabulation dans une référence",
+       "*PARTLIST,1\nU 1,555,555,PACKAGE=DIL8\n\n*NETLIST,1\nN1,1\nU 1,PS,1\n\n", ""},
+      {"un « . » dans une référence de composant",
+       "*PARTLIST,1\nU.1,555,555,PACKAGE=DIL8\n\n*NETLIST,1\nN1,1\nU.1,PS,1\n\n", ""},
+      {"une référence en double dans la liste des composants",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR1,2k,2k,PACKAGE=RES40\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", ""},
+      {"une broche d'un composant absent de la liste", parts + "*NETLIST,1\nN1,2\nR1,PS,1\nU2,PS,1\n\n", ""},
+      {"une ligne écrite de plus de 1023 octets",
+       "*PARTLIST,1\nR1,1k,1k,PACKAGE=" + std::string(1100, 'X') + "\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", ""},
+      {"un boîtier renommé par la table d'empreintes en un nom qui contient un blanc ou « @ »",
+       "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES@40\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", "RES*;X*\n"},
+  };
+  const std::string help = Flowed(Help());
+  for (const Check& check : checks) {
+    SCOPED_TRACE(check.named);
+    EXPECT_NE(help.find(check.named), std::string::npos);
+    ScratchDir dir;
+    dir.Write("board.sdf", check.netlist);
+    std::vector<std::string> args{"-q"};
+    if (!check.table.empty()) {
+      dir.Write("table.csv", check.table);
+      args.insert(args.end(), {"--footprints", "table.csv"});
+    }
+    args.push_back("board.sdf");
+    Result r = RunConverter(dir.path(), {args});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(": attention : "), std::string::npos) << r.err;
+  }
+}
+
 TEST(Cli, CommandLine) {
   RunRows({
       {"nothing to do", {}, {{}}, 2, "", "korvane-convert : aucun fichier \xC3\xA0 convertir\n" + kTryHelp, {}},
@@ -166,8 +288,8 @@ TEST(Cli, CommandLine) {
        "korvane-convert : l'option \xC2\xAB -o \xC2\xBB demande un nom de fichier\n" + kTryHelp, {}},
       {"-o with two sources", {{"a.sdf", kBoard}, {"b.sdf", kBoard}}, {{"-o", "x.asc", "a.sdf", "b.sdf"}}, 2, "",
        "korvane-convert : \xC2\xAB -o \xC2\xBB ne prend qu'un FICHIER, 2 sont donn\xC3\xA9s\n" + kTryHelp, {}},
-      {"--help", {}, {{"--help"}}, 0, kHelp, "", {}},
-      {"-h, after a file", {}, {{"x.sdf", "-h"}}, 0, kHelp, "", {}},
+      {"--help", {}, {{"--help"}}, 0, Help(), "", {}},
+      {"-h, after a file", {}, {{"x.sdf", "-h"}}, 0, Help(), "", {}},
       {"--version", {}, {{"--version"}}, 0, "korvane-convert " KORVANE_VERSION "\n", "", {}},
       {"--help on a full disk", {}, {{"--help"}, {}, Stdout::Full}, 1, "",
        "korvane-convert : erreur d'\xC3\xA9" "criture : plus de place sur le disque\n", {}},

@@ -13,6 +13,7 @@
 
 #include "GenNetlist.h"
 #include "TestConvert.h"
+#include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UNetlistChecks.h"
@@ -32,11 +33,7 @@ namespace {
 using korvane::ConversionStats;
 using korvane::ConversionWarning;
 
-std::string Pads(const std::vector<std::string>& body) {
-  std::string text = "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n";
-  for (const std::string& line : body) text += line + "\r\n";
-  return text + "*END*\r\n";
-}
+using korvane::test::Pads;
 
 // Two parts, lines 1 to 4; the net list header is line 5.
 const std::string kParts = "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestConvert.h"
+#include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 #include "UFootprintTable.h"
@@ -354,7 +355,7 @@ TEST(FootprintPlaces, ABadTableWritesNothing) {
   EXPECT_TRUE(korvane::ConvertNetlistWithFootprints(netlist, &outcome));
   EXPECT_EQ(outcome.stats.renamedFootprints, 1u);
   EXPECT_EQ(korvane::test::ReadFile(dir.Path("board.asc")),
-            "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@RES400\r\n\r\n*NET*\r\n*END*\r\n");
+            korvane::test::Pads({"*PART*", "R1 1k@RES400", "", "*NET*"}));
 }
 
 TEST(FootprintPlaces, ATableThatCannotBeRead) {

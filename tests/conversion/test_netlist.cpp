@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestConvert.h"
+#include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 using korvane::ConversionError;
 
-// The destination text for these lines: header, lines, "*END*", all CR LF.
-std::string Pads(const std::vector<std::string>& body) {
-  std::string text = "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n";
-  for (const std::string& line : body) text += line + "\r\n";
-  return text + "*END*\r\n";
-}
+using korvane::test::Pads;
 
 const std::string kParts = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n";
 

@@ -5,7 +5,9 @@
 // by line, by index, with deletions and insertions in the middle, exactly as
 // the conversion is described step by step. It is quadratic and meant to be
 // obviously right, not fast; the fast one-pass converter is checked against
-// it. Only the per-record rewriting and the pin comparison are shared.
+// it. Only the pin comparison is shared: the record rewriting is written
+// again here, plainly from its rules, so that a fault in the converter's
+// rewriting shows up as a difference rather than being copied into both.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "PadsText.h"
 #include "UConversionError.h"
-#include "UFileAsc.h"
+#include "UFileAsc.h"  // PinLineLimit, the error texts
 #include "UPinOrder.h"
 
 namespace korvane::model {
@@ -78,6 +81,55 @@ inline bool Contains(const std::string& line, std::string_view marker) {
   return line.find(marker) != std::string::npos;
 }
 
+[[noreturn]] inline void RecordError(ConversionErrorKind kind) {
+  throw ConversionError(kind, "");
+}
+
+// A part record "REF,VALUE,...,PACKAGE=PKG,..." becomes "REF VALUE@PKG".
+// The record's first comma turns into a space before anything else is
+// looked for, so it neither ends the head nor the package.
+inline std::string PartLine(std::string line) {
+  const std::size_t first = line.find(',');
+  if (first == std::string::npos) RecordError(ConversionErrorKind::PartWithoutComma);
+  line[first] = ' ';
+  const std::size_t second = line.find(',');
+  if (second == std::string::npos) RecordError(ConversionErrorKind::PartWithOneComma);
+  const std::string head = line.substr(0, second);
+  const std::size_t key = line.find("PACKAGE=");
+  if (key == std::string::npos) RecordError(ConversionErrorKind::PartWithoutPackage);
+  const std::size_t start = key + std::string_view("PACKAGE=").size();
+  const std::size_t end = line.find(',', start);
+  std::string package = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // DIL followed by a digit is spelt DIP; then DIP08 and DIP06, and only
+  // they, lose their zero.
+  if (package.size() >= 4 && package[0] == 'D' && package[1] == 'I' && package[2] == 'L' &&
+      package[3] >= '0' && package[3] <= '9') {
+    package[2] = 'P';
+  }
+  if (package == "DIP08") package = "DIP8";
+  if (package == "DIP06") package = "DIP6";
+  return head + "@" + package;
+}
+
+// A net header "NAME,COUNT,..." gives NAME.
+inline std::string NetName(const std::string& line) {
+  const std::size_t comma = line.find(',');
+  if (comma == std::string::npos) RecordError(ConversionErrorKind::NetHeaderWithoutComma);
+  return line.substr(0, comma);
+}
+
+// A pin record "REF,TYPE,PIN..." gives "REF.PIN..."; one with a single comma
+// gives nothing.
+inline std::string PinReference(std::string line) {
+  const std::size_t first = line.find(',');
+  if (first == std::string::npos) RecordError(ConversionErrorKind::PinWithoutComma);
+  const std::string reference = line.substr(0, first);
+  line[first] = ' ';
+  const std::size_t second = line.find(',');
+  if (second == std::string::npos) return {};
+  return reference + "." + line.substr(second + 1);
+}
+
 // The destination text for `source`, or a ConversionError.
 inline std::string Convert(std::string_view source, const PinCollator& order) {
   List lines;
@@ -92,7 +144,7 @@ inline std::string Convert(std::string_view source, const PinCollator& order) {
 
   std::size_t i = 1;
   while (!lines.Get(i).empty()) {
-    lines.Set(i, ConvertPartLine(lines.Get(i)));
+    lines.Set(i, PartLine(lines.Get(i)));
     ++i;
   }
 
@@ -107,11 +159,11 @@ inline std::string Convert(std::string_view source, const PinCollator& order) {
 
   List pins;
   while (!Contains(lines.Get(i), "*")) {
-    lines.Set(i, "*SIGNAL* " + ExtractNetName(lines.Get(i)));
+    lines.Set(i, "*SIGNAL* " + NetName(lines.Get(i)));
     ++i;
     pins.items.clear();
     while (!lines.Get(i).empty()) {
-      pins.Add(ConvertPinLine(lines.Get(i)));
+      pins.Add(PinReference(lines.Get(i)));
       lines.Delete(i);
     }
     if (pins.Count() >= 2) {
@@ -135,13 +187,10 @@ inline std::string Convert(std::string_view source, const PinCollator& order) {
 
   while (lines.Count() > i) lines.Delete(i);
 
-  lines.Insert(0, "");
-  lines.Insert(0, "*CLUSTER* ITEM");
-  lines.Insert(0, "");
-  lines.Insert(0, std::string(kPadsHeader));
   lines.Add("*END*");
 
-  std::string text;
+  // The header lines in the tests' own spelling, not the converter's.
+  std::string text(test::kPadsHead);
   for (const std::string& line : lines.items) text += line + "\r\n";
   return text;
 }

@@ -14,6 +14,7 @@
 #include "NetlistGenerator.h"
 #include "NetlistModel.h"
 #include "TestConvert.h"
+#include "PadsText.h"
 #include "TestFiles.h"
 #include "ULineReader.h"
 #include "UFileAsc.h"
@@ -91,12 +92,10 @@ TEST(Model, GivesTheWorkedExample) {
       "JUNK\r\n*NETLIST,2\r\nN1,3\r\nU3,PS,14\r\nR1,PS,2\r\nC1,PS,1\r\n\r\nGND,40\r\n";
   for (int n = 10; n <= 23; ++n) source += "U" + std::to_string(n) + ",PS,7\r\n";
   source += "\r\n*GATES\r\nstuff\r\n";
-  std::string expected =
-      "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n"
-      "R1 10k@RES40\r\nU3 74HC00@DIP14\r\nC1 100n@DIP8\r\n\r\n*NET*\r\n"
-      "*SIGNAL* N1\r\nC1.1 R1.2 U3.14\r\n\r\n*SIGNAL* GND\r\n"
-      "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7\r\n"
-      "U21.7 U22.7 U23.7\r\n\r\n*END*\r\n";
+  std::string expected = test::Pads({"*PART*", "R1 10k@RES40", "U3 74HC00@DIP14", "C1 100n@DIP8", "", "*NET*",
+                                     "*SIGNAL* N1", "C1.1 R1.2 U3.14", "", "*SIGNAL* GND",
+                                     "U10.7 U11.7 U12.7 U13.7 U14.7 U15.7 U16.7 U17.7 U18.7 U19.7 U20.7",
+                                     "U21.7 U22.7 U23.7", ""});
   EXPECT_EQ(model::Convert(source, *PinCollator::ForUserLocale()), expected);
   ExpectSame(source);
 }

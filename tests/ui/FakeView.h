@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -43,6 +44,11 @@ class FakeView : public TForm1View {
   std::vector<SeenBox> boxes;              // every message box, in order
   std::vector<std::string> statusLog;      // every status text, in order
 
+  // Called while a box ("question", "failed", "warnings") or the file
+  // dialog ("dialog") is open, before it is answered: what a user might do
+  // meanwhile.
+  std::function<void(const std::string& kind)> whileOpen;
+
   void SetCaption(const std::string& text) override { caption = text; }
   void SetLabel1(const std::string& text) override { label1 = text; }
   void SetLabel2(const std::string& text) override { label2 = text; }
@@ -54,6 +60,7 @@ class FakeView : public TForm1View {
 
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override {
     dialogsOpened.push_back(dialog);
+    if (whileOpen) whileOpen("dialog");
     if (dialogAnswers.empty()) {
       ++unplanned;
       return std::nullopt;
@@ -85,6 +92,7 @@ class FakeView : public TForm1View {
  private:
   void Record(const char* kind, const std::string& title, const std::string& text) {
     boxes.push_back({kind, title, text, status, button2});
+    if (whileOpen) whileOpen(kind);
   }
 };
 

@@ -35,9 +35,11 @@ const std::string kRefusedStatus = "Selectionner le fichier source";
 const std::string kReadyStatus = "Cliquer sur le bouton \"Traitement\"";
 const std::string kConverted = " trait\xC3\xA9";
 const std::string kConverting = "Traitement en cours de ";
-const std::string kQuestion = "Voulez vous remplacer le fichier :\n\r";
+// Boxes get their lines joined by LF alone: the LF CR of the program's own
+// texts would show as a stray glyph.
+const std::string kQuestion = "Voulez vous remplacer le fichier :\n";
 const std::string kFailedText =
-    "Erreur lors du traitement :\n\r"
+    "Erreur lors du traitement :\n"
     "Verifier que le fichier source est bien un fichier netlist d'ISIS";
 const std::string kNotANetlist = "hello\r\n";
 
@@ -252,7 +254,7 @@ const std::string kWritten = "« alim.asc » a été écrit, mais :";
 std::string WarningLines(std::size_t count) {
   std::string text = kWritten;
   for (std::size_t i = 1; i <= count; ++i)
-    text += "\n\rligne " + std::to_string(i * 10) + " : avertissement " + std::to_string(i);
+    text += "\nligne " + std::to_string(i * 10) + " : avertissement " + std::to_string(i);
   return text;
 }
 
@@ -311,17 +313,17 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {{0, "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"}},
                    {"warnings"},
-                   kWritten + "\n\rle fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
+                   kWritten + "\nle fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
         ConvertRow{"a text that is not UTF-8 is shown, not passed on",
                    true,
                    {{3, "net \xAB TRIG\xE9 \xBB"}},
                    {"warnings"},
-                   kWritten + "\n\rligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
+                   kWritten + "\nligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
         ConvertRow{"twenty: all listed", true, Warnings(20), {"warnings"}, WarningLines(20)},
         ConvertRow{"twenty-one: one more counted", true, Warnings(21), {"warnings"},
-                   WarningLines(20) + "\n\r\xE2\x80\xA6 et 1 autre avertissement"},
+                   WarningLines(20) + "\n\xE2\x80\xA6 et 1 autre avertissement"},
         ConvertRow{"twenty-five: five more counted", true, Warnings(25), {"warnings"},
-                   WarningLines(20) + "\n\r\xE2\x80\xA6 et 5 autres avertissements"}),
+                   WarningLines(20) + "\n\xE2\x80\xA6 et 5 autres avertissements"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // Boards written as the schematic tool writes them have nothing wrong in
@@ -493,6 +495,98 @@ TEST(Form1, DropsTakeTheFirstExistingFileAsAChoice) {
   EXPECT_EQ(w.form.OpenDialog1.FileName, "");
 }
 
+// A drop while a handler holds the window (a box or the file dialog open, a
+// conversion running) is refused, whether it is offered or dropped: the
+// window takes no input then. Once the handler is over, drops are taken again.
+struct BusyDropRow {
+  const char* why;
+  std::string whileOpen;  // the box or dialog open when the drop comes
+};
+
+void PrintTo(const BusyDropRow& row, std::ostream* out) { *out << row.why; }
+
+class BusyDrop : public ::testing::TestWithParam<BusyDropRow> {};
+
+TEST_P(BusyDrop, IsRefused) {
+  const BusyDropRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  const std::string other = dir.Write("autre.sdf", Golden("clean.sdf"));
+  const bool failing = row.whileOpen == "failed";
+  const bool warning = row.whileOpen == "warnings";
+  Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
+    if (warning) outcome->stats.warnings = Warnings(1);
+    if (failing) outcome->error.emplace(korvane::ConversionErrorKind::PartWithoutComma, "x");
+    return !failing;
+  });
+  int tried = 0;
+  w.view.whileOpen = [&](const std::string& kind) {
+    if (kind != row.whileOpen) return;
+    ++tried;
+    EXPECT_TRUE(w.form.Busy());
+    EXPECT_FALSE(w.form.FormDragOver({other}));
+    EXPECT_FALSE(w.form.FormDragDrop({other}));
+  };
+  if (row.whileOpen == "dialog") {
+    w.form.Button1Click();  // cancelled
+  } else if (row.whileOpen == "question") {
+    dir.Write(Shown("alim"), "ancien");
+    w.view.replaceAnswers = {true};
+    ASSERT_TRUE(w.form.FormDragDrop({source}));
+  } else {
+    w.form.ChooseSource(source);
+    w.form.Button2Click();
+  }
+  EXPECT_EQ(tried, 1);
+  EXPECT_EQ(w.view.unplanned, row.whileOpen == "dialog" ? 1 : 0);
+  EXPECT_NE(w.form.SourcePath(), other);
+
+  w.view.whileOpen = {};
+  EXPECT_FALSE(w.form.Busy());
+  EXPECT_TRUE(w.form.FormDragOver({other}));
+  EXPECT_TRUE(w.form.FormDragDrop({other}));
+  EXPECT_EQ(w.form.SourcePath(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, BusyDrop,
+    ::testing::Values(BusyDropRow{"the file dialog", "dialog"},
+                      // the question a drop itself asked
+                      BusyDropRow{"the replace question", "question"},
+                      // shown while the conversion still holds the window
+                      BusyDropRow{"the error box", "failed"},
+                      // shown after the conversion, before the handler ends
+                      BusyDropRow{"the warnings box", "warnings"}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+// The destination row makes room for a caption wider than the design gave
+// it, at any dots per inch; the gap to the destination stays.
+TEST(Form1, DestinationRowMakesRoomForAWideCaption) {
+  struct Row {
+    const char* why;
+    int captionWidth, dpi;
+    Form1Design::TBounds label3;
+    int label2Left, label2Top;
+  } rows[] = {
+      {"narrower than designed: as designed", 80, 96, {8, 48, 91, 13}, 115, 48},
+      {"as designed", 91, 96, {8, 48, 91, 13}, 115, 48},
+      {"wider: the label and the destination move over", 100, 96, {8, 48, 100, 13}, 124, 48},
+      {"at 144 dpi, narrower", 120, 144, {12, 72, 137, 20}, 173, 72},  // 91 * 1.5 = 136.5 -> 137
+      {"at 144 dpi, wider", 150, 144, {12, 72, 150, 20}, 186, 72},
+      {"at 120 dpi, rounded to the nearest", 0, 120, {10, 60, 114, 16}, 144, 60},  // 113.75, 16.25
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Form1Design::TDestinationRow got = Form1Design::DestinationRow(row.captionWidth, row.dpi);
+    EXPECT_EQ(got.Label3.Left, row.label3.Left);
+    EXPECT_EQ(got.Label3.Top, row.label3.Top);
+    EXPECT_EQ(got.Label3.Width, row.label3.Width);
+    EXPECT_EQ(got.Label3.Height, row.label3.Height);
+    EXPECT_EQ(got.Label2Left, row.label2Left);
+    EXPECT_EQ(got.Label2Top, row.label2Top);
+  }
+}
+
 #ifndef _WIN32
 // A file name that is not UTF-8 (here Latin-1 "café.sdf") is shown with a
 // replacement character and converted by its bytes, however it arrives.
@@ -585,7 +679,7 @@ TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
   w.form.Button2Click();
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].text,
-            kFailedText + "\n\rkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
+            kFailedText + "\nkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
 }
 

@@ -596,6 +596,19 @@ void TestWindow::droppingAFile() {
   driver.then(click(QStringLiteral("&Oui")));
   QVERIFY(drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
   expectState(form, first, dir_->filePath(QStringLiteral("alim.asc")), true, kReadyStatus);
+
+  // While the question is open the window takes no drop: it is refused, not
+  // kept for after the box.
+  bool droppedWhileOpen = true;
+  driver.then([&](QWidget* modal) {
+    droppedWhileOpen = drop({QUrl::fromLocalFile(second)});
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QVERIFY(drop({QUrl::fromLocalFile(first)}));
+  QVERIFY(!droppedWhileOpen);
+  QCoreApplication::processEvents();
+  QCOMPARE(driver.seen.size(), std::size_t{3});
+  expectState(form, {}, {}, false, kRefusedStatus);
   QCOMPARE(driver.unplanned, 0);
 }
 

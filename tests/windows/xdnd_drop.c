@@ -1,7 +1,7 @@
 /* Drops a file on whatever window is at a point of the screen, the way a
  * Linux file manager does, by the X drag-and-drop protocol (XDND): wine turns
  * such a drop into WM_DROPFILES for a window that accepts files. For the wine
- * tests (tests/win32/run.sh builds it with the host's compiler).
+ * tests (tests/windows/run.sh builds it with the host's compiler).
  *
  *   xdnd_drop X Y PATH
  *

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows window end to end, under wine and a bare X server, driven with
 # the mouse and the keyboard (xdotool) and read back through the Win32 API by
-# korvane-probe.exe. Run by tests/win32/run.sh, which prepares the session.
+# korvane-probe.exe. Run by tests/windows/run.sh, which prepares the session.
 #   window_test.sh KORVANE.EXE KORVANE-PROBE.EXE XDND-DROP EXAMPLE.sdf EXAMPLE.asc WARNED.sdf
-# XDND-DROP is tests/win32/xdnd_drop.c built for this machine; EXAMPLE
+# XDND-DROP is tests/windows/xdnd_drop.c built for this machine; EXAMPLE
 # converts without a warning, WARNED with some.
 set -euo pipefail
 korvane=$1 probe_exe=$2 drop=$3 example_sdf=$4 example_asc=$5 warned_sdf=$6

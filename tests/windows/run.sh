@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window under wine on a bare X server and again under a window
 # manager (openbox), then the installer and zip:
-#   tests/win32/run.sh BUILD-DIR
+#   tests/windows/run.sh BUILD-DIR
 # BUILD-DIR is the cross-built tree (./windows.sh: build-windows) with its
 # programs, the probe and the packages (cpack). One wine prefix and one X
 # server for the whole run, both gone afterwards.
@@ -52,7 +52,7 @@ cc -std=c11 -O2 -o "$KORVANE_WINE_DIR/xdnd_drop" "$here/xdnd_drop.c" -lX11
 clean=$root/tests/data/clean
 example=$root/examples/demo
 window_test() {
-  bash "$here/window_test.sh" "$build/bin/korvane.exe" "$build/tests/win32/korvane-probe.exe" \
+  bash "$here/window_test.sh" "$build/bin/korvane.exe" "$build/tests/windows/korvane-probe.exe" \
     "$KORVANE_WINE_DIR/xdnd_drop" "$clean.sdf" "$clean.asc" "$example.sdf"
 }
 KORVANE_WIN32_DESKTOP=bare window_test

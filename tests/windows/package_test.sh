@@ -2,7 +2,7 @@
 # The Windows installer and the portable zip under wine: the zip's programs
 # run; the installer installs silently, its converter converts the example,
 # its uninstaller leaves no file, registry key or shortcut behind. Run by
-# tests/win32/run.sh, which prepares the session.
+# tests/windows/run.sh, which prepares the session.
 #   package_test.sh BUILD-DIR EXAMPLE.sdf EXAMPLE.asc
 set -euo pipefail
 build=$1 example_sdf=$2 example_asc=$3
