@@ -28,7 +28,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     if (errno == EINTR) continue;
     int error = errno;
     throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture de l'entr\xC3\xA9" "e standard : " + SystemErrorText(error));
+                          "erreur de lecture de l'entrée standard : " + SystemErrorText(error));
   }
 }
 

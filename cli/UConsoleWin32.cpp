@@ -149,7 +149,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     // A pipe whose writer has closed its end: the end of the input.
     if (error == ERROR_BROKEN_PIPE) return 0;
     throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture de l'entr\xC3\xA9" "e standard : " +
+                          "erreur de lecture de l'entrée standard : " +
                               SystemErrorText(static_cast<int>(error)));
   }
   return got;

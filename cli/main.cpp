@@ -22,58 +22,58 @@ constexpr const char* kUsage =
     "Usage : korvane-convert [OPTION]... FICHIER.sdf...\n"
     "        korvane-convert [OPTION]... -o SORTIE FICHIER.sdf\n"
     "        korvane-convert [--footprints TABLE] --list-footprints FICHIER.sdf\n"
-    "Convertit chaque netlist ISIS (SDF) en netlist PADS ASCII, \xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous\n"
-    "le m\xC3\xAAme nom avec l'extension .asc ; un fichier .asc existant est remplac\xC3\xA9.\n"
-    "\xC2\xAB - \xC2\xBB comme FICHIER lit l'entr\xC3\xA9" "e standard et \xC3\xA9" "crit sur la sortie standard.\n"
+    "Convertit chaque netlist ISIS (SDF) en netlist PADS ASCII, écrite à côté sous\n"
+    "le même nom avec l'extension .asc ; un fichier .asc existant est remplacé.\n"
+    "« - » comme FICHIER lit l'entrée standard et écrit sur la sortie standard.\n"
     "\n"
-    "  -o, --output SORTIE  \xC3\xA9" "crit la conversion de l'unique FICHIER dans SORTIE\n"
-    "                       (\xC2\xAB - \xC2\xBB : la sortie standard)\n"
-    "      --strict         un avertissement fait \xC3\xA9" "chouer la conversion : rien\n"
-    "                       n'est \xC3\xA9" "crit\n"
+    "  -o, --output SORTIE  écrit la conversion de l'unique FICHIER dans SORTIE\n"
+    "                       (« - » : la sortie standard)\n"
+    "      --strict         un avertissement fait échouer la conversion : rien\n"
+    "                       n'est écrit\n"
     "      --footprints TABLE\n"
     "                       renomme les empreintes selon TABLE, au lieu des tables\n"
-    "                       trouv\xC3\xA9" "es d'elles-m\xC3\xAAmes (voir plus bas)\n"
+    "                       trouvées d'elles-mêmes (voir plus bas)\n"
     "      --no-footprints  n'utilise aucune table d'empreintes\n"
     "      --list-footprints FICHIER\n"
     "                       liste les empreintes de FICHIER, une par ligne : nom\n"
-    "                       ISIS, nombre de composants, nom \xC3\xA9" "crit, r\xC3\xA8gle appliqu\xC3\xA9" "e\n"
-    "  -q, --quiet          n'affiche rien en cas de succ\xC3\xA8s\n"
+    "                       ISIS, nombre de composants, nom écrit, règle appliquée\n"
+    "  -q, --quiet          n'affiche rien en cas de succès\n"
     "  -v, --verbose        ajoute aux erreurs le texte interne du programme\n"
     "  -h, --help           affiche cette aide\n"
     "  -V, --version        affiche la version\n"
     "\n"
-    "Avertissements (FICHIER:LIGNE: attention : ...) ; le fichier est \xC3\xA9" "crit quand\n"
-    "m\xC3\xAAme, sauf avec --strict :\n"
-    "  \xC2\xB7 un nom de net contenant \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte l\xC3\xA0 ;\n"
-    "  \xC2\xB7 une ligne vide dans la liste des composants : les suivants sont perdus ;\n"
-    "  \xC2\xB7 une ligne vide manquante entre deux nets (ils sont fusionn\xC3\xA9s : un\n"
-    "    court-circuit) ou en trop dans un net (il est coup\xC3\xA9 en deux) ;\n"
-    "  \xC2\xB7 un nombre annonc\xC3\xA9 (*PARTLIST,N, *NETLIST,N, ou NOM,N en t\xC3\xAAte d'un net)\n"
-    "    qui n'est pas celui lu, par exemple dans un fichier coup\xC3\xA9 ;\n"
-    "  \xC2\xB7 un octet NUL : le texte s'arr\xC3\xAAte l\xC3\xA0 ;\n"
-    "  \xC2\xB7 une broche \xC3\xA0 une seule virgule (\xC2\xAB U1,IP \xC2\xBB) : son num\xC3\xA9ro est perdu ;\n"
-    "    une borne (\xC2\xAB VCC,PT \xC2\xBB, \xC2\xAB GP5/OSC1,GT \xC2\xBB) ne connecte rien et ne dit rien ;\n"
-    "  \xC2\xB7 un nom de net vide, fait de blancs ou qui en contient : un lecteur PADS\n"
+    "Avertissements (FICHIER:LIGNE: attention : ...) ; le fichier est écrit quand\n"
+    "même, sauf avec --strict :\n"
+    "  · un nom de net contenant « * » : la liste des nets s'arrête là ;\n"
+    "  · une ligne vide dans la liste des composants : les suivants sont perdus ;\n"
+    "  · une ligne vide manquante entre deux nets (ils sont fusionnés : un\n"
+    "    court-circuit) ou en trop dans un net (il est coupé en deux) ;\n"
+    "  · un nombre annoncé (*PARTLIST,N, *NETLIST,N, ou NOM,N en tête d'un net)\n"
+    "    qui n'est pas celui lu, par exemple dans un fichier coupé ;\n"
+    "  · un octet NUL : le texte s'arrête là ;\n"
+    "  · une broche à une seule virgule (« U1,IP ») : son numéro est perdu ;\n"
+    "    une borne (« VCC,PT », « GP5/OSC1,GT ») ne connecte rien et ne dit rien ;\n"
+    "  · un nom de net vide, fait de blancs ou qui en contient : un lecteur PADS\n"
     "    l'ignore ou en lit un autre ;\n"
-    "  \xC2\xB7 une virgule entre guillemets o\xC3\xB9 la conversion coupe la r\xC3\xA9" "f\xC3\xA9rence, la valeur\n"
-    "    ou le bo\xC3\xAEtier d'un composant (PACKAGE=\"SO-8, large\") ;\n"
-    "  \xC2\xB7 une espace ou une tabulation dans une r\xC3\xA9" "f\xC3\xA9rence ou un nom de broche ;\n"
-    "  \xC2\xB7 un \xC2\xAB . \xC2\xBB dans une r\xC3\xA9" "f\xC3\xA9rence de composant ;\n"
-    "  \xC2\xB7 une r\xC3\xA9" "f\xC3\xA9rence en double dans la liste des composants ;\n"
-    "  \xC2\xB7 une broche d'un composant absent de la liste (m\xC3\xAAme \xC3\xA0 la casse pr\xC3\xA8s) ;\n"
-    "  \xC2\xB7 une ligne \xC3\xA9" "crite de plus de 1023 octets ;\n"
-    "  \xC2\xB7 un bo\xC3\xAEtier renomm\xC3\xA9 par la table d'empreintes en un nom qui contient\n"
-    "    un blanc ou \xC2\xAB @ \xC2\xBB (repris du nom de la netlist par une r\xC3\xA8gle \xC3\xA0 pr\xC3\xA9" "fixe).\n"
+    "  · une virgule entre guillemets où la conversion coupe la référence, la valeur\n"
+    "    ou le boîtier d'un composant (PACKAGE=\"SO-8, large\") ;\n"
+    "  · une espace ou une tabulation dans une référence ou un nom de broche ;\n"
+    "  · un « . » dans une référence de composant ;\n"
+    "  · une référence en double dans la liste des composants ;\n"
+    "  · une broche d'un composant absent de la liste (même à la casse près) ;\n"
+    "  · une ligne écrite de plus de 1023 octets ;\n"
+    "  · un boîtier renommé par la table d'empreintes en un nom qui contient\n"
+    "    un blanc ou « @ » (repris du nom de la netlist par une règle à préfixe).\n"
     "\n"
-    "Table d'empreintes : une r\xC3\xA8gle NOM_ISIS;NOM_PADS par ligne ; NOM* est un pr\xC3\xA9" "fixe\n"
+    "Table d'empreintes : une règle NOM_ISIS;NOM_PADS par ligne ; NOM* est un préfixe\n"
     "(ELEC-RAD*;CAPPR-* fait de ELEC-RAD10 CAPPR-10). Sans --footprints, la conversion\n"
     "prend korvane-empreintes.csv dans le dossier de la netlist et la table de\n"
     "l'utilisateur, $XDG_CONFIG_HOME/korvane/empreintes.csv (~/.config/korvane/ par\n"
-    "d\xC3\xA9" "faut ; %APPDATA%\\Korvane\\empreintes.csv sous Windows) ; la premi\xC3\xA8re\n"
-    "l'emporte pour un m\xC3\xAAme nom ISIS.\n"
+    "défaut ; %APPDATA%\\Korvane\\empreintes.csv sous Windows) ; la première\n"
+    "l'emporte pour un même nom ISIS.\n"
     "\n"
-    "Code de sortie : 0 si tout est converti, 1 si une conversion a \xC3\xA9" "chou\xC3\xA9 ou si la\n"
-    "sortie standard n'a pas pu \xC3\xAAtre \xC3\xA9" "crite, 2 si la commande est mal form\xC3\xA9" "e.\n";
+    "Code de sortie : 0 si tout est converti, 1 si une conversion a échoué ou si la\n"
+    "sortie standard n'a pas pu être écrite, 2 si la commande est mal formée.\n";
 
 // "-" names standard input as a source and standard output as a destination.
 constexpr std::string_view kStandardStream = "-";
@@ -98,7 +98,7 @@ void Out(std::string_view text) {
   if (outputError != 0) return;
   outputError = korvane::ConsoleWrite(stdout, text);
   if (outputError != 0) {
-    korvane::ConsoleWrite(stderr, "korvane-convert : erreur d'\xC3\xA9" "criture : " +
+    korvane::ConsoleWrite(stderr, "korvane-convert : erreur d'écriture : " +
                                       korvane::SystemErrorText(outputError) + "\n");
   }
 }
@@ -107,7 +107,7 @@ void Err(const std::string& text) { korvane::ConsoleWrite(stderr, text); }
 
 // Names as typed, their control bytes escaped (see ShownName).
 std::string ShownSource(const std::string& source) {
-  return source == kStandardStream ? "(entr\xC3\xA9" "e standard)" : korvane::ShownName(source);
+  return source == kStandardStream ? "(entrée standard)" : korvane::ShownName(source);
 }
 
 std::string ShownDestination(const std::string& destination) {
@@ -144,7 +144,7 @@ void ReportWarnings(const std::string& source, const korvane::ConversionStats& s
 void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
   std::string message = Where(error.file().empty() ? source : error.file(), error.line()) + "erreur : ";
   message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
-  if (!error.excerpt().empty()) message += " : \xC2\xAB " + error.excerpt() + " \xC2\xBB";
+  if (!error.excerpt().empty()) message += " : « " + error.excerpt() + " »";
   // The program's own short text, which the window's users never see, for
   // whoever compares notes with the code.
   if (verbose) message += " [" + korvane::Windows1252ToUtf8(error.text()) + "]";
@@ -171,11 +171,11 @@ std::string Conflict(const std::string& source, const std::string& destination,
   if (source == kStandardStream ? korvane::IsStandardInput(destination)
                                 : korvane::IsSameFile(source, destination)) {
     return korvane::Guillemets(ShownSource(source)) + " et " + korvane::QuotedName(destination) +
-           " sont le m\xC3\xAA" "me fichier";
+           " sont le mê" "me fichier";
   }
   for (const auto& [otherSource, otherDestination] : earlier) {
     if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
-      return korvane::QuotedName(destination) + " est d\xC3\xA9j\xC3\xA0 la destination de " +
+      return korvane::QuotedName(destination) + " est déjà la destination de " +
              korvane::Guillemets(ShownSource(otherSource));
     }
   }
@@ -233,7 +233,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   if (!outcome.error && stream != korvane::StandardStream::None) {
     if (int failure = korvane::WriteStandardStream(stream, text)) {
       outcome.error.emplace(korvane::ConversionErrorKind::DestinationNotWritten,
-                            std::string("\xC3\xA9" "criture impossible sur la sortie ") +
+                            std::string("écriture impossible sur la sortie ") +
                                 (stream == korvane::StandardStream::Error ? "d'erreur" : "standard") + " : " +
                                 korvane::SystemErrorText(failure));
     }
@@ -245,7 +245,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
     return false;
   }
   if (!options.quiet) {
-    std::string line = ShownSource(source) + " \xE2\x86\x92 " + ShownDestination(destination) + " (" +
+    std::string line = ShownSource(source) + " → " + ShownDestination(destination) + " (" +
                        Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
                        Count(stats.warnings.size(), "avertissement") +
                        (stats.footprintTables.empty()
@@ -311,7 +311,7 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
   if (!read) return 1;
   for (std::size_t line : packages.refused) {
     Err(Where(source, line) +
-        "attention : ligne de composant sans deux virgules et \xC2\xAB PACKAGE= \xC2\xBB : la conversion la refuse\n");
+        "attention : ligne de composant sans deux virgules et « PACKAGE= » : la conversion la refuse\n");
   }
   std::string list;
   for (const korvane::PackageUse& use : packages.packages) {
@@ -325,7 +325,7 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
     } else {
       // The built-in renaming, as the conversion does it.
       name = korvane::ConvertPartLine("R,V,PACKAGE=" + use.package).substr(4);
-      if (name != use.package) rule = "r\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP";
+      if (name != use.package) rule = "règle intégrée DIL/DIP";
     }
     list += korvane::QuoteLine(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteLine(name);
     if (!rule.empty()) list += "\t" + rule;
@@ -337,7 +337,7 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
 
 int UsageError(const std::string& what) {
   Err("korvane-convert : " + what + "\n"
-      "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n");
+      "Saisissez « korvane-convert --help » pour plus d'informations.\n");
   return 2;
 }
 
@@ -352,7 +352,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 == argc) return UsageError("l'option \xC2\xAB " + std::string(arg) + " \xC2\xBB demande un nom de fichier");
+      if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
       options.output = argv[++i];
     } else if (arg.starts_with("--output=")) {
       options.output = std::string(arg.substr(9));
@@ -365,7 +365,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "--footprints" || arg == "--list-footprints") {
-      if (i + 1 == argc) return UsageError("l'option \xC2\xAB " + std::string(arg) + " \xC2\xBB demande un nom de fichier");
+      if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
       (arg == "--footprints" ? options.footprints : options.listFootprints) = argv[++i];
     } else if (arg.starts_with("--footprints=")) {
       options.footprints = std::string(arg.substr(13));
@@ -384,27 +384,27 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.footprints && options.noFootprints) {
-    return UsageError("\xC2\xAB --footprints \xC2\xBB et \xC2\xAB --no-footprints \xC2\xBB s'excluent");
+    return UsageError("« --footprints » et « --no-footprints » s'excluent");
   }
   if (options.footprints && options.footprints->empty()) {
-    return UsageError("l'option \xC2\xAB --footprints \xC2\xBB demande un nom de fichier");
+    return UsageError("l'option « --footprints » demande un nom de fichier");
   }
   if (options.listFootprints) {
     if (options.listFootprints->empty()) {
-      return UsageError("l'option \xC2\xAB --list-footprints \xC2\xBB demande un nom de fichier");
+      return UsageError("l'option « --list-footprints » demande un nom de fichier");
     }
     if (!options.sources.empty() || options.output) {
-      return UsageError("\xC2\xAB --list-footprints \xC2\xBB ne convertit rien : ni FICHIER \xC3\xA0 convertir, ni \xC2\xAB -o \xC2\xBB");
+      return UsageError("« --list-footprints » ne convertit rien : ni FICHIER à convertir, ni « -o »");
     }
     return std::nullopt;
   }
-  if (options.sources.empty()) return UsageError("aucun fichier \xC3\xA0 convertir");
+  if (options.sources.empty()) return UsageError("aucun fichier à convertir");
   if (options.output && options.output->empty()) {
-    return UsageError("l'option \xC2\xAB -o \xC2\xBB demande un nom de fichier");
+    return UsageError("l'option « -o » demande un nom de fichier");
   }
   if (options.output && options.sources.size() > 1) {
-    return UsageError("\xC2\xAB -o \xC2\xBB ne prend qu'un FICHIER, " + std::to_string(options.sources.size()) +
-                      " sont donn\xC3\xA9s");
+    return UsageError("« -o » ne prend qu'un FICHIER, " + std::to_string(options.sources.size()) +
+                      " sont donnés");
   }
   return std::nullopt;
 }

@@ -21,23 +21,23 @@ struct KindEntry {
 // short text the program has always given it.
 constexpr KindEntry kKinds[] = {
     {ConversionErrorKind::PartWithoutComma, ErrorSubject::Netlist, "Copie \xE0 revoir",
-     "ligne de composant sans virgule", "fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB"},
+     "ligne de composant sans virgule", "fin du fichier avant « *NETLIST »"},
     {ConversionErrorKind::PartWithOneComma, ErrorSubject::Netlist, "Copie \xE0 revoir 2",
      "ligne de composant avec une seule virgule", nullptr},
     {ConversionErrorKind::PartWithoutPackage, ErrorSubject::Netlist, "Copie \xE0 revoir 3",
-     "ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB", nullptr},
+     "ligne de composant sans « PACKAGE= »", nullptr},
     {ConversionErrorKind::NetHeaderWithoutComma, ErrorSubject::Netlist, "Copie \xE0 revoir 4",
-     "en-t\xC3\xAAte de net sans virgule", nullptr},
+     "en-tête de net sans virgule", nullptr},
     {ConversionErrorKind::PinWithoutComma, ErrorSubject::Netlist, "Copie \xE0 revoir 5",
      "ligne de broche sans virgule", "fin du fichier avant la ligne vide qui termine le dernier net"},
     {ConversionErrorKind::MissingPartList, ErrorSubject::Netlist, "Bad file type",
-     "aucune ligne \xC2\xAB *PARTLIST \xC2\xBB",
-     "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS"},
+     "aucune ligne « *PARTLIST »",
+     "fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS"},
     {ConversionErrorKind::MissingNetList, ErrorSubject::Netlist, "Bad file type2",
-     "aucune ligne \xC2\xAB *NETLIST \xC2\xBB apr\xC3\xA8s la liste des composants",
-     "fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB"},
+     "aucune ligne « *NETLIST » après la liste des composants",
+     "fin du fichier avant « *NETLIST »"},
     {ConversionErrorKind::ReadPastEnd, ErrorSubject::Netlist, "List index out of bounds",
-     "lecture au-del\xC3\xA0 de la fin du fichier", nullptr},
+     "lecture au-delà de la fin du fichier", nullptr},
     {ConversionErrorKind::SourceNotOpened, ErrorSubject::Source, "Cannot open file", nullptr, nullptr},
     {ConversionErrorKind::SourceNotAFile, ErrorSubject::Source, "Not a file", nullptr, nullptr},
     {ConversionErrorKind::SourceNotRead, ErrorSubject::Source, "Read error", nullptr, nullptr},
@@ -91,7 +91,7 @@ ConversionError CurrentExceptionAsError() {
   } catch (const ConversionError& error) {
     return error;
   } catch (const std::bad_alloc&) {
-    return ConversionError(ConversionErrorKind::OutOfMemory, "m\xC3\xA9moire insuffisante");
+    return ConversionError(ConversionErrorKind::OutOfMemory, "mémoire insuffisante");
   } catch (const std::exception& error) {
     return ConversionError(ConversionErrorKind::Unexpected, error.what());
   }

@@ -351,7 +351,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
     std::size_t count = stats.warnings.size();
     return ConversionError(ConversionErrorKind::StrictWarnings,
                            std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
-                               " en mode strict : rien n'est \xC3\xA9" "crit");
+                               " en mode strict : rien n'est écrit");
   }
 
   if (fileSink) {

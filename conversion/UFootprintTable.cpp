@@ -54,8 +54,8 @@ const char* CutByReader(std::string_view name) {
     auto byte = static_cast<unsigned char>(c);
     if (byte == ' ') return "une espace";
     if (byte == '\t') return "une tabulation";
-    if (byte < 0x20 || byte == 0x7F) return "un caract\xC3\xA8re de contr\xC3\xB4le";
-    if (byte == '@') return "\xC2\xAB @ \xC2\xBB";
+    if (byte < 0x20 || byte == 0x7F) return "un caractère de contrôle";
+    if (byte == '@') return "« @ »";
   }
   return nullptr;
 }
@@ -76,7 +76,7 @@ void FootprintTable::Add(FootprintRule rule, std::string_view line) {
   const FootprintRule& earlier = at->second;
   if (earlier.pads == rule.pads && earlier.carriesRest == rule.carriesRest) return;
   TableError(rule.table, rule.line,
-             Guillemets(QuoteLine(rule.isis + (rule.prefix ? "*" : ""))) + " a d\xC3\xA9j\xC3\xA0 le nom " +
+             Guillemets(QuoteLine(rule.isis + (rule.prefix ? "*" : ""))) + " a déjà le nom " +
                  Guillemets(QuoteLine(earlier.pads + (earlier.carriesRest ? "*" : ""))) + " ligne " +
                  std::to_string(earlier.line),
              line);
@@ -120,9 +120,9 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     firstRow = false;
     if (header) continue;
 
-    if (cells.size() == 1) TableError(name, number, "ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS", line);
+    if (cells.size() == 1) TableError(name, number, "ligne sans « ; » entre le nom ISIS et le nom PADS", line);
     if (cells.size() > 2) {
-      TableError(name, number, "plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS", line);
+      TableError(name, number, "plus d'un « ; » : une règle est NOM_ISIS;NOM_PADS", line);
     }
     FootprintRule rule;
     rule.table = name;
@@ -134,16 +134,16 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     rule.prefix = rule.isis.back() == '*';
     if (rule.prefix) rule.isis.pop_back();
     if (rule.isis.find('*') != std::string::npos) {
-      TableError(name, number, "\xC2\xAB * \xC2\xBB ne peut que terminer le nom ISIS", line);
+      TableError(name, number, "« * » ne peut que terminer le nom ISIS", line);
     }
     rule.carriesRest = rule.pads.back() == '*';
     if (rule.carriesRest) rule.pads.pop_back();
     if (rule.pads.find('*') != std::string::npos) {
-      TableError(name, number, "\xC2\xAB * \xC2\xBB ne peut que terminer le nom PADS", line);
+      TableError(name, number, "« * » ne peut que terminer le nom PADS", line);
     }
     if (rule.carriesRest && !rule.prefix) {
       TableError(name, number,
-                 "un nom PADS en \xC2\xAB * \xC2\xBB demande un nom ISIS en \xC2\xAB * \xC2\xBB", line);
+                 "un nom PADS en « * » demande un nom ISIS en « * »", line);
     }
     if (const char* cut = CutByReader(rule.pads)) {
       TableError(name, number,
@@ -189,7 +189,7 @@ std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package) 
 }
 
 std::string RenamedFootprintsText(std::size_t count) {
-  return std::to_string(count) + (count >= 2 ? " empreintes renomm\xC3\xA9" "es" : " empreinte renomm\xC3\xA9" "e");
+  return std::to_string(count) + (count >= 2 ? " empreintes renommées" : " empreinte renommée");
 }
 
 std::string BoardFootprintTablePath(const std::string& netlistPath) {

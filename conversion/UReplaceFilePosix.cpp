@@ -39,7 +39,7 @@ std::string ErrorText(const std::string& path, int error) {
   struct statvfs room {};
   if (error == ENOSPC && ::statvfs(FolderOf(path).c_str(), &room) == 0 && room.f_files != 0 &&
       room.f_favail == 0 && room.f_bavail != 0) {
-    return "plus d'inode libre sur le syst\xC3\xA8me de fichiers : il y a de la place, mais plus "
+    return "plus d'inode libre sur le système de fichiers : il y a de la place, mais plus "
            "pour un fichier de plus";
   }
   return SystemErrorText(error);
@@ -142,7 +142,7 @@ std::string FinalPath(const std::string& destination, int fd) {
   char path[PATH_MAX];
   ssize_t length = ::readlink(DescriptorPath(fd).c_str(), path, sizeof path);
   if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) {
-    ThrowWriteError("lien impossible \xC3\xA0 suivre", destination, length < 0 ? errno : ENAMETOOLONG);
+    ThrowWriteError("lien impossible à suivre", destination, length < 0 ? errno : ENAMETOOLONG);
   }
   return std::string(path, static_cast<std::size_t>(length));
 }
@@ -171,12 +171,12 @@ void RefuseProtected(int fd, bool folder, const std::string& where) {
   int flags = ProtectionFlags(fd);
   const char* what = folder ? "le dossier de la destination" : "la destination";
   if (flags & FS_IMMUTABLE_FL) {
-    Refuse(std::string(what) + " est prot\xC3\xA9g\xC3\xA9" + (folder ? "" : "e") +
+    Refuse(std::string(what) + " est protégé" + (folder ? "" : "e") +
                " contre toute modification (attribut immuable, chattr +i)",
            where);
   }
   if (flags & FS_APPEND_FL) {
-    Refuse(std::string(what) + " n'accepte que des ajouts (attribut \xC2\xAB ajout seul \xC2\xBB, chattr +a)",
+    Refuse(std::string(what) + " n'accepte que des ajouts (attribut « ajout seul », chattr +a)",
            where);
   }
 }
@@ -257,7 +257,7 @@ void NameTemporary(int fd, int folderFd, const std::string& finalName, std::stri
       }) != 0) {
     int error = errno;
     name.clear();
-    ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target, error);
+    ThrowWriteError("impossible de créer un fichier dans le dossier de", target, error);
   }
   ShowPending(folderFd, name);
 }
@@ -282,11 +282,11 @@ void KeepOwner(int fd, const struct stat& old) {
 
 void KeepMode(int fd, const struct stat& old, bool hasAcl, const std::string& target) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0) ThrowWriteError("droits impossibles \xC3\xA0 lire pour", target, errno);
+  if (::fstat(fd, &now) != 0) ThrowWriteError("droits impossibles à lire pour", target, errno);
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= ~(S_ISUID | S_ISGID);
   if (now.st_gid != old.st_gid) mode &= ~(S_ISGID | (hasAcl ? 0 : 070 & ~((mode & 07) << 3)));
-  if (::fchmod(fd, mode) != 0) ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target, errno);
+  if (::fchmod(fd, mode) != 0) ThrowWriteError("droits impossibles à fixer pour", target, errno);
 }
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
@@ -348,12 +348,12 @@ bool KeepAttributes(const std::string& from, int to, bool otherGroup) {
       NarrowOwningGroup(value);
     }
     if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
-      ThrowWriteError("attribut " + QuotedName(name) + " impossible \xC3\xA0 garder pour", from, errno);
+      ThrowWriteError("attribut " + QuotedName(name) + " impossible à garder pour", from, errno);
     }
     hadAcl = hadAcl || name == kAccessAcl;
   }
   if (!hadAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
-    ThrowWriteError("ACL impossible \xC3\xA0 retirer pour", from, errno);
+    ThrowWriteError("ACL impossible à retirer pour", from, errno);
   }
   return hadAcl;
 }
@@ -416,7 +416,7 @@ void ReplaceFile::Impl::Open() {
   }
   EnsureStillInPlace();
   fd_ = CreateTemporary(folderFd_, finalName_, tempName_);
-  if (fd_ < 0) ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, errno);
+  if (fd_ < 0) ThrowWriteError("impossible de créer un fichier dans le dossier de", target_, errno);
 }
 
 void ReplaceFile::Impl::Write(std::string_view bytes) {
@@ -425,7 +425,7 @@ void ReplaceFile::Impl::Write(std::string_view bytes) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
+      ThrowWriteError("écriture impossible pour", target_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -446,7 +446,7 @@ void ReplaceFile::Impl::EnsureStillInPlace() const {
                SameFile(held, named);
   }
   if (!folderKept || !fileKept) {
-    Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
+    Refuse("la destination a été déplacée ou remplacée entre-temps",
            QuotedName(target_));
   }
 }
@@ -463,7 +463,7 @@ void ReplaceFile::Impl::Commit() {
     KeepMode(fd_, old, hasAcl, target_);
     otherLinks_ = old.st_nlink > 1 ? old.st_nlink - 1 : 0;
   }
-  if (::fsync(fd_) != 0) ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, errno);
+  if (::fsync(fd_) != 0) ThrowWriteError("écriture impossible pour", target_, errno);
   PutInPlace();
   committed_ = true;
   // Make the rename itself durable; the data is already safe, so a folder
@@ -478,7 +478,7 @@ void ReplaceFile::Impl::PutInPlace() {
     // A new file: the unnamed temporary takes the final name at once, and
     // fails rather than replace a file that appeared meanwhile.
     if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), folderFd_, name, AT_SYMLINK_FOLLOW) != 0) {
-      ThrowWriteError("impossible de cr\xC3\xA9" "er", target_, errno);
+      ThrowWriteError("impossible de créer", target_, errno);
     }
     return;
   }

@@ -202,7 +202,7 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       if (IsLink(wideTarget_)) Refuse("la destination est un lien vers un fichier qui n'existe pas", where);
       if (atCommit && exists_) {
-        Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
+        Refuse("la destination a été déplacée ou remplacée entre-temps",
                QuotedName(target_));
       }
       return;  // a new file; a missing folder fails when the new file is made
@@ -230,7 +230,7 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
   if (readOnly) Refuse("la destination est en lecture seule", where);
   if (atCommit) {
     if (exists_ && IdentityOf(info) != identity_) {
-      Refuse("la destination a \xC3\xA9t\xC3\xA9 d\xC3\xA9plac\xC3\xA9" "e ou remplac\xC3\xA9" "e entre-temps",
+      Refuse("la destination a été déplacée ou remplacée entre-temps",
              QuotedName(target_));
     }
     if (!exists_) return;  // appeared meanwhile: the move will not replace it
@@ -277,7 +277,7 @@ void ReplaceFile::Impl::Open() {
     }
     error = ::GetLastError();
   }
-  ThrowWriteError("impossible de cr\xC3\xA9" "er un fichier dans le dossier de", target_, error);
+  ThrowWriteError("impossible de créer un fichier dans le dossier de", target_, error);
 }
 
 void ReplaceFile::Impl::Write(std::string_view bytes) {
@@ -287,7 +287,7 @@ void ReplaceFile::Impl::Write(std::string_view bytes) {
     DWORD want = static_cast<DWORD>(bytes.size() < (1u << 30) ? bytes.size() : (1u << 30));
     DWORD written = 0;
     if (!::WriteFile(file_, bytes.data(), want, &written, nullptr)) {
-      ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, ::GetLastError());
+      ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
     }
     bytes.remove_prefix(written);
   }
@@ -308,7 +308,7 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
     FILE_BASIC_INFO basic{};  // zero times: left as they are
     basic.FileAttributes = attributes & kKeptAttributes;
     if (!::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic)) {
-      ThrowWriteError("attributs impossibles \xC3\xA0 garder pour", target_, ::GetLastError());
+      ThrowWriteError("attributs impossibles à garder pour", target_, ::GetLastError());
     }
   }
 
@@ -317,7 +317,7 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
   DWORD error = ::GetNamedSecurityInfoW(wideTarget_.c_str(), SE_FILE_OBJECT,
                                         DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                                         nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles \xC3\xA0 lire pour", target_, error);
+  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles à lire pour", target_, error);
   std::unique_ptr<void, decltype(&::LocalFree)> owned(descriptor, &::LocalFree);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
@@ -342,7 +342,7 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
                                 (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
                                              : UNPROTECTED_DACL_SECURITY_INFORMATION),
                             nullptr, nullptr, dacl, nullptr);
-  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles \xC3\xA0 fixer pour", target_, error);
+  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles à fixer pour", target_, error);
 }
 
 void ReplaceFile::Impl::Commit() {
@@ -351,14 +351,14 @@ void ReplaceFile::Impl::Commit() {
   Examine(true);
   KeepAttributesAndSecurity();
   if (!::FlushFileBuffers(file_)) {
-    ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, ::GetLastError());
+    ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
   }
   {
     std::lock_guard<std::mutex> lock(gPendingLock);
     if (markedForDeletion_) {
       FILE_DISPOSITION_INFO disposition{FALSE};
       if (!::SetFileInformationByHandle(file_, FileDispositionInfo, &disposition, sizeof disposition)) {
-        ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, ::GetLastError());
+        ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
       }
       markedForDeletion_ = false;
     }
@@ -366,7 +366,7 @@ void ReplaceFile::Impl::Commit() {
   }
   HANDLE file = std::exchange(file_, INVALID_HANDLE_VALUE);
   if (!::CloseHandle(file)) {
-    ThrowWriteError("\xC3\xA9" "criture impossible pour", target_, ::GetLastError());
+    ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
   }
   // A new file must not replace one that appeared meanwhile.
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -382,7 +382,7 @@ void ReplaceFile::Impl::Commit() {
         error = ERROR_SHARING_VIOLATION;
       }
     }
-    ThrowWriteError(replacing ? "impossible de remplacer" : "impossible de cr\xC3\xA9" "er", target_, error);
+    ThrowWriteError(replacing ? "impossible de remplacer" : "impossible de créer", target_, error);
   }
   committed_ = true;
   std::lock_guard<std::mutex> lock(gPendingLock);

@@ -201,9 +201,9 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
 }
 
 std::string Guillemets(std::string_view text) {
-  std::string out = "\xC2\xAB ";
+  std::string out = "« ";
   out += text;
-  out += " \xC2\xBB";
+  out += " »";
   return out;
 }
 
@@ -252,7 +252,7 @@ std::string QuoteLine(std::string_view line) {
       ++at;
     }
   }
-  if (at < line.size()) out += "\xE2\x80\xA6";
+  if (at < line.size()) out += "…";
   return out;
 }
 

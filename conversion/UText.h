@@ -42,7 +42,7 @@ bool IsUtf8(std::string_view text);
 // Appends `code` (a Unicode scalar value) as UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
 
-inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+inline constexpr std::string_view kReplacementCharacter = "�";  // U+FFFD
 
 // --- Windows-1252 ---
 

@@ -80,9 +80,9 @@ inline constexpr std::string_view StatusChooseFile = "Selectionner un fichier";
 inline constexpr std::string_view StatusChooseSource = "Selectionner le fichier source";
 inline constexpr std::string_view StatusClickConvert = "Cliquer sur le bouton \"Traitement\"";
 inline constexpr std::string_view StatusConverting = "Traitement en cours de ";
-inline constexpr std::string_view StatusConverted = " trait\xC3\xA9";
+inline constexpr std::string_view StatusConverted = " traité";
 // After " traité" when a footprint table renamed parts, before their count.
-inline constexpr std::string_view StatusRenamedSeparator = " \xE2\x80\x94 ";
+inline constexpr std::string_view StatusRenamedSeparator = " — ";
 inline constexpr std::string_view ReplaceTitle = "Information";
 inline constexpr std::string_view ReplaceQuestion = "Voulez vous remplacer le fichier :\n\r";
 inline constexpr std::string_view WarningsTitle = "Attention";

@@ -79,8 +79,8 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
     text += TextForDisplay(warning.text);
   }
   const std::size_t more = warnings.size() - listed;
-  if (more == 1) text += "\n\r\xE2\x80\xA6 et 1 autre avertissement";
-  if (more > 1) text += "\n\r\xE2\x80\xA6 et " + std::to_string(more) + " autres avertissements";
+  if (more == 1) text += "\n\r… et 1 autre avertissement";
+  if (more > 1) text += "\n\r… et " + std::to_string(more) + " autres avertissements";
   return text;
 }
 

@@ -19,17 +19,17 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage : korvane [FICHIER.sdf]\n"
-    "Ouvre la fen\xC3\xAAtre qui convertit une netlist ISIS (SDF) en netlist PADS ASCII,\n"
-    "\xC3\xA9" "crite \xC3\xA0 c\xC3\xB4t\xC3\xA9 sous le m\xC3\xAA" "me nom avec l'extension .asc.\n"
-    "Avec le chemin d'un fichier .sdf existant, la fen\xC3\xAAtre le convertit d\xC3\xA8s son\n"
+    "Ouvre la fenêtre qui convertit une netlist ISIS (SDF) en netlist PADS ASCII,\n"
+    "écrite à côté sous le mê" "me nom avec l'extension .asc.\n"
+    "Avec le chemin d'un fichier .sdf existant, la fenêtre le convertit dès son\n"
     "ouverture.\n"
-    "Sans affichage graphique, korvane-convert fait la m\xC3\xAA" "me conversion.\n"
+    "Sans affichage graphique, korvane-convert fait la mê" "me conversion.\n"
     "\n"
     "  -h, --help     affiche cette aide\n"
     "  -V, --version  affiche la version\n";
 
 constexpr const char* kNoDisplay =
-    "korvane : il faut un affichage graphique pour ouvrir la fen\xC3\xAAtre ; "
+    "korvane : il faut un affichage graphique pour ouvrir la fenêtre ; "
     "korvane-convert FICHIER.sdf convertit sans affichage\n";
 
 }  // namespace

@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   TForm1Win32 window(instance, {FirstArgument(), ProgramPath()});
   if (!window.Create()) {
     const std::string reason = korvane::SystemErrorText(static_cast<int>(GetLastError()));
-    MessageBoxW(nullptr, korvane::Utf8ToWide("La fen\xC3\xAAtre ne peut pas s'ouvrir : " + reason).c_str(),
+    MessageBoxW(nullptr, korvane::Utf8ToWide("La fenêtre ne peut pas s'ouvrir : " + reason).c_str(),
                 L"Korvane", MB_OK | MB_ICONERROR);
     return 1;
   }
