@@ -9,15 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
 
 namespace korvane::test {
 
 inline const std::string kGood = "*PARTLIST\nR1,1k,PACKAGE=A\n\n*NETLIST\nN,1\nR1,P,1\n\n";
-inline const std::string kGoodOut =
-    "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\nR1 1k@A\r\n\r\n"
-    "*NET*\r\n*SIGNAL* N\r\nR1.1\r\n\r\n*END*\r\n";
+inline const std::string kGoodOut = Pads({"*PART*", "R1 1k@A", "", "*NET*", "*SIGNAL* N", "R1.1", ""});
 
 class Files : public ::testing::Test {
  protected:
