@@ -409,12 +409,24 @@ ConversionOutcome Convert(const ConversionSource& source, const ConversionDestin
   return outcome;
 }
 
-bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {
+namespace {
+
+bool ConvertBeside(const std::string& sourcePath, ConversionOutcome* outcome, const ConversionOptions& options) {
   ConversionOutcome result =
-      Convert(ConversionSource::File(sourcePath), ConversionDestination::File(DestinationPath(sourcePath)));
+      Convert(ConversionSource::File(sourcePath), ConversionDestination::File(DestinationPath(sourcePath)), options);
   bool written = result.Succeeded();
   if (outcome) *outcome = std::move(result);
   return written;
+}
+
+}  // namespace
+
+bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome) {
+  return ConvertBeside(sourcePath, outcome, {});
+}
+
+bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome) {
+  return ConvertBeside(sourcePath, outcome, {.findFootprints = true});
 }
 
 }  // namespace korvane

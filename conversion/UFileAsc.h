@@ -112,6 +112,11 @@ ConversionOutcome Convert(const ConversionSource& source, const ConversionDestin
 // front end reports the failure its own way.
 bool ConvertNetlist(const std::string& sourcePath, ConversionOutcome* outcome = nullptr);
 
+// ConvertNetlist() with the footprint tables FindFootprintTables()
+// (UFootprintTable.h) finds: the window's conversion. A bad table fails it,
+// its error naming the table.
+bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome);
+
 // The destination ConvertNetlist writes for a source path.
 std::string DestinationPath(const std::string& sourcePath);
 

@@ -220,15 +220,6 @@ std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath
   return tables;
 }
 
-bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome) {
-  ConversionOutcome result = Convert(ConversionSource::File(sourcePath),
-                                     ConversionDestination::File(DestinationPath(sourcePath)),
-                                     {.findFootprints = true});
-  bool written = result.Succeeded();
-  if (outcome) *outcome = std::move(result);
-  return written;
-}
-
 void FootprintTableReadError(const std::string& path, std::string detail) {
   throw ConversionError(ConversionErrorKind::FootprintTableNotRead, std::move(detail), {.file = path});
 }

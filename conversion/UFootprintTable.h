@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "UConversionError.h"
-#include "UFileAsc.h"
+#include "ULineReader.h"
 
 namespace korvane {
 
@@ -95,10 +95,6 @@ FootprintTable LoadFootprintTable(const std::string& path);
 // `netlistPath` (standard input) has no board's table. Throws as
 // LoadFootprintTable().
 std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath);
-
-// ConvertNetlist() with the tables FindFootprintTables() finds: the window's
-// conversion. A bad table fails it, its error naming the table.
-bool ConvertNetlistWithFootprints(const std::string& sourcePath, ConversionOutcome* outcome);
 
 // The packages of a netlist's part list, for writing a table: each package
 // with its number of parts, sorted by name.
