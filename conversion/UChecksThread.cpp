@@ -21,6 +21,8 @@ namespace {
 // net list: measured on the isis shape at a million parts, the converter
 // waited 25-29 ms for room with 64 batches, 7-12 ms with 128, none with 192.
 constexpr std::size_t kBatchesWaiting = 192;
+// The checks are woken once this many batches wait for them.
+constexpr std::size_t kBatchesPerWakeUp = 4;
 
 std::size_t TakeNumber(const char*& at) {
   std::size_t n = 0;
@@ -169,16 +171,21 @@ void ChecksThread::Send() {
   // Finish() checks them where it is called, without a thread.
   if (!shared_->thread.joinable()) shared_->thread = StartWorkerThread([shared = shared_.get()] { shared->Run(); });
   std::unique_ptr<TextBuffer> next;
+  bool wake;
   {
     std::unique_lock lock(shared_->mutex);
     shared_->changed.wait(lock, [&] { return shared_->waiting.size() < kBatchesWaiting; });
     shared_->waiting.push_back(std::move(batch_));
+    // Through a net list the checks are the quicker side and wait after
+    // every batch: woken for each, the thread cost the converter a tenth
+    // of its hand-over in the system's wake-ups (measured).
+    wake = shared_->waiting.size() >= kBatchesPerWakeUp;
     if (!shared_->spare.empty()) {
       next = std::move(shared_->spare.back());
       shared_->spare.pop_back();
     }
   }
-  shared_->changed.notify_all();
+  if (wake) shared_->changed.notify_all();
   if (!next) {
     next = std::make_unique<TextBuffer>();
     next->reserve(kBytesPerBatch + 4096);
