@@ -127,13 +127,33 @@ int WidthInLayoutFont(const std::wstring& text) {
   return extent.right - extent.left;
 }
 
+// The first visible top-level window of the class (and title): another,
+// hidden one of the same class, such as one a program still closing
+// leaves behind, must not hide it.
 HWND WaitFor(const wchar_t* className, const wchar_t* title, double seconds) {
   for (double waited = 0; waited <= seconds; waited += 0.05) {
-    HWND window = FindWindowW(className, title);
-    if (window != nullptr && IsWindowVisible(window)) return window;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, className, title)) != nullptr) {
+      if (IsWindowVisible(window)) return window;
+    }
     Sleep(50);
   }
   return nullptr;
+}
+
+// Every top-level window of a class, for the report of a window not found.
+void ListWindows(const wchar_t* className) {
+  HWND window = nullptr;
+  int count = 0;
+  while ((window = FindWindowExW(nullptr, window, className, nullptr)) != nullptr) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    std::fprintf(stderr, "korvane-probe: a window of that class: process %lu, %s, %s, \"%s\"\n",
+                 static_cast<unsigned long>(processId), IsWindowVisible(window) ? "visible" : "hidden",
+                 IsWindowEnabled(window) ? "enabled" : "disabled", Utf8(Text(window)).c_str());
+    ++count;
+  }
+  if (count == 0) std::fputs("korvane-probe: no window of that class at all\n", stderr);
 }
 
 HWND FocusOf(HWND window) {
@@ -146,7 +166,8 @@ HWND FocusOf(HWND window) {
 int Form(double seconds) {
   HWND form = WaitFor(L"TForm1", nullptr, seconds);
   if (form == nullptr) {
-    std::fputs("korvane-probe: no window of class TForm1\n", stderr);
+    std::fputs("korvane-probe: no visible window of class TForm1\n", stderr);
+    ListWindows(L"TForm1");
     return 1;
   }
   Print("Form1.Caption", Utf8(Text(form)));

@@ -35,7 +35,20 @@ KORVANE='C:\korvane-test\korvane.exe'
 
 probe() { "$wine" 'C:\korvane-test\korvane-probe.exe' "$@" | tr -d '\r'; }
 # The window as it stands, in $state.
-read_form() { state=$(probe form 20) || fail "no window"; }
+# Under wine the probe has, once in a few dozen sessions, ended without
+# reading a window that was there (the cause is not found): it is asked a
+# second time before the window counts as gone, and the first failure is
+# reported.
+read_form() {
+  local status=0
+  state=$(probe form 20 2>"$drive/probe.log") || status=$?
+  ((status == 0)) && return 0
+  echo "window_test ($desktop): the probe ended with $status without reading the window," \
+    "asked again: $(cat "$drive/probe.log")" >&2
+  status=0
+  state=$(probe form 20 2>"$drive/probe.log") || status=$?
+  ((status == 0)) || fail "no window (the probe ended with $status): $(cat "$drive/probe.log")"
+}
 value() { grep -m1 "^$1=" <<<"$state" | cut -d= -f2- || true; }
 expect() {
   local got
@@ -247,10 +260,20 @@ box_expect Box.Buttons '&Oui|&Non'
 box_expect Box.Default '&Oui'
 box_expect Box.Focus '&Oui'
 box_expect Box.Icon shown
-# Centred on the screen.
-IFS=, read -r bx by bw bh <<<"$(grep -m1 '^Box.Bounds=' <<<"$box" | cut -d= -f2)"
-IFS=, read -r sx sy sw sh <<<"$(grep -m1 '^Screen.WorkArea=' <<<"$box" | cut -d= -f2)"
-((bx == sx + (sw - bw) / 2 && by == sy + (sh - bh) / 2)) || fail "the question is not centred:"$'\n'"$box"
+# Centred on the screen. A window manager may place the box first and wine
+# centre it a moment later: it is read again for a bounded while.
+centred() {
+  local bx by bw bh sx sy sw sh
+  IFS=, read -r bx by bw bh <<<"$(grep -m1 '^Box.Bounds=' <<<"$box" | cut -d= -f2)"
+  IFS=, read -r sx sy sw sh <<<"$(grep -m1 '^Screen.WorkArea=' <<<"$box" | cut -d= -f2)"
+  ((bx == sx + (sw - bw) / 2 && by == sy + (sh - bh) / 2))
+}
+tries=0
+until centred; do
+  ((tries++ < 30)) || fail "the question is not centred:"$'\n'"$box"
+  sleep 0.1
+  read_box Information
+done
 printf 'ancien\r\n' >"$asc"
 xdotool key Escape
 wait_for 'StatusBar1.Caption=Selectionner le fichier source'
