@@ -171,7 +171,7 @@ std::string Conflict(const std::string& source, const std::string& destination,
   if (source == kStandardStream ? korvane::IsStandardInput(destination)
                                 : korvane::IsSameFile(source, destination)) {
     return korvane::Guillemets(ShownSource(source)) + " et " + korvane::QuotedName(destination) +
-           " sont le mê" "me fichier";
+           " sont le même fichier";
   }
   for (const auto& [otherSource, otherDestination] : earlier) {
     if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {

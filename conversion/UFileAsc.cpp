@@ -291,8 +291,7 @@ void Rewrite(MarkedLines& lines, LineReader& reader, Sink& sink, PinCollator& or
 }
 
 // The conversion's steps in order. The failures the steps raise are the
-// caller's to catch; those found here (strict mode, a standard stream) are
-// returned.
+// caller's to catch; the one found here (strict mode) is returned.
 std::optional<ConversionError> ConvertSteps(const ConversionSource& source, const ConversionDestination& destination,
                                             const ConversionOptions& options, ConversionStats& stats) {
   const std::string* sourcePath = std::get_if<std::string>(&source.where());
@@ -366,32 +365,33 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
 
 }  // namespace
 
-std::string ConvertPartLine(std::string line) {
+namespace {
+
+// What `rewrite` appends for one record on its own, a RecordFault made the
+// full error.
+template <typename Rewrite>
+std::string RewriteRecord(Rewrite&& rewrite) {
   TextBuffer out;
   try {
-    AppendPartLine(SplitPartRecord(line), out);
+    rewrite(out);
   } catch (const RecordFault& fault) {
     ThrowRecordError(fault);
   }
   return std::string(out.View());
+}
+
+}  // namespace
+
+std::string ConvertPartLine(std::string line) {
+  return RewriteRecord([&](TextBuffer& out) { AppendPartLine(SplitPartRecord(line), out); });
 }
 
 std::string ExtractNetName(std::string line) {
-  try {
-    return std::string(SplitNetHeader(line).Name());
-  } catch (const RecordFault& fault) {
-    ThrowRecordError(fault);
-  }
+  return RewriteRecord([&](TextBuffer& out) { out.Append(SplitNetHeader(line).Name()); });
 }
 
 std::string ConvertPinLine(std::string line) {
-  TextBuffer out;
-  try {
-    AppendPinReference(SplitNetRecord(line), out);
-  } catch (const RecordFault& fault) {
-    ThrowRecordError(fault);
-  }
-  return std::string(out.View());
+  return RewriteRecord([&](TextBuffer& out) { AppendPinReference(SplitNetRecord(line), out); });
 }
 
 std::string DestinationPath(const std::string& sourcePath) {

@@ -58,10 +58,6 @@ std::string TForm1::DestinationFor(const std::string& sourcePath) {
                                         : korvane::DestinationPath(sourcePath);
 }
 
-std::string TForm1::BoxText(std::string text) {
-  return korvane::MessageLinesForDisplay(std::move(text));
-}
-
 void TForm1::FormCreate() {
   AutoRunPending = true;
   SetStatusText(std::string(Form1Texts::StatusChooseFile));
@@ -108,8 +104,9 @@ void TForm1::ChooseSource(const std::string& path) {
   // the file it leads to, not the link.
   if (korvane::IsExistingFile(destination) &&
       !view_.AskReplace(std::string(Form1Texts::ReplaceTitle),
-                        BoxText(std::string(Form1Texts::ReplaceQuestion) +
-                                korvane::TextForDisplay(korvane::ReplacedFile(destination))))) {
+                        korvane::MessageLinesForDisplay(
+                            std::string(Form1Texts::ReplaceQuestion) +
+                            korvane::TextForDisplay(korvane::ReplacedFile(destination))))) {
     ResetToWaiting(Form1Texts::StatusChooseSource);
     return;
   }
@@ -132,7 +129,7 @@ void TForm1::Button2Click() {
     if (outcome.error && outcome.error->subject() == korvane::ErrorSubject::FootprintTable) {
       message += "\n\r" + TableErrorLine(*outcome.error);
     }
-    view_.ShowConversionFailed(applicationTitle_, BoxText(std::move(message)));
+    view_.ShowConversionFailed(applicationTitle_, korvane::MessageLinesForDisplay(std::move(message)));
   }
   SetButton2Enabled(!ok);
   state_ = ok ? TForm1State::Converted : TForm1State::Ready;
@@ -145,8 +142,8 @@ void TForm1::Button2Click() {
   // A result that silently lost connections must not look like a success.
   if (ok && !outcome.stats.warnings.empty()) {
     view_.ShowWarnings(std::string(Form1Texts::WarningsTitle),
-                       BoxText(korvane::WarningsMessage(korvane::DestinationPath(path),
-                                                        outcome.stats.warnings)));
+                       korvane::MessageLinesForDisplay(
+                           korvane::WarningsMessage(korvane::DestinationPath(path), outcome.stats.warnings)));
   }
 }
 

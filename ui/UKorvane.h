@@ -187,9 +187,6 @@ class TForm1 {
   void SetButton2Enabled(bool enabled);
   void SetStatusText(const std::string& text);
   void ResetToWaiting(std::string_view status);
-  // The text of a box as the user reads it: the program's messages join
-  // their lines with LF CR, which a box would show as a stray glyph.
-  static std::string BoxText(std::string text);
 
   // Marks a handler as running for its whole length.
   class TBusy {

@@ -20,10 +20,10 @@ namespace {
 constexpr const char* kUsage =
     "Usage : korvane [FICHIER.sdf]\n"
     "Ouvre la fenêtre qui convertit une netlist ISIS (SDF) en netlist PADS ASCII,\n"
-    "écrite à côté sous le mê" "me nom avec l'extension .asc.\n"
+    "écrite à côté sous le même nom avec l'extension .asc.\n"
     "Avec le chemin d'un fichier .sdf existant, la fenêtre le convertit dès son\n"
     "ouverture.\n"
-    "Sans affichage graphique, korvane-convert fait la mê" "me conversion.\n"
+    "Sans affichage graphique, korvane-convert fait la même conversion.\n"
     "\n"
     "  -h, --help     affiche cette aide\n"
     "  -V, --version  affiche la version\n";
