@@ -51,6 +51,10 @@ class ReferenceSet {
   // Open addressing in slots of 16 bytes that hold a reference of up to 15
   // bytes themselves: a lookup reads one slot, and no allocation is made
   // for a reference. Longer ones are kept apart, their slot holding an index.
+  // Measured at a million ISIS-shaped parts: with a std::unordered_set here,
+  // whose nodes cannot be fetched ahead, the checks fell 50-500 ms behind
+  // the converter in each of six runs (with TP12 and the like moved to
+  // bitmaps, even); with these slots, in none.
   class Others {
    public:
     bool Insert(std::string_view reference);
