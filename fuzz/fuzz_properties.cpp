@@ -4,7 +4,10 @@
 //  - it begins with the PADS header lines and ends with "*END*" CR LF;
 //  - every line ends with CR LF and holds no CR, LF or NUL of its own;
 //  - every pin line that is not the last of its net is longer than the limit;
-//  - the pins of each net come out in the collator's order, packed.
+//  - the pins of each net come out in the collator's order, packed;
+//  - the netlist checks change nothing: the same bytes come out without
+//    them, their warnings stand in line order, in UTF-8, and strict mode
+//    fails exactly when they warn.
 // The last one is checked against the source read independently here: the
 // pins of each net, rewritten by the test model's own rules (never the
 // converter's), ordered by ICU alone (never the byte table), then packed.
@@ -22,6 +25,7 @@
 #include "PadsText.h"
 #include "UFileAsc.h"
 #include "UPinOrder.h"
+#include "UText.h"
 
 namespace {
 
@@ -105,6 +109,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A netlist's own fault is an answer; any other exception is a finding.
     if (outcome.error->subject() == korvane::ErrorSubject::Program) Fail("exception", outcome.error->text());
     return 0;
+  }
+
+  // The checks only watch: without them the same bytes come out. What they
+  // say stands in source-line order, on lines the source has, in UTF-8; and
+  // strict mode fails exactly when they say something, writing nothing.
+  std::string unchecked;
+  korvane::ConversionOptions off;
+  off.checks = false;
+  if (korvane::Convert(korvane::ConversionSource::Bytes(source), korvane::ConversionDestination::Memory(unchecked), off)
+          .error ||
+      unchecked != text) {
+    Fail("the checks change the output", text);
+  }
+  const std::vector<korvane::ConversionWarning>& warnings = outcome.stats.warnings;
+  for (std::size_t k = 0; k < warnings.size(); ++k) {
+    const korvane::ConversionWarning& warning = warnings[k];
+    if (k > 0 && warning.line < warnings[k - 1].line) Fail("warnings out of line order", warning.text);
+    if (warning.line > outcome.stats.sourceLines) Fail("warning past the last line", warning.text);
+    if (warning.text.empty() || !korvane::IsUtf8(warning.text)) Fail("warning text", warning.text);
+  }
+  std::string strictText;
+  korvane::ConversionOptions strict;
+  strict.strict = true;
+  korvane::ConversionOutcome strictOutcome = korvane::Convert(
+      korvane::ConversionSource::Bytes(source), korvane::ConversionDestination::Memory(strictText), strict);
+  bool refused = strictOutcome.error && strictOutcome.error->kind() == korvane::ConversionErrorKind::StrictWarnings;
+  if (refused != !warnings.empty() || (refused && !strictText.empty()) || (!refused && strictText != text)) {
+    Fail("strict mode", text);
   }
 
   static const std::string kHead = std::string(korvane::test::kPadsHead) + "*PART*\r\n";
