@@ -41,12 +41,10 @@ std::optional<std::size_t> SectionCount(std::string_view header, std::string_vie
 
 std::string_view FirstField(std::string_view record) { return record.substr(0, record.find(',')); }
 
-// Source text inside « », in UTF-8, cut short when it is long.
-std::string Quote(std::string_view text) {
-  constexpr std::size_t kShown = 60;
-  if (text.size() > kShown) return Guillemets(Windows1252ToUtf8(text.substr(0, kShown)) + "…");
-  return Guillemets(Windows1252ToUtf8(text));
-}
+// Source text inside « », as the conversion's errors show a line: UTF-8
+// stays UTF-8, control bytes are escaped (a warning must not drive the
+// terminal it is printed on), and a long text is cut short.
+std::string Quote(std::string_view text) { return Guillemets(QuoteLine(text)); }
 
 // "1 net", "4 nets".
 std::string Count(std::size_t n, std::string_view one, std::string_view many) {

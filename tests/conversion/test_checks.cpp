@@ -102,7 +102,7 @@ const std::vector<Row>& Rows() {
             "ni ses broches"},
         {9, "l'en-tête de net « \x20 ,1 » a un nom fait de blancs : un lecteur PADS ne lit pas sa ligne "
             "« *SIGNAL* », ni ses broches"},
-        {12, "le nom de net « \tN1 » commence par une tabulation : un lecteur PADS lit « N1 » et le confond "
+        {12, "le nom de net « \\x09N1 » commence par une tabulation : un lecteur PADS lit « N1 » et le confond "
              "avec tout autre net de ce nom"},
         {15, "le nom de net « TR IG » contient une espace : un lecteur PADS lit « TR » et le confond avec "
              "tout autre net de ce nom"},
@@ -201,8 +201,13 @@ const std::vector<Row>& Rows() {
             "et lit un autre composant"},
         {7, "l'enregistrement \xC2\xAB R 1,PS,1 \xC2\xBB contient une espace : un lecteur PADS coupe la broche "
             "\xC2\xAB R 1.1 \xC2\xBB en deux"},
-        {8, "l'enregistrement \xC2\xAB U1,IP,A\t1 \xC2\xBB contient une tabulation : un lecteur PADS coupe la broche "
-            "\xC2\xAB U1.A\t1 \xC2\xBB en deux"}}},
+        {8, "l'enregistrement \xC2\xAB U1,IP,A\\x091 \xC2\xBB contient une tabulation : un lecteur PADS coupe la "
+            "broche \xC2\xAB U1.A\\x091 \xC2\xBB en deux"}}},
+      {"what a warning quotes shows as an error's line does: UTF-8 kept, control bytes escaped",
+       "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,2\nA,1\nRé2,PS,1\n\nB,1\nR\x1B[2J3,PS,1\n\n",
+       {"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* A", "Ré2.1", "", "*SIGNAL* B", "R\x1B[2J3.1", ""},
+       {{6, "« Ré2 » n'est pas dans la liste des composants"},
+        {9, "« R\\x1b[2J3 » n'est pas dans la liste des composants"}}},
       {"a dot in a part reference",
        "*PARTLIST,2\nU1.A,x,x,PACKAGE=SO8\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,2\nA,1\nU1.A,PS,3\n\n"
        "B,1\nU1,PS,A.3\n\n",
@@ -365,7 +370,7 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
       {"the same reference with the others, then with the bits", many, {"R70000", "C2200"}, {"R70000"}},
       {"lower case is another reference", {"U1"}, {"u1", "U1"}, {"u1"}},
       {"a blank or a tab in the pin, past the first eight bytes", {"R12"}, {"R12,IP,A 1", "R12,IP,AB\t1"},
-       {"R12,IP,A 1", "R12,IP,AB\t1"}},
+       {"R12,IP,A 1", "R12,IP,AB\\x091"}},
       {"a dot or a blank is no letter", {".12", ".13", " 12", " 13", "R1"}, {"R1"}, {".12", ".13", " 12", " 13"}},
   };
   for (const Case& c : cases) {
