@@ -36,7 +36,7 @@ class ConsoleSession {
 // Writes the UTF-8 message `text` to `stream` (stdout or stderr). On a
 // Windows console: as UTF-16 through WriteConsoleW. To a pipe or a file, and
 // on POSIX: the UTF-8 bytes, standard output without a buffer
-// (WriteStandardOutput). Returns 0, or the system's error number.
+// (WriteStandardStream). Returns 0, or the system's error number.
 int ConsoleWrite(std::FILE* stream, std::string_view text);
 
 // Standard input, byte for byte. Closing it leaves the process's standard
@@ -46,11 +46,6 @@ class StandardInput final : public ByteSource {
   // Throws ConversionError (subject Source) on a read error.
   std::size_t Read(char* into, std::size_t capacity) override;
 };
-
-// Writes all of `bytes` to standard output as they are: no line-end
-// translation, no C library buffer, so a failure is known at once. Returns 0,
-// or the system's error number for SystemErrorText.
-int WriteStandardOutput(std::string_view bytes) noexcept;
 
 // The process's own output streams, as destinations.
 enum class StandardStream { None, Output, Error };
@@ -63,7 +58,9 @@ enum class StandardStream { None, Output, Error };
 // stream that was closed at start-up is no destination.
 StandardStream StandardStreamAt(const std::string& path);
 
-// WriteStandardOutput for either stream.
+// Writes all of `bytes` to `stream` (Output or Error) as they are: no
+// line-end translation, no C library buffer, so a failure is known at once.
+// Returns 0, or the system's error number for SystemErrorText.
 int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept;
 
 // True when standard input is a regular file and `path` is that file: it is

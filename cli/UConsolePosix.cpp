@@ -17,7 +17,7 @@ ConsoleSession::ConsoleSession(int argc, char** argv) : arguments_(argv, argv + 
 }
 
 int ConsoleWrite(std::FILE* stream, std::string_view text) {
-  if (stream == stdout) return WriteStandardOutput(text);
+  if (stream == stdout) return WriteStandardStream(StandardStream::Output, text);
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : errno;
 }
 
@@ -59,10 +59,6 @@ StandardStream StandardStreamAt(const std::string& path) {
 bool IsStandardInput(const std::string& path) {
   struct stat in {};
   return ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && IsOpenOn(STDIN_FILENO, path);
-}
-
-int WriteStandardOutput(std::string_view bytes) noexcept {
-  return WriteStandardStream(StandardStream::Output, bytes);
 }
 
 int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept {

@@ -33,7 +33,7 @@ int ConsoleWrite(std::FILE* stream, std::string_view text) {
   HANDLE handle = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) {
-    if (stream == stdout) return WriteStandardOutput(text);
+    if (stream == stdout) return WriteStandardStream(StandardStream::Output, text);
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : ERROR_WRITE_FAULT;
   }
   // A console shows UTF-16 as it is, whatever its code page.
@@ -153,10 +153,6 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
                               SystemErrorText(static_cast<int>(error)));
   }
   return got;
-}
-
-int WriteStandardOutput(std::string_view bytes) noexcept {
-  return WriteStandardStream(StandardStream::Output, bytes);
 }
 
 int WriteStandardStream(StandardStream stream, std::string_view bytes) noexcept {

@@ -22,7 +22,6 @@
 
 namespace korvane {
 
-
 class ChecksThread {
  public:
   ChecksThread();

@@ -94,6 +94,10 @@ ConversionError CurrentExceptionAsError() {
     return ConversionError(ConversionErrorKind::OutOfMemory, "mémoire insuffisante");
   } catch (const std::exception& error) {
     return ConversionError(ConversionErrorKind::Unexpected, error.what());
+  } catch (...) {
+    // Nothing here throws anything else; should a library, the conversion
+    // still ends in an outcome rather than ending the program.
+    return ConversionError(ConversionErrorKind::Unexpected, "exception inconnue");
   }
 }
 

@@ -363,17 +363,13 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
-// What `rewrite` appends for one record on its own, a RecordFault made the
+// What `append` writes for one record on its own, a RecordFault made the
 // full error.
-template <typename Rewrite>
-std::string RewriteRecord(Rewrite&& rewrite) {
+template <typename Append>
+std::string RewriteRecord(Append&& append) {
   TextBuffer out;
   try {
-    rewrite(out);
+    append(out);
   } catch (const RecordFault& fault) {
     ThrowRecordError(fault);
   }

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 QString FromUtf8(std::string_view text) {

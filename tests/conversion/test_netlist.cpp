@@ -283,6 +283,8 @@ TEST(ConversionError, EveryExceptionBecomesOne) {
   ConversionError own = caught([] { throw ConversionError(korvane::ConversionErrorKind::MissingNetList, "d"); });
   EXPECT_EQ(own.text(), "Bad file type2");
   EXPECT_EQ(own.detail(), "d");
+  ConversionError foreign = caught([] { throw 42; });
+  EXPECT_EQ(foreign.kind(), korvane::ConversionErrorKind::Unexpected);
 }
 
 TEST(NetlistFile, WorkedExampleThroughRealFiles) {

@@ -24,7 +24,6 @@ using korvane::test::kGoodOut;
 using korvane::test::ReadFile;
 using korvane::test::ScratchDir;
 
-
 TEST_F(Files, FailedConversionLeavesTheDestinationAlone) {
   struct Row {
     const char* why;
