@@ -144,7 +144,7 @@ void ReportWarnings(const std::string& source, const korvane::ConversionStats& s
 void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
   std::string message = Where(error.file().empty() ? source : error.file(), error.line()) + "erreur : ";
   message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
-  if (!error.excerpt().empty()) message += " : « " + error.excerpt() + " »";
+  if (!error.excerpt().empty()) message += " : " + korvane::Guillemets(error.excerpt());
   // The program's own short text, which the window's users never see, for
   // whoever compares notes with the code.
   if (verbose) message += " [" + korvane::Windows1252ToUtf8(error.text()) + "]";

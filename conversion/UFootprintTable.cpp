@@ -76,8 +76,8 @@ void FootprintTable::Add(FootprintRule rule, std::string_view line) {
   const FootprintRule& earlier = at->second;
   if (earlier.pads == rule.pads && earlier.carriesRest == rule.carriesRest) return;
   TableError(rule.table, rule.line,
-             Guillemets(QuoteLine(rule.isis + (rule.prefix ? "*" : ""))) + " a déjà le nom " +
-                 Guillemets(QuoteLine(earlier.pads + (earlier.carriesRest ? "*" : ""))) + " ligne " +
+             QuotedLine(rule.isis + (rule.prefix ? "*" : "")) + " a déjà le nom " +
+                 QuotedLine(earlier.pads + (earlier.carriesRest ? "*" : "")) + " ligne " +
                  std::to_string(earlier.line),
              line);
 }
@@ -147,7 +147,7 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     }
     if (const char* cut = CutByReader(rule.pads)) {
       TableError(name, number,
-                 "le nom PADS " + Guillemets(QuoteLine(cells[1])) + " contient " + cut + " : un lecteur PADS le coupe",
+                 "le nom PADS " + QuotedLine(cells[1]) + " contient " + cut + " : un lecteur PADS le coupe",
                  line);
     }
 

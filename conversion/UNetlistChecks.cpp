@@ -41,11 +41,6 @@ std::optional<std::size_t> SectionCount(std::string_view header, std::string_vie
 
 std::string_view FirstField(std::string_view record) { return record.substr(0, record.find(',')); }
 
-// Source text inside « », as the conversion's errors show a line: UTF-8
-// stays UTF-8, control bytes are escaped (a warning must not drive the
-// terminal it is printed on), and a long text is cut short.
-std::string Quote(std::string_view text) { return Guillemets(QuoteLine(text)); }
-
 // "1 net", "4 nets".
 std::string Count(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -205,24 +200,27 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
       Warn(kBlank, line, [&] {
-        return "la référence " + Quote(reference) + " contient " + BlankName(reference[blank]) +
+        return "la référence " + QuotedLine(reference) + " contient " + BlankName(reference[blank]) +
                " : un lecteur PADS la coupe en deux et lit un autre composant";
       });
     }
     std::size_t dot = reference.find('.');
     if (dot != std::string_view::npos) {
       Warn(kDot, line, [&] {
-        return "la référence " + Quote(reference) + " contient « . » : un lecteur PADS prend ses broches " +
-               Quote(std::string(reference) + ".x") + " pour des broches de " + Quote(reference.substr(0, dot));
+        return "la référence " + QuotedLine(reference) + " contient « . » : un lecteur PADS prend ses broches " +
+               QuotedLine(std::string(reference) + ".x") + " pour des broches de " +
+               QuotedLine(reference.substr(0, dot));
       });
     }
   }
   if (!parts_.Insert(reference)) {
     Warn(kDuplicatePart, line, [&] {
-      return Quote(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
+      return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
     });
   }
-  if (written > kReaderLineLimit) WarnLongLine(written, line, "la ligne écrite pour le composant " + Quote(reference));
+  if (written > kReaderLineLimit) {
+    WarnLongLine(written, line, "la ligne écrite pour le composant " + QuotedLine(reference));
+  }
   // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
   // number of quotes before a comma the conversion cuts at is rare.
   std::string_view text = part.line;
@@ -258,8 +256,8 @@ void NetlistChecks::CheckQuotedFields(const PartRecord& part, std::size_t line) 
     std::string_view quoted = QuotedValueAround(text, cut.comma);
     if (quoted.empty()) continue;
     Warn(kQuotedComma, line, [&] {
-      return "la virgule entre guillemets de " + Quote(quoted) + " coupe " + cut.field +
-             " du composant : la conversion écrit " + Quote(cut.written) + ", qu'un lecteur PADS lit autrement";
+      return "la virgule entre guillemets de " + QuotedLine(quoted) + " coupe " + cut.field +
+             " du composant : la conversion écrit " + QuotedLine(cut.written) + ", qu'un lecteur PADS lit autrement";
     });
     return;
   }
@@ -271,7 +269,7 @@ void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
   std::size_t cut = name.find_first_of(" \t@");
   if (cut == std::string_view::npos) return;
   Warn(kRenamedPackage, line, [&] {
-    return "la table d'empreintes renomme le boîtier en " + Quote(name) + ", qui contient " +
+    return "la table d'empreintes renomme le boîtier en " + QuotedLine(name) + ", qui contient " +
            (name[cut] == '@' ? std::string("« @ »") : BlankName(name[cut])) +
            " : un lecteur PADS le coupe et lit un autre boîtier";
   });
@@ -337,7 +335,7 @@ void NetlistChecks::CloseNet() {
   net_.open = false;
   if (net_.announced && *net_.announced != net_.records) {
     Warn(kNetCount, net_.line, [&] {
-      return "le net " + Quote(net_.name) + " annonce " +
+      return "le net " + QuotedLine(net_.name) + " annonce " +
              Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
              (net_.records == 0   ? std::string("aucun n'a été lu")
               : net_.records == 1 ? std::string("1 a été lu")
@@ -360,7 +358,7 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
     CheckNetName(header, line);
   }
   if (std::size_t written = kSignalPrefix.size() + header.Name().size(); written > kReaderLineLimit) {
-    WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + Quote(header.Name()));
+    WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + QuotedLine(header.Name()));
   }
 }
 
@@ -375,7 +373,7 @@ void NetlistChecks::CheckNetName(const NetHeader& header, std::size_t line) {
   word = word.substr(0, FindBlank(word));
   Warn(kNetName, line, [&] {
     if (word.empty()) {
-      return "l'en-tête de net " + Quote(header.line) +
+      return "l'en-tête de net " + QuotedLine(header.line) +
              (name.empty() ? " n'a pas de nom" : " a un nom fait de blancs") +
              " : un lecteur PADS ne lit pas sa ligne « *SIGNAL* », ni ses broches";
     }
@@ -383,7 +381,7 @@ void NetlistChecks::CheckNetName(const NetHeader& header, std::size_t line) {
     std::string how = start != 0 ? "commence par " + BlankName(name[0])
                       : rest.find_first_not_of(" \t") == std::string_view::npos ? "finit par " + BlankName(rest[0])
                                                                                 : "contient " + BlankName(rest[0]);
-    return "le nom de net " + Quote(name) + " " + how + " : un lecteur PADS lit " + Quote(word) +
+    return "le nom de net " + QuotedLine(name) + " " + how + " : un lecteur PADS lit " + QuotedLine(word) +
            " et le confond avec tout autre net de ce nom";
   });
 }
@@ -396,8 +394,9 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   ++net_.records;
   splitName_.assign(name.data(), name.size());
   Warn(kSplitNet, line, [&] {
-    return "ligne vide en trop à la ligne " + std::to_string(line - 1) + " : la suite du net " + Quote(net_.name) +
-           " devient un net nommé " + Quote(name) + " et l'enregistrement " + Quote(header.line) + " est perdu";
+    return "ligne vide en trop à la ligne " + std::to_string(line - 1) + " : la suite du net " +
+           QuotedLine(net_.name) + " devient un net nommé " + QuotedLine(name) + " et l'enregistrement " +
+           QuotedLine(header.line) + " est perdu";
   });
 }
 
@@ -421,8 +420,8 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
     // without its pin loses a connection.
     if (TypeOfCode(record.Type()) == RecordType::Pin) {
       Warn(kLostPin, line, [&] {
-        return "l'enregistrement " + Quote(record.line) + " n'a qu'une virgule : la broche est perdue, le net " +
-               Quote(net_.name) + " ne la contient pas";
+        return "l'enregistrement " + QuotedLine(record.line) + " n'a qu'une virgule : la broche est perdue, le net " +
+               QuotedLine(net_.name) + " ne la contient pas";
       });
     }
     return;
@@ -432,9 +431,9 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
       (FindBlank(reference) != std::string_view::npos || HasInnerBlank(record.Pin()))) {
     bool tab = record.line.find('\t') != std::string_view::npos;
     Warn(kBlank, line, [&] {
-      return "l'enregistrement " + Quote(record.line) + " contient " + BlankName(tab ? '\t' : ' ') +
-             " : un lecteur PADS coupe la broche " + Quote(std::string(reference) + "." + std::string(record.Pin())) +
-             " en deux";
+      return "l'enregistrement " + QuotedLine(record.line) + " contient " + BlankName(tab ? '\t' : ' ') +
+             " : un lecteur PADS coupe la broche " +
+             QuotedLine(std::string(reference) + "." + std::string(record.Pin())) + " en deux";
     });
   }
   if (!parts_.Contains(reference, part)) UnknownReference(reference, line);
@@ -447,8 +446,8 @@ void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::s
   CloseNet();
   ++merges_;
   Warn(kMergedNet, line, [&] {
-    return "il manque une ligne vide avant " + Quote(record.line) + " : le net " + Quote(name) +
-           " est fusionné avec le net " + Quote(previous) + " (court-circuit)";
+    return "il manque une ligne vide avant " + QuotedLine(record.line) + " : le net " + QuotedLine(name) +
+           " est fusionné avec le net " + QuotedLine(previous) + " (court-circuit)";
   });
   OpenNewNet(name, line, count);
 }
@@ -465,9 +464,9 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
     Warn(kUnknownPart, line, [] { return std::string(); });
     return;
   }
-  std::string text = Quote(reference) + " n'est pas dans la liste des composants";
+  std::string text = QuotedLine(reference) + " n'est pas dans la liste des composants";
   std::string other = parts_.SameButForCase(reference);
-  if (!other.empty()) text += " (" + Quote(other) + " y est)";
+  if (!other.empty()) text += " (" + QuotedLine(other) + " y est)";
   unknown_.push_back({std::string(reference), warnings_.size(), 1});
   // Detailed ones are told here; Warn() counts from the sixth reference on.
   ++counted_[kUnknownPart];
@@ -477,7 +476,7 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
     WarnLongLine(longestWritten, longestRecordLine_,
-                  "une ligne de broches du net " + Quote(split_ ? splitName_ : net_.name));
+                  "une ligne de broches du net " + QuotedLine(split_ ? splitName_ : net_.name));
   }
 }
 
@@ -489,7 +488,8 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
   if (!atEnd && !ending.empty() && ending.front() != '*') {
     // Not a section such as "*GATES,0": a net whose name holds a "*".
     Warn(kNone, line, [&] {
-      return "le nom de net " + Quote(FirstField(ending)) + " contient « * » : la liste des nets s'arrête ici, " +
+      return "le nom de net " + QuotedLine(FirstField(ending)) +
+             " contient « * » : la liste des nets s'arrête ici, " +
              (missing != 0 ? NetsNotConverted(missing) : std::string("ce net et les suivants ne sont pas convertis"));
     });
     return;
@@ -508,7 +508,7 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
     if (missing != 0 && atEnd) {
       cause = " (le fichier s'arrête après la ligne " + std::to_string(line - 1) + " : il semble coupé)";
     } else if (missing != 0) {
-      cause = " (la liste des nets s'arrête à la ligne " + std::to_string(line) + " : " + Quote(ending) + ")";
+      cause = " (la liste des nets s'arrête à la ligne " + std::to_string(line) + " : " + QuotedLine(ending) + ")";
     }
     Warn(kNone, netListLine_, [&] {
       return "le fichier annonce " + Count(*netsAnnounced_, "net", "nets") + ", " + Converted(converted) + cause;

@@ -256,6 +256,8 @@ std::string QuoteLine(std::string_view line) {
   return out;
 }
 
+std::string QuotedLine(std::string_view line) { return Guillemets(QuoteLine(line)); }
+
 std::string ShownName(std::string_view name) {
   std::string out;
   out.reserve(name.size());

@@ -83,6 +83,9 @@ std::string Guillemets(std::string_view text);
 inline constexpr std::size_t kQuoteLimit = 60;
 std::string QuoteLine(std::string_view line);
 
+// QuoteLine(line) inside « »: a netlist's or a table's text in a message.
+std::string QuotedLine(std::string_view line);
+
 // A file name as a message line may show it: whole, but with control bytes
 // written \n, \t or \xNN, and bytes that form no UTF-8 character as \xNN,
 // so that a name can neither split the line nor drive the terminal.

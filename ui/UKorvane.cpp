@@ -17,7 +17,7 @@ std::string TableErrorLine(const korvane::ConversionError& error) {
   std::string line = korvane::TextForDisplay(error.file()) + ":";
   if (error.line() != 0) line += std::to_string(error.line()) + ":";
   line += " erreur : " + error.detail();
-  if (!error.excerpt().empty()) line += " : « " + error.excerpt() + " »";
+  if (!error.excerpt().empty()) line += " : " + korvane::Guillemets(error.excerpt());
   return line;
 }
 
