@@ -170,6 +170,14 @@ class MarkedLines {
   // after the last one.
   std::size_t LineNumber() const { return reader_.LineNumber() + (markerRead_ ? 1 : 0); }
 
+  // Whether a NUL byte ended the text, and what follows it: the reader's to
+  // say, as only it has seen the bytes past the NUL.
+  NulEnd EndingNul() {
+    NulEnd nul{reader_.NulLine(), {}};
+    if (markerRead_ && nul.line != 0) nul.textAfter = reader_.LineAfterNul();
+    return nul;
+  }
+
   // The failure `kind` of the netlist's content at `line`, the line read
   // last. Bytes that are no text at all are said to be so; when the end
   // marker stood where a record or section was due, what is missing is the
@@ -214,7 +222,7 @@ std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator:
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
 // warnings in `stats`; they never change the text.
-void Rewrite(MarkedLines& lines, LineReader& reader, Sink& sink, PinCollator& order,
+void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
              const FootprintTable* footprints, ConversionStats& stats, const ConversionOptions& options) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
@@ -276,11 +284,7 @@ void Rewrite(MarkedLines& lines, LineReader& reader, Sink& sink, PinCollator& or
       ++stats.nets;
       sink.Drain();
     }
-    if (checks) {
-      NulEnd nul{reader.NulLine(), {}};
-      if (lines.AtEnd() && nul.line != 0) nul.textAfter = reader.LineAfterNul();
-      checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), nul);
-    }
+    if (checks) checks->NetListEnd(line, lines.LineNumber(), lines.AtEnd(), lines.EndingNul());
     out.Append("*END*\r\n");
   } catch (const RecordFault& fault) {
     // The splitter knows the record; only here is known where it stands.
@@ -340,7 +344,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
 
   MarkedLines lines(reader, head);
-  Rewrite(lines, reader, sink, order, footprints, stats, options);
+  Rewrite(lines, sink, order, footprints, stats, options);
   // The source is read whole and closed before anything is committed: a
   // read error anywhere fails the conversion, and a source that is its own
   // destination is no longer open when it is replaced.
