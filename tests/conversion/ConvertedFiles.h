@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "PadsText.h"
@@ -27,22 +26,15 @@ class Files : public ::testing::Test {
     outcome_ = {};
     const bool ok = ConvertNetlist(source, &outcome_);
     EXPECT_EQ(ok, !outcome_.error.has_value());
-    if (outcome_.error) {
-      ++reports_;
-      lastText_ = outcome_.error->text();
-      lastError_ = outcome_.error;
-    }
-    stats_ = outcome_.stats;
+    if (outcome_.error) ++reports_;
     return ok;
   }
-  // Why the last conversion failed.
+  // Why the last conversion failed: the program's short text, the detail.
+  std::string Text() const { return outcome_.error ? outcome_.error->text() : "(no error)"; }
   std::string Detail() const { return outcome_.error ? outcome_.error->detail() : "(no error)"; }
 
   ConversionOutcome outcome_;  // of the last conversion
   int reports_ = 0;
-  std::string lastText_;
-  std::optional<ConversionError> lastError_;
-  ConversionStats stats_;
   ScratchDir dir_;
 };
 

@@ -42,7 +42,7 @@ TEST_F(Files, FailedConversionLeavesTheDestinationAlone) {
     reports_ = 0;
     EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
-    EXPECT_EQ(lastText_, row.text);
+    EXPECT_EQ(Text(), row.text);
     EXPECT_EQ(ReadFile(dir_.Path("n.asc")), "precious");
     EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
   }
@@ -81,10 +81,10 @@ TEST_F(Files, RefusedDestinationIsOneWriteErrorWithoutALine) {
     reports_ = 0;
     EXPECT_FALSE(Convert(source));
     EXPECT_EQ(reports_, 1);
-    ASSERT_TRUE(lastError_.has_value());
-    EXPECT_EQ(lastError_->kind(), korvane::ConversionErrorKind::DestinationNotWritten);
-    EXPECT_EQ(lastError_->line(), 0u);
-    EXPECT_NE(lastError_->detail().find(row.detail), std::string::npos) << lastError_->detail();
+    ASSERT_TRUE(outcome_.error.has_value());
+    EXPECT_EQ(outcome_.error->kind(), korvane::ConversionErrorKind::DestinationNotWritten);
+    EXPECT_EQ(outcome_.error->line(), 0u);
+    EXPECT_NE(Detail().find(row.detail), std::string::npos) << Detail();
     EXPECT_EQ(dir.Names(), names);
     korvane::test::ReleaseRefused(dir);
   }
@@ -100,8 +100,8 @@ TEST_F(Files, LargeOutputGoesThroughSeveralWrites) {
   std::string path = dir_.Write("big.sdf", source);
   dir_.Write("big.asc", "old");
   ASSERT_TRUE(Convert(path));
-  EXPECT_EQ(stats_.parts, 40000u);
-  EXPECT_EQ(stats_.nets, 40000u);
+  EXPECT_EQ(outcome_.stats.parts, 40000u);
+  EXPECT_EQ(outcome_.stats.nets, 40000u);
   EXPECT_EQ(ReadFile(dir_.Path("big.asc")), korvane::test::ConvertText(source));
 }
 
