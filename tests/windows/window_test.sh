@@ -57,7 +57,10 @@ expect() {
 }
 # Waits, a bounded while, for the window to show NAME=VALUE. The controls
 # are read one after the other, so the window is read once more after the
-# change, all of it from after.
+# change, all of it from after. The focus too is waited for: the window
+# gives it to a button when it is activated, and on a bare X server wine
+# activates a window some time after showing it (seen once in CI: a window
+# just started, visible, with its status text, had no focus yet).
 wait_for() {
   local tries=0
   while ((tries++ < 100)); do
@@ -125,7 +128,7 @@ expect Form1.Caption "Korvane : $src"
 expect Label1.Caption "$src"
 expect Label2.Caption 'C:\cartes é\alim.asc'
 expect Button2.Enabled 0
-expect Focus Button1
+wait_for Focus=Button1
 # The layout, at 96 dots per inch.
 expect Form1.Bounds 294,119,478,187
 expect Form1.Style sizeable,sysmenu,minimize,maximize
@@ -152,7 +155,7 @@ close_window
 echo "window_test ($desktop): Enter and Space press the focused button, before any Tab"
 start "\"$KORVANE\""
 wait_for 'StatusBar1.Caption=Selectionner un fichier'
-expect Focus Button1
+wait_for Focus=Button1
 # The focused button is drawn as the default one, the one Enter presses.
 wait_for Button1.Default=1
 expect Button2.Default 0
@@ -160,14 +163,14 @@ xdotool key Return
 wait_box_focus Ouvrir Edit
 xdotool key Escape
 wait_for 'Form1.Enabled=1'
-expect Focus Button1
+wait_for Focus=Button1
 rm -f "$asc"
 xdotool key space
 wait_box_focus Ouvrir Edit
 xdotool type --delay 30 "$src"
 xdotool key Return
 wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
-expect Focus Button1
+wait_for Focus=Button1
 # Shift+Tab to "Traitement" from this side, Space presses it.
 xdotool key shift+Tab
 wait_for Focus=Button2
@@ -176,7 +179,7 @@ expect Button1.Default 0
 xdotool key space
 wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
-expect Focus Button1
+wait_for Focus=Button1
 # Back on "Fichier source" without a Tab: the default border came along.
 wait_for Button1.Default=1
 expect Button2.Default 0
@@ -238,7 +241,7 @@ expect Form1.Caption "Korvane : $src"
 expect Label1.Caption "$src"
 expect Label2.Caption 'C:\cartes é\alim.ASC'
 expect Button2.Enabled 1
-expect Focus Button1
+wait_for Focus=Button1
 # Tab goes to "Traitement", Return presses it.
 xdotool key Tab
 wait_for Focus=Button2
