@@ -1,5 +1,6 @@
 #include "UChecksThread.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -154,9 +155,7 @@ struct ChecksThread::Shared {
   }
 };
 
-ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()), batch_(std::make_unique<TextBuffer>()) {
-  batch_->reserve(kBytesPerBatch + 4096);
-}
+ChecksThread::ChecksThread() : shared_(std::make_unique<Shared>()) { Fill(std::make_unique<TextBuffer>(), 0); }
 
 ChecksThread::~ChecksThread() {
   if (!shared_->thread.joinable()) return;
@@ -168,10 +167,11 @@ ChecksThread::~ChecksThread() {
   shared_->thread.join();
 }
 
-void ChecksThread::Send() {
+std::unique_ptr<TextBuffer> ChecksThread::Send() {
   // The thread starts with the first full batch: most boards fit in one, and
   // Finish() checks them where it is called, without a thread.
   if (!shared_->thread.joinable()) shared_->thread = StartWorkerThread([shared = shared_.get()] { shared->Run(); });
+  batch_->Commit(static_cast<std::size_t>(at_ - batch_->data()));
   std::unique_ptr<TextBuffer> next;
   bool wake;
   {
@@ -188,11 +188,21 @@ void ChecksThread::Send() {
     }
   }
   if (wake) shared_->changed.notify_all();
-  if (!next) {
-    next = std::make_unique<TextBuffer>();
-    next->reserve(kBytesPerBatch + 4096);
-  }
-  batch_ = std::move(next);
+  return next ? std::move(next) : std::make_unique<TextBuffer>();
+}
+
+void ChecksThread::MakeRoom(std::size_t bytes) {
+  // An empty batch too small for a long line only grows.
+  Fill(at_ == batch_->data() ? std::move(batch_) : Send(), bytes);
+}
+
+void ChecksThread::Fill(std::unique_ptr<TextBuffer> batch, std::size_t bytes) {
+  batch_ = std::move(batch);
+  // Past `full_`, room for the longest short call.
+  std::size_t room = std::max(bytes, kBytesPerBatch + 4096);
+  at_ = batch_->Reserve(room);
+  full_ = at_ + kBytesPerBatch;
+  end_ = at_ + room;
 }
 
 void ChecksThread::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul) {
@@ -203,6 +213,7 @@ void ChecksThread::NetListEnd(std::string_view ending, std::size_t line, bool at
 
 std::vector<ConversionWarning> ChecksThread::Finish() {
   if (!shared_->thread.joinable()) {
+    batch_->Commit(static_cast<std::size_t>(at_ - batch_->data()));
     shared_->Replay(batch_->View());
     return shared_->checks.Finish();
   }

@@ -274,7 +274,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
         NetRecord record = SplitNetRecord(line);
         std::size_t offset = pins.size();
         AppendPinReference(record, pins);
-        if (checks) checks->Record(record, lines.LineNumber());
+        if (checks) checks->Record(record);
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
