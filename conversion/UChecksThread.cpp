@@ -49,8 +49,7 @@ struct ChecksThread::Shared {
   std::vector<ConversionWarning> warnings;
   std::size_t line = 0;  // of the last hook replayed
 
-  std::vector<ReferenceSet::Place> places;  // of the batch's records
-  bool netListBegun = false;
+  std::vector<ReferenceSet::Place> places;  // of the batch's parts and records
   std::thread thread;
 
   // One hook call as a batch holds it.
@@ -69,33 +68,30 @@ struct ChecksThread::Shared {
     return at + size;
   }
 
-  // Calls the hooks a batch holds, in order.
+  // Calls the hooks a batch holds, in order. Inserting the parts and
+  // looking up the pins' parts is what misses the processor's caches: a
+  // batch's are all started first, so that they wait for memory together
+  // rather than in turn. (Measured at a million ISIS-shaped parts: looked up
+  // one by one, the pins made the checks fall behind the converter in two
+  // runs of six, by up to 160 ms; inserted one by one, the parts spent a
+  // third of the checks' time through the part list waiting for bitmap
+  // words.)
   void Replay(std::string_view batch) {
     const char* at = batch.data();
     const char* end = at + batch.size();
     Call call;
-    // Up to the net list, no record has a part to look up.
-    while (!netListBegun && at < end) {
-      at = Take(at, line, call);
-      netListBegun = call.hook == kNetListHeader;
-      Dispatch(call, nullptr);
-    }
-    // The pins' lookups are what miss the caches: a batch's are all started
-    // first, so that they wait for memory together rather than in turn. The
-    // part list is whole by now, so the places found stay good. (Measured at
-    // a million ISIS-shaped parts: looked up one by one, the checks fell
-    // behind the converter in two runs of six, by up to 160 ms.)
     places.clear();
     std::size_t ahead = line;
     for (const char* next = at; next < end;) {
       next = Take(next, ahead, call);
-      if (call.hook == kRecord) places.push_back(checks.Locate(Record(call)));
+      if (call.hook == kPart) places.push_back(checks.Locate(call.text.substr(0, call.n[0])));
+      if (call.hook == kRecord) places.push_back(checks.Locate(Record(call).Reference()));
     }
     const ReferenceSet::Place* place = places.data();
     while (at < end) {
       at = Take(at, line, call);
       Dispatch(call, place);
-      if (call.hook == kRecord) ++place;
+      if (call.hook == kPart || call.hook == kRecord) ++place;
     }
   }
 
@@ -105,7 +101,7 @@ struct ChecksThread::Shared {
     const std::size_t* n = call.n;
     switch (call.hook) {
       case kPartListHeader: checks.PartListHeader(call.text, call.line); break;
-      case kPart: checks.Part(PartRecord{call.text, n[0], n[1], n[2], n[3]}, call.line, n[4]); break;
+      case kPart: checks.Part(PartRecord{call.text, n[0], n[1], n[2], n[3]}, call.line, n[4], *place); break;
       case kRenamedPackage: checks.RenamedPackage(call.text, call.line); break;
       case kPartListEnd: checks.PartListEnd(call.line); break;
       case kGap: checks.Gap(call.text); break;

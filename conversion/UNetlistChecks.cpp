@@ -190,7 +190,8 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partsAnnounced_ = SectionCount(header, "*PARTLIST");
 }
 
-void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
+void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written,
+                         const ReferenceSet::Place& place) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
   // Blanks and dots are rare: one look for both before the slow words.
@@ -213,7 +214,7 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
       });
     }
   }
-  if (!parts_.Insert(reference)) {
+  if (!parts_.Insert(reference, place)) {
     Warn(kDuplicatePart, line, [&] {
       return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
     });

@@ -33,8 +33,9 @@ class NetlistChecks {
   // 1-based source line. Each is called once the conversion has accepted the
   // line, so a line that fails the conversion is never checked.
   void PartListHeader(std::string_view header, std::size_t line);
-  // A part record, and the length of the part line written for it.
-  void Part(const PartRecord& part, std::size_t line, std::size_t written);
+  // A part record, the length of the part line written for it, and where
+  // the part list will hold it (Locate(), asked ahead).
+  void Part(const PartRecord& part, std::size_t line, std::size_t written, const ReferenceSet::Place& place);
   // The name a footprint table gave the package of the part just told.
   void RenamedPackage(std::string_view name, std::size_t line);
   // The empty line that ends the part list.
@@ -47,8 +48,7 @@ class NetlistChecks {
   // A record of the net block, and where the part list would hold its part
   // (Locate(), asked ahead so that the lookups of many records overlap).
   void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
-  // Good once the net list has begun: the part list no longer changes.
-  ReferenceSet::Place Locate(const NetRecord& record) const { return parts_.Locate(record.Reference()); }
+  ReferenceSet::Place Locate(std::string_view reference) const { return parts_.Locate(reference); }
   // The end of a net block and the length of its longest pin line.
   void NetEnd(std::size_t longestWritten);
   // The line that ended the net list; `atEnd` when it is the end of the text

@@ -34,48 +34,41 @@ bool ReferenceSet::SplitUsual(std::string_view reference, unsigned char& letter,
   return number < kBitmapRoom;
 }
 
-bool ReferenceSet::Insert(std::string_view reference) {
-  unsigned char letter;
-  std::uint32_t number;
-  if (!SplitUsual(reference, letter, number)) return others_.Insert(reference);
-  std::vector<std::uint64_t>& bits = bitmaps_[letter];
-  std::size_t word = number / 64;
+ReferenceSet::Place ReferenceSet::Locate(std::string_view reference) const {
+  Place place;
+  place.usual = SplitUsual(reference, place.letter, place.number);
+  if (!place.usual) {
+    place.hash = Others::Hash(reference);
+    others_.Prefetch(place.hash);
+    return place;
+  }
+  const std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
+  if (place.number / 64 < bits.size()) __builtin_prefetch(&bits[place.number / 64]);
+  return place;
+}
+
+bool ReferenceSet::Insert(std::string_view reference, const Place& place) {
+  if (!place.usual) return others_.Insert(reference, place.hash);
+  std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
+  std::size_t word = place.number / 64;
   if (word >= bits.size()) bits.resize(std::max(word + 1, bits.size() * 2), 0);
-  std::uint64_t bit = std::uint64_t{1} << (number % 64);
+  std::uint64_t bit = std::uint64_t{1} << (place.number % 64);
   bool fresh = (bits[word] & bit) == 0;
   bits[word] |= bit;
   return fresh;
 }
 
-ReferenceSet::Place ReferenceSet::Locate(std::string_view reference) const {
-  Place place;
-  unsigned char letter;
-  std::uint32_t number;
-  place.usual = SplitUsual(reference, letter, number);
-  if (!place.usual) {
-    place.slot = others_.Start(reference);
-    return place;
-  }
-  const std::vector<std::uint64_t>& bits = bitmaps_[letter];
-  if (number / 64 < bits.size()) {
-    place.word = &bits[number / 64];
-    place.bit = std::uint64_t{1} << (number % 64);
-    __builtin_prefetch(place.word);
-  }
-  return place;
-}
-
 bool ReferenceSet::Contains(std::string_view reference, const Place& place) const {
-  if (place.usual) return place.word != nullptr && (*place.word & place.bit) != 0;
-  return others_.Contains(reference, place.slot);
+  if (!place.usual) return others_.Contains(reference, place.hash);
+  const std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
+  std::size_t word = place.number / 64;
+  return word < bits.size() && (bits[word] >> (place.number % 64) & 1) != 0;
 }
 
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
-  unsigned char letter;
-  std::uint32_t number;
-  if (SplitUsual(reference, letter, number)) {
+  if (Locate(reference).usual) {
     std::string other(reference);
-    other[0] = static_cast<char>(letter ^ 0x20);
+    other[0] = static_cast<char>(other[0] ^ 0x20);
     if (Contains(other)) return other;
     return {};
   }
@@ -93,9 +86,9 @@ std::string_view ReferenceSet::Others::KeyOf(const Slot& slot) const {
   return long_[index];
 }
 
-std::size_t ReferenceSet::Others::Find(std::string_view reference, std::size_t start) const {
+std::size_t ReferenceSet::Others::Find(std::string_view reference, std::size_t hash) const {
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = start;; i = (i + 1) & mask) {
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.length == kUnused) return i;
     if (reference.size() <= kInline ? slot.length == reference.size() && reference == std::string_view(slot.key, slot.length)
@@ -105,10 +98,10 @@ std::size_t ReferenceSet::Others::Find(std::string_view reference, std::size_t s
   }
 }
 
-bool ReferenceSet::Others::Insert(std::string_view reference) {
+bool ReferenceSet::Others::Insert(std::string_view reference, std::size_t hash) {
   // Three slots in four at most, so that a search soon meets an unused one.
   if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-  Slot& slot = slots_[Find(reference)];
+  Slot& slot = slots_[Find(reference, hash)];
   if (slot.length != kUnused) return false;
   if (reference.size() <= kInline) {
     std::memcpy(slot.key, reference.data(), reference.size());
@@ -123,22 +116,19 @@ bool ReferenceSet::Others::Insert(std::string_view reference) {
   return true;
 }
 
-std::size_t ReferenceSet::Others::Start(std::string_view reference) const {
-  if (count_ == 0) return 0;
-  std::size_t home = Home(reference);
-  __builtin_prefetch(&slots_[home]);
-  return home;
+void ReferenceSet::Others::Prefetch(std::size_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 
-bool ReferenceSet::Others::Contains(std::string_view reference, std::size_t start) const {
-  return count_ != 0 && slots_[Find(reference, start)].length != kUnused;
+bool ReferenceSet::Others::Contains(std::string_view reference, std::size_t hash) const {
+  return count_ != 0 && slots_[Find(reference, hash)].length != kUnused;
 }
 
 void ReferenceSet::Others::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
   for (const Slot& slot : old) {
-    if (slot.length != kUnused) slots_[Find(KeyOf(slot))] = slot;
+    if (slot.length != kUnused) slots_[Find(KeyOf(slot), Hash(KeyOf(slot)))] = slot;
   }
 }
 

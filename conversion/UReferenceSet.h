@@ -2,9 +2,9 @@
 
 // The references of a part list, to tell duplicate parts and pins of parts
 // the list lacks. Most references are one ASCII letter and a number (R12,
-// C3, U7): those are one bit each in a bitmap per letter, which stays small
-// and in the processor's cache at a million parts. Every other reference
-// (TP12, U1-A, R012, GND) is kept whole in a hash set.
+// C3, U7): those are one bit each in a bitmap per letter, a few MiB for all
+// of them at a million parts. Every other reference (TP12, U1-A, R012, GND)
+// is kept whole in a hash set.
 
 #include <array>
 #include <cstddef>
@@ -18,21 +18,23 @@ namespace korvane {
 
 class ReferenceSet {
  public:
-  // Where the set would hold a reference. A lookup is split in two so that
-  // the lookups of many pins overlap instead of waiting for memory one after
-  // the other: Locate() finds the place and starts bringing it into the
-  // processor's cache, Contains() reads it later. A place stays good until
-  // the next Insert().
+  // What the set needs to know of a reference, found once: a lookup or an
+  // insertion is split in two so that those of many references overlap
+  // instead of waiting for memory one after the other. Locate() works the
+  // place out and starts bringing it into the processor's cache; Insert()
+  // and Contains() go there later. A place holds no address, so insertions
+  // in between leave it good.
   struct Place {
-    const std::uint64_t* word = nullptr;  // a bitmap's word; null when no bitmap reaches that far
-    std::uint64_t bit = 0;
-    std::size_t slot = 0;  // where the search among the others starts
-    bool usual = false;    // in a bitmap, or among the others
+    bool usual = false;        // one letter and a number: in a bitmap
+    unsigned char letter = 0;  // then its letter and its number,
+    std::uint32_t number = 0;
+    std::size_t hash = 0;  // else its hash among the others
   };
 
-  // False when `reference` was already there.
-  bool Insert(std::string_view reference);
   Place Locate(std::string_view reference) const;
+  // False when `reference` was already there.
+  bool Insert(std::string_view reference, const Place& place);
+  bool Insert(std::string_view reference) { return Insert(reference, Locate(reference)); }
   bool Contains(std::string_view reference, const Place& place) const;
   bool Contains(std::string_view reference) const { return Contains(reference, Locate(reference)); }
   // A reference of the set equal to `reference` but for ASCII letter case;
@@ -57,10 +59,11 @@ class ReferenceSet {
   // bitmaps, even); with these slots, in none.
   class Others {
    public:
-    bool Insert(std::string_view reference);
-    // The slot a search for `reference` starts at, brought into the cache.
-    std::size_t Start(std::string_view reference) const;
-    bool Contains(std::string_view reference, std::size_t start) const;
+    static std::size_t Hash(std::string_view reference) { return std::hash<std::string_view>{}(reference); }
+    bool Insert(std::string_view reference, std::size_t hash);
+    // Brings the slot a search for that hash starts at into the cache.
+    void Prefetch(std::size_t hash) const;
+    bool Contains(std::string_view reference, std::size_t hash) const;
     template <typename Visit>
     void ForEach(Visit&& visit) const {
       for (const Slot& slot : slots_) {
@@ -77,13 +80,8 @@ class ReferenceSet {
       std::uint8_t length = kUnused;
     };
     std::string_view KeyOf(const Slot& slot) const;
-    // The slot that holds `reference`, or the unused one where it would go,
-    // searching from `start`.
-    std::size_t Find(std::string_view reference, std::size_t start) const;
-    std::size_t Find(std::string_view reference) const { return Find(reference, Home(reference)); }
-    std::size_t Home(std::string_view reference) const {
-      return std::hash<std::string_view>{}(reference) & (slots_.size() - 1);
-    }
+    // The slot that holds `reference`, or the unused one where it would go.
+    std::size_t Find(std::string_view reference, std::size_t hash) const;
     void Grow();
 
     std::vector<Slot> slots_;

@@ -259,9 +259,17 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
   for (int round = 0; round < 20; ++round) {
     korvane::ReferenceSet set;
     std::set<std::string> plain;
-    for (int n = below(400); n > 0; --n) {
-      std::string ref = reference();
-      ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
+    std::vector<std::string> refs(static_cast<std::size_t>(below(400)));
+    for (std::string& ref : refs) ref = reference();
+    // Every other round, all places are found before the first insertion,
+    // as the checks find a batch's: the insertions that grow the set in
+    // between must leave them good.
+    std::vector<korvane::ReferenceSet::Place> places;
+    for (const std::string& ref : refs) places.push_back(set.Locate(ref));
+    for (std::size_t k = 0; k < refs.size(); ++k) {
+      const std::string& ref = refs[k];
+      bool fresh = round % 2 == 0 ? set.Insert(ref, places[k]) : set.Insert(ref);
+      ASSERT_EQ(fresh, plain.insert(ref).second) << ref;
     }
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
