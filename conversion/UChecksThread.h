@@ -38,8 +38,9 @@ class ChecksThread {
   void PartListHeader(std::string_view header, std::size_t line) { Put<kPartListHeader>(header, line); }
   void Part(const PartRecord& part, std::size_t line, std::size_t written) {
     if (line == line_ + 1 && part.line.size() < 0x80 && written < 0x80) {
-      PutShort(part.line, kPart | part.first << 24 | part.second << 32 | part.package << 40 |
-                              part.packageEnd << 48 | std::uint64_t{written} << 56, 8);
+      using Word = std::uint64_t;
+      PutShort(part.line, kPart | Word{part.first} << 24 | Word{part.second} << 32 | Word{part.package} << 40 |
+                              Word{part.packageEnd} << 48 | Word{written} << 56, 8);
     } else {
       Put<kPart>(part.line, line, part.first, part.second, part.package, part.packageEnd, written);
     }
@@ -55,7 +56,7 @@ class ChecksThread {
   // too.
   void Record(const NetRecord& record) {
     if (record.line.size() < 0x80) {
-      PutShort(record.line, kRecord | record.first << 24 | (record.second + 1) << 32, 5);
+      PutShort(record.line, kRecord | std::uint64_t{record.first} << 24 | std::uint64_t{record.second + 1} << 32, 5);
     } else {
       Put<kRecord>(record.line, line_ + 1, record.first, record.second + 1);
     }
