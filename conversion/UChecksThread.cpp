@@ -84,16 +84,19 @@ struct ChecksThread::Shared {
     std::size_t ahead = line;
     for (const char* next = at; next < end;) {
       next = Take(next, ahead, call);
-      if (call.hook == kPart) places.push_back(checks.Locate(call.text.substr(0, call.n[0])));
-      if (call.hook == kRecord) places.push_back(checks.Locate(Record(call).Reference()));
+      if (NamesPart(call)) places.push_back(checks.Locate(call.text.substr(0, call.n[0])));
     }
     const ReferenceSet::Place* place = places.data();
     while (at < end) {
       at = Take(at, line, call);
       Dispatch(call, place);
-      if (call.hook == kPart || call.hook == kRecord) ++place;
+      if (NamesPart(call)) ++place;
     }
   }
+
+  // A part or a pin record: its text begins with a part's reference, which
+  // its first number ends.
+  static bool NamesPart(const Call& call) { return call.hook == kPart || call.hook == kRecord; }
 
   static NetRecord Record(const Call& call) { return {call.text, call.n[0], call.n[1] - 1}; }
 

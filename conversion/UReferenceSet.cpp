@@ -66,9 +66,11 @@ bool ReferenceSet::Contains(std::string_view reference, const Place& place) cons
 }
 
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
-  if (Locate(reference).usual) {
+  unsigned char letter;
+  std::uint32_t number;
+  if (SplitUsual(reference, letter, number)) {
     std::string other(reference);
-    other[0] = static_cast<char>(other[0] ^ 0x20);
+    other[0] = static_cast<char>(letter ^ 0x20);
     if (Contains(other)) return other;
     return {};
   }
@@ -128,7 +130,9 @@ void ReferenceSet::Others::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
   for (const Slot& slot : old) {
-    if (slot.length != kUnused) slots_[Find(KeyOf(slot), Hash(KeyOf(slot)))] = slot;
+    if (slot.length == kUnused) continue;
+    std::string_view key = KeyOf(slot);
+    slots_[Find(key, Hash(key))] = slot;
   }
 }
 
