@@ -64,8 +64,10 @@ class ReplaceFile {
 std::string ReplacedFile(const std::string& destination);
 
 // Installs, for the whole program, handlers of the interruptions a user or
-// the session sends (SIGINT, SIGTERM on POSIX; on Windows the console's
-// Ctrl-C, close and log-off events) that remove the temporary file of a
+// the session sends (on POSIX every signal whose default ends the program
+// and that can be caught, short of the program's own faults: SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGUSR1...; on Windows the console's Ctrl-C,
+// close and log-off events) that remove the temporary file of a
 // replacement in progress, then end the program as the interruption would
 // have. Signals the program was started with ignored stay ignored. Each
 // front end calls it once, first thing in main().

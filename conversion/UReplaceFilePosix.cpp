@@ -92,16 +92,34 @@ void RemovePendingAndEnd(int signal) {
   ::raise(signal);
 }
 
-// Holds SIGINT and SIGTERM back while a temporary file gets or loses its
+// The signals that end the program by default and that the user, the
+// session or another program sends: a closed terminal or a lost ssh session
+// (SIGHUP), Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT), kill's default (SIGTERM),
+// timers and limits, a closed pipe, and the signals left to applications'
+// own use. SIGKILL and SIGSTOP cannot be caught; a fault of the program's own
+// (SIGSEGV, SIGABRT...) is left to the system and its debuggers; SIGXFSZ is
+// ignored (IgnoreFileSizeLimitSignal).
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGPIPE, SIGXCPU, SIGPOLL, SIGPWR}) {
+    sigaddset(&signals, signal);
+  }
+#ifdef SIGSTKFLT
+  sigaddset(&signals, SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&signals, signal);
+  return signals;
+}
+
+// Holds the ending signals back while a temporary file gets or loses its
 // name, so that the handler never sees a name that is not (yet, or any
 // more) this program's.
 class InterruptionsHeld {
  public:
   InterruptionsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    static const sigset_t held = EndingSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~InterruptionsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -526,10 +544,9 @@ std::string ReplacedFile(const std::string& destination) {
 void RemoveTemporaryFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = RemovePendingAndEnd;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  for (int signal : {SIGINT, SIGTERM}) {
+  action.sa_mask = EndingSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&action.sa_mask, signal) != 1) continue;
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);

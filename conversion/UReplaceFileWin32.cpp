@@ -145,11 +145,18 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 std::mutex gPendingLock;
 std::wstring* gPendingPath = nullptr;  // the new file's name, during that moment
 
-BOOL WINAPI RemovePendingAndEnd(DWORD) {
+// Windows ends a program interrupted by Ctrl-C with this status; wine's
+// own handler ends it with 0, which a script would read as success.
+constexpr UINT kControlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+BOOL WINAPI RemovePendingAndEnd(DWORD event) {
   {
     std::lock_guard<std::mutex> lock(gPendingLock);
     if (gPendingPath != nullptr) ::DeleteFileW(gPendingPath->c_str());
   }
+  // The new file, marked for deletion, goes with the handles the system
+  // closes.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::TerminateProcess(::GetCurrentProcess(), kControlCExit);
   return FALSE;  // the next handler, finally the system's, ends the program
 }
 
