@@ -5,7 +5,10 @@
 // the file system names them on POSIX, and UTF-8 on Windows (whose layer
 // turns them into UTF-16 for the system).
 
+#include <compare>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,11 +25,31 @@ bool FileNamesIgnoreCase();
 // True when the file system holds a file that is not a directory under `path`.
 bool IsExistingFile(const std::string& path);
 
-// True when both paths lead, through any links, to one existing file: the
-// same device and inode here; on Windows the same volume serial number and
-// file index (GetFileInformationByHandle on handles opened with
+// True when the file system holds an entry of that name, whatever it is and
+// wherever a link in it leads: a link that leads nowhere or to itself, a
+// folder, a pipe. Only a name that is not there at all (nor a folder on its
+// way) is false; a folder on the way that cannot be searched answers true,
+// as the entry may be there.
+bool IsExistingEntry(const std::string& path);
+
+// Which file a path leads to, through any links: the device and inode here;
+// on Windows the volume serial number and file index
+// (GetFileInformationByHandle on a handle opened with
 // FILE_FLAG_BACKUP_SEMANTICS, so that links are followed), which also
-// catches two spellings of one name. False when either does not exist.
+// catches two spellings of one name. Ordered, so that a set of them tells at
+// once whether a file was met before.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The file `path` leads to; nothing when it does not exist or cannot be
+// reached.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
+
+// True when both paths lead, through any links, to one existing file (see
+// IdentifyFile). False when either does not exist.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // The system's own words for an error number (errno, or GetLastError()),
