@@ -12,11 +12,13 @@
 namespace korvane {
 
 std::string UserFootprintTablePath() {
-  // The XDG base directories: a relative XDG_CONFIG_HOME is to be ignored.
+  // The XDG base directories: a relative XDG_CONFIG_HOME is to be ignored,
+  // and so is a relative HOME, which would name a folder of wherever the
+  // program happens to run.
   std::string folder;
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
     folder = config;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
     folder = std::string(home) + "/.config";
   } else {
     return {};

@@ -14,6 +14,11 @@ std::string UserFootprintTablePath() {
   length = ::GetEnvironmentVariableW(L"APPDATA", folder.data(), length);
   if (length == 0 || length >= folder.size()) return {};
   folder.resize(length);
+  // A relative %APPDATA% would name a folder of wherever the program happens
+  // to run: only "C:\..." or "\\server\..." is taken.
+  const bool drive = folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
+  const bool share = folder.size() >= 2 && (folder[0] == L'\\' || folder[0] == L'/') && folder[0] == folder[1];
+  if (!drive && !share) return {};
   if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
   return WideToUtf8(folder) + "Korvane\\empreintes.csv";
 }
