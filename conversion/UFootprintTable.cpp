@@ -256,8 +256,39 @@ std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath
   return tables;
 }
 
-void FootprintTableReadError(const std::string& path, std::string detail) {
+namespace {
+
+[[noreturn]] void ThrowNotRead(const std::string& path, std::string detail) {
   throw ConversionError(ConversionErrorKind::FootprintTableNotRead, std::move(detail), {.file = path});
+}
+
+}  // namespace
+
+void ThrowFootprintTableNotOpened(const std::string& path, int error) {
+  ThrowNotRead(path, "impossible d'ouvrir la table d'empreintes : " + SystemErrorText(error));
+}
+
+void ThrowFootprintTableNotRead(const std::string& path, int error) {
+  ThrowNotRead(path, "erreur de lecture de la table d'empreintes : " + SystemErrorText(error));
+}
+
+void ThrowFootprintTableNotAFile(const std::string& path, bool folder) {
+  ThrowNotRead(path, folder ? "la table d'empreintes est un dossier"
+                            : "la table d'empreintes n'est pas un fichier ordinaire");
+}
+
+std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
+  FootprintTableFile file(path);
+  std::string bytes;
+  char buffer[65536];
+  while (std::size_t got = file.Read(buffer, sizeof buffer)) {
+    if (bytes.size() + got > limit) {
+      ThrowNotRead(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
+                             " Mo : ce n'est pas une table d'empreintes");
+    }
+    bytes.append(buffer, got);
+  }
+  return bytes;
 }
 
 PartListPackages ReadPartListPackages(LineReader& lines) {

@@ -19,6 +19,7 @@
 // built-in DIL/DIP renaming.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -162,11 +163,33 @@ NetlistEncoding PartListEncoding(LineReader& lines);
 // ~/.config/korvane/) on POSIX, %APPDATA%\Korvane\empreintes.csv on Windows;
 // empty when the system names no such folder.
 std::string UserFootprintTablePath();
-// The bytes of the file at `path`, at most `limit` of them. Others may go on
-// writing it meanwhile (a spreadsheet holding it open). Throws
+// The table's file, opened for reading; others may go on writing it
+// meanwhile (a spreadsheet holding it open). A folder, a device or a pipe is
+// refused at once. Throws ConversionError (kind FootprintTableNotRead, file
+// the path) through the Throw... functions below.
+class FootprintTableFile {
+ public:
+  explicit FootprintTableFile(const std::string& path);
+  ~FootprintTableFile();
+  FootprintTableFile(const FootprintTableFile&) = delete;
+  FootprintTableFile& operator=(const FootprintTableFile&) = delete;
+  // Up to `capacity` bytes into `into`; 0 at the end of the file.
+  std::size_t Read(char* into, std::size_t capacity);
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE
+};
+
+// Shared by both platforms (UFootprintTable.cpp):
+//
+// The bytes of the file at `path`, at most `limit` of them. Throws
 // ConversionError (kind FootprintTableNotRead, file `path`).
 std::string ReadFootprintTableFile(const std::string& path, std::size_t limit);
-// The error ReadFootprintTableFile() throws: the table `path` cannot be read.
-[[noreturn]] void FootprintTableReadError(const std::string& path, std::string detail);
+// The table `path` cannot be read: for `error`, the system's error number,
+// when it is opened, or when it is read; or it is no regular file.
+[[noreturn]] void ThrowFootprintTableNotOpened(const std::string& path, int error);
+[[noreturn]] void ThrowFootprintTableNotRead(const std::string& path, int error);
+[[noreturn]] void ThrowFootprintTableNotAFile(const std::string& path, bool folder);
 
 }  // namespace korvane

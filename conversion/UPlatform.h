@@ -52,6 +52,95 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // IdentifyFile). False when either does not exist.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// What went wrong with a file, whatever the system said it with: each
+// platform maps its own error numbers (errno, GetLastError()) onto these,
+// and each has one French text, the same on every platform.
+enum class FileFault {
+  NotFound,
+  PermissionDenied,
+  NotPermitted,
+  ReadOnlyFileSystem,
+  DiskFull,
+  QuotaExceeded,
+  NameTooLong,
+  IsAFolder,
+  NotAFolder,
+  FolderNotEmpty,
+  InputOutput,
+  StreamClosed,
+  FileTooLarge,
+  LinkLoop,
+  BusyMountPoint,
+  AlreadyExists,
+  PipeClosed,
+  TooManyOpenInProgram,
+  TooManyOpenInSystem,
+  OutOfMemory,
+  ProgramFileBusy,
+  OtherFileSystem,
+  TooManyLinks,
+  RefusedByFileSystem,
+  DeviceAbsent,
+  NoSuchDevice,
+  NoMedium,
+  TooLargeToDescribe,
+  TemporarilyUnavailable,
+  Interrupted,
+  NotSupported,
+  NoAttribute,
+  AttributeTooLarge,
+  AttributeListTooLong,
+  NoSuchFunction,
+  StaleNetworkFile,
+  TimedOut,
+  NotConnected,
+  ConnectionReset,
+  NetworkLinkCut,
+  CommunicationError,
+  RemoteInputOutput,
+  FileSystemDamaged,
+  NoLockLeft,
+  DeadlockAvoided,
+  NoBufferLeft,
+  KeyMissing,
+  KeyExpired,
+  KeyRevoked,
+  Cancelled,
+  BadAddress,
+  NotSeekable,
+  WriteProtectedMedium,
+  ReadOnlyFile,
+  OpenElsewhere,
+  LockedElsewhere,
+  BeingDeleted,
+  BadFileName,
+  BadFolderName,
+  UnknownLinkKind,
+  BadLink,
+  Busy,
+  DriveNotReady,
+  NoSystemResources,
+  OtherDrive,
+  FileGone,
+  NetworkPathNotFound,
+  NetworkShareNotFound,
+  NetworkShareGone,
+  NetworkError,
+  NetworkAccessDenied,
+  OwnerNotSettable,
+  BadAccessList,
+  EncryptionFailed,
+  NotUnicode,
+  NoInodeLeft,
+};
+
+// The French text of `fault`.
+const char* FileFaultText(FileFault fault);
+
+// The fault an error number of this system stands for, if the file layer
+// knows it (UPlatformPosix.cpp, UPlatformWin32.cpp).
+std::optional<FileFault> FileFaultOf(int error);
+
 // The system's own words for an error number (errno, or GetLastError()),
 // in French: the program's own text for every error the file layer can
 // meet, else the system's French text, else the number with the system's
@@ -61,6 +150,15 @@ std::string SystemErrorText(int error);
 // The program's own French text for an error the file layer can meet, or
 // null for any other number.
 const char* FileErrorText(int error);
+
+// The system's words for an error the file layer does not know, per
+// platform: its French text where it has one, else "erreur système n° N"
+// (UnknownSystemErrorText).
+std::string OtherSystemErrorText(int error);
+
+// "erreur système n° NUMBER", with the system's own words after it in
+// parentheses when there are some.
+std::string UnknownSystemErrorText(const std::string& number, const std::string& words = {});
 
 // A write past the file-size limit (ulimit -f) must fail like any write, with
 // EFBIG, rather than kill the program (SIGXFSZ) with a temporary file left

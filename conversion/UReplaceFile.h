@@ -5,7 +5,8 @@
 // then put in the destination's place. Until Commit() succeeds the
 // destination is untouched; a writer destroyed before that removes its
 // temporary file. UReplaceFilePosix.cpp and UReplaceFileWin32.cpp hold the
-// platform's way of doing it, with the same guarantees:
+// platform's way of doing it, over what UReplaceFile.cpp holds for both
+// (UReplaceFileParts.h), with the same guarantees:
 //
 // - the destination is reached as any program of this user would reach it
 //   (through its links, under the system's own link protections); a link
@@ -33,6 +34,8 @@
 
 namespace korvane {
 
+class Replacement;  // the platform's own (UReplaceFileParts.h)
+
 class ReplaceFile {
  public:
   explicit ReplaceFile(std::string destination);
@@ -53,8 +56,7 @@ class ReplaceFile {
   std::size_t OtherLinks() const noexcept;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Replacement> impl_;
 };
 
 // The file a replacement of `destination` would write: the destination
