@@ -36,8 +36,11 @@ for ((k = 0; k < files; k++)); do cp "$here/../tests/data/isis-alim.sdf" "$work/
 cd "$work"
 names=(n*.sdf)
 
+# perf counts instructions only where the machine lets it (not in many
+# containers and virtual machines): it must print a number.
 perf_ok=0
-perf stat -x, -e instructions:u true >/dev/null 2>&1 && perf_ok=1
+perf stat -x, -e instructions:u -o "$work/perf" true >/dev/null 2>&1 &&
+  grep -q '^[0-9]' "$work/perf" && perf_ok=1
 
 # One measure of a shell command: wall seconds, CPU seconds (user+system,
 # GNU time) and instructions (perf; "-" where it cannot count).

@@ -38,6 +38,21 @@ namespace {
   ThrowWriteError(step, path, SystemErrorText(static_cast<int>(error)));
 }
 
+// The most UTF-16 units a name in a folder may have.
+constexpr std::size_t kNameLimit = 255;
+
+// Whether `name` is one of the names Windows keeps for devices in every
+// folder, with or without an extension: CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, in any letter case.
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+         stem[3] <= '9';
+}
+
 struct HandleCloser {
   void operator()(HANDLE h) const {
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
@@ -222,11 +237,18 @@ void PlatformReplacement::Examine(bool atCommit) {
 void PlatformReplacement::Open() {
   target_ = ReplacedFile(destination_);
   wideTarget_ = WidePath(target_);
-  Examine(false);
-
   const std::string separators(PathSeparators());
   std::size_t cut = target_.find_last_of(separators);
   std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+  // "CON", "LPT1.asc", ... name a device in every folder; wine lets some
+  // of them through as files, then fails further on in other words.
+  if (IsDeviceName(target_.substr(nameStart))) Refuse(Refusal::NotRegularFile, DestinationWhere(destination_, target_));
+  // A name longer than a folder takes: said so, rather than as the
+  // "not found" some file systems answer.
+  if (Utf8ToWide(target_.substr(nameStart)).size() > kNameLimit) {
+    Fail(ReplaceStep::Create, target_, ERROR_FILENAME_EXCED_RANGE);
+  }
+  Examine(false);
 
   // A hidden name beside the final one, unpredictable, created exclusively.
   const std::string name = target_.substr(nameStart);
@@ -343,12 +365,13 @@ void PlatformReplacement::Commit() {
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
   if (!::MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), flags)) {
     DWORD error = ::GetLastError();
-    // A destination another program holds open without sharing its deletion
-    // is "access denied" to the move: say what is really in the way.
+    // A destination another program holds open is "access denied" to the
+    // move, whether it shares its deletion or not: say what is really in
+    // the way. Opened with no sharing at all, a file open elsewhere answers
+    // with a sharing violation.
     if (replacing && error == ERROR_ACCESS_DENIED) {
-      UniqueHandle probe(::CreateFileW(wideTarget_.c_str(), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      UniqueHandle probe(::CreateFileW(wideTarget_.c_str(), FILE_READ_DATA, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
       if (probe.get() == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
         error = ERROR_SHARING_VIOLATION;
       }

@@ -21,8 +21,11 @@ big=$(mktemp -p "$work")
 { echo '*PARTLIST'; for ((k = 0; k < 3000; k++)); do echo "R$k,RES,1k,PACKAGE=RES40"; done
   echo; echo '*NETLIST'; for ((k = 0; k < 3000; k++)); do echo "N$k,1"; echo "R$k,PS,1"; echo; done; } >"$big"
 long=$(printf 'n%.0s' {1..200})
+bigtable=$(mktemp -p "$work")
+head -c 17000000 /dev/zero | tr '\0' 'a' >"$bigtable"
 
-# name | setup (shell, run in the case's folder) | arguments (shell words)
+# name | setup (shell, run in the case's folder) | arguments (shell words);
+# no "|" inside a field.
 cases=(
   "plain|cp \"$demo\" a.sdf|a.sdf"
   "replace|cp \"$demo\" a.sdf; echo old >a.asc|a.sdf"
@@ -66,7 +69,7 @@ cases=(
   "table unreadable|cp \"$demo\" a.sdf; echo 'A;B' >t.csv; chmod 000 t.csv|--footprints t.csv a.sdf"
   "table bad row|cp \"$demo\" a.sdf; printf 'A;B;C\n' >korvane-empreintes.csv|a.sdf"
   "table utf-16|cp \"$demo\" a.sdf; printf '\xff\xfeA\0;\0B\0' >t.csv|--footprints t.csv a.sdf"
-  "table too big|cp \"$demo\" a.sdf; head -c 17000000 /dev/zero | tr '\\\\0' 'a' >t.csv|--footprints t.csv a.sdf"
+  "table too big|cp \"$demo\" a.sdf; cp \"$bigtable\" t.csv|--footprints t.csv a.sdf"
   "table utf-8 accents|cp \"$demo\" a.sdf; printf 'RES40;RÉS400\n' >t.csv|--footprints t.csv a.sdf"
   "user table|cp \"$demo\" a.sdf; mkdir -p cfg/korvane; printf 'RES40;U\n' >cfg/korvane/empreintes.csv; export XDG_CONFIG_HOME=\$PWD/cfg|a.sdf"
   "list footprints|cp \"$demo\" a.sdf; printf 'RES40;R4\n' >korvane-empreintes.csv|--list-footprints a.sdf"
@@ -88,14 +91,14 @@ cases=(
 run_case() {
   local dir=$1 setup=$2 args=$3
   shift 3
+  local command=("$@")
   mkdir -p "$dir/run"
   (
     cd "$dir/run" || exit 99
     eval "$setup"
-    # shellcheck disable=SC2294
-    eval "\"\$@\" $args" >"$dir/out" 2>"$dir/err"
+    eval "\"\${command[@]}\" $args" >"$dir/out" 2>"$dir/err"
     echo $? >"$dir/status"
-  ) "$@" 2>/dev/null || true
+  ) 2>/dev/null || true
   (cd "$dir/run" && find . -mindepth 1 -printf '%y %m %p\n' | sort &&
      find . -type f -readable -exec sha1sum {} + 2>/dev/null | sort -k2) >"$dir/files"
 }
