@@ -38,8 +38,21 @@ bool IsExistingFile(const std::string& path) {
 
 bool IsExistingEntry(const std::string& path) {
   if (path.empty()) return false;
-  if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::wstring wide = WidePath(path);
+  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   DWORD error = ::GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) return false;
+  if (error != ERROR_FILE_NOT_FOUND) return true;
+  // A link that leads nowhere is "not found" too under wine; the folder's
+  // listing still holds its name (wine then answers "no more files" where
+  // a name that is not there is "not found").
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
+    return true;
+  }
+  error = ::GetLastError();
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 

@@ -176,9 +176,10 @@ rm tables/korvane-empreintes.csv
 mkdir -p rel/Korvane
 printf 'DIL14;WRONG\r\n' >rel/Korvane/empreintes.csv
 rc=0
-# (wine sets %APPDATA% itself at start-up: cmd.exe sets it for the child.)
+# (wine sets %APPDATA% itself at start-up: cmd.exe sets it for the child;
+# the program's path has no blank.)
 exe_w=$("$wine" winepath.exe -w "$exe" | tr -d '\r')
-"$wine" cmd.exe /c "set APPDATA=rel&& \"$exe_w\" -q tables\\demo.sdf" >out 2>err || rc=$?
+"$wine" cmd.exe /c "set APPDATA=rel&& $exe_w -q tables\\demo.sdf" >out 2>err || rc=$?
 ((rc == 0)) || fail "relative APPDATA: exit status $rc: $(cat err)"
 same tables/demo.asc "$tree/examples/demo.asc"
 
