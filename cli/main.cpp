@@ -1,6 +1,7 @@
 // korvane-convert: the conversion without a window, for scripts and pipes.
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,28 +160,71 @@ std::string OtherLinksNote(std::size_t links) {
   return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
 }
 
-// Why `source` is not converted in this run, or "" when it may be: its
-// destination is the source itself (through a link, or an .asc source), or
-// a destination an earlier file of the run already has. The window asks
-// instead; here, in a script, no one would. Standard output may take
-// several netlists one after the other.
-std::string Conflict(const std::string& source, const std::string& destination,
-                     const std::vector<std::pair<std::string, std::string>>& earlier) {
-  if (destination == kStandardStream) return {};
-  // Standard input redirected from a file is that file.
-  if (source == kStandardStream ? korvane::IsStandardInput(destination)
-                                : korvane::IsSameFile(source, destination)) {
-    return korvane::Guillemets(ShownSource(source)) + " et " + korvane::QuotedName(destination) +
-           " sont le même fichier";
-  }
-  for (const auto& [otherSource, otherDestination] : earlier) {
-    if (otherDestination == destination || korvane::IsSameFile(otherDestination, destination)) {
-      return korvane::QuotedName(destination) + " est déjà la destination de " +
-             korvane::Guillemets(ShownSource(otherSource));
+// The files a run has met, each looked up once, so that a run of many
+// files costs one lookup per file rather than one per pair.
+class RunFiles {
+ public:
+  // Which file each source is, before anything is written: a destination
+  // that is one of them, by any path, would replace a netlist the run
+  // still reads, or has read.
+  explicit RunFiles(const std::vector<std::string>& sources) {
+    for (const std::string& source : sources) {
+      std::optional<korvane::FileIdentity> identity;
+      if (source != kStandardStream) identity = korvane::IdentifyFile(source);
+      if (identity) sources_.try_emplace(*identity, source);
+      sourceIdentities_.push_back(identity);
     }
   }
-  return {};
-}
+
+  // Why the run's source number `k` is not converted, or "" when it may
+  // be: its destination is a source of the run (itself, through a link,
+  // an .asc source, another netlist of the command), or a destination an
+  // earlier file of the run already has. The window asks instead; here, in
+  // a script, no one would. Standard output may take several netlists one
+  // after the other.
+  std::string Conflict(std::size_t k, const std::string& source, const std::string& destination) {
+    if (destination == kStandardStream) return {};
+    std::optional<korvane::FileIdentity> identity = korvane::IdentifyFile(destination);
+    // Standard input redirected from a file is that file.
+    bool own = source == kStandardStream ? korvane::IsStandardInput(destination)
+                                         : identity && identity == sourceIdentities_[k];
+    const std::string* other = nullptr;
+    if (!own && identity) {
+      if (auto found = sources_.find(*identity); found != sources_.end()) other = &found->second;
+    }
+    if (own || other) {
+      return korvane::Guillemets(ShownSource(own ? source : *other)) + " et " +
+             korvane::QuotedName(destination) + " sont le même fichier";
+    }
+    auto named = destinationNames_.find(destination);
+    auto same = identity ? destinations_.find(*identity) : destinations_.end();
+    if (named != destinationNames_.end() || same != destinations_.end()) {
+      const std::string& earlier = named != destinationNames_.end() ? named->second : same->second;
+      return korvane::QuotedName(destination) + " est déjà la destination de " +
+             korvane::Guillemets(ShownSource(earlier));
+    }
+    destinationIdentity_ = identity;
+    return {};
+  }
+
+  // Takes `destination` as the destination of `source`, once its
+  // conversion is over, written or not.
+  void Taken(const std::string& source, const std::string& destination) {
+    destinationNames_.try_emplace(destination, source);
+    if (destination == kStandardStream) return;
+    // A new file is known only once written.
+    if (!destinationIdentity_) destinationIdentity_ = korvane::IdentifyFile(destination);
+    if (destinationIdentity_) destinations_.try_emplace(*destinationIdentity_, source);
+    destinationIdentity_.reset();
+  }
+
+ private:
+  std::map<korvane::FileIdentity, std::string> sources_;  // first source that is each file
+  std::vector<std::optional<korvane::FileIdentity>> sourceIdentities_;
+  std::map<std::string, std::string> destinationNames_;             // as given -> its source
+  std::map<korvane::FileIdentity, std::string> destinations_;       // each file -> its source
+  std::optional<korvane::FileIdentity> destinationIdentity_;        // the last Conflict()'s
+};
 
 // "4 empreintes renommées par korvane-empreintes.csv", for the success line.
 std::string RenamedNote(std::size_t renamed, const std::vector<std::string>& tables) {
@@ -277,17 +321,17 @@ int ConvertAll(const Options& options, const std::optional<korvane::FootprintTab
     netlistOnStandardOutput |= StreamFor(destinations.back()) == korvane::StandardStream::Output;
   }
   int status = 0;
-  std::vector<std::pair<std::string, std::string>> done;  // source, destination
+  RunFiles files(options.sources);
   for (std::size_t k = 0; k < options.sources.size(); ++k) {
     const std::string& source = options.sources[k];
-    std::string conflict = Conflict(source, destinations[k], done);
-    done.emplace_back(source, destinations[k]);
+    std::string conflict = files.Conflict(k, source, destinations[k]);
     if (!conflict.empty()) {
       Err(Where(source, 0) + "erreur : " + conflict + "\n");
       status = 1;
     } else if (!ConvertOne(source, destinations[k], options, netlistOnStandardOutput, named)) {
       status = 1;
     }
+    files.Taken(source, destinations[k]);
   }
   return status;
 }
@@ -318,10 +362,10 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
     std::string name;
     std::string rule;
     std::optional<korvane::FootprintRename> rename;
-    if (tables) rename = tables->Lookup(use.package);
+    if (tables) rename = tables->Lookup(use.package, packages.encoding);
     if (rename) {
       name = rename->name;
-      rule = rename->rule->table + ":" + std::to_string(rename->rule->line);
+      rule = *rename->rule->table + ":" + std::to_string(rename->rule->line);
     } else {
       // The built-in renaming, as the conversion does it.
       name = korvane::ConvertPartLine("R,V,PACKAGE=" + use.package).substr(4);
@@ -364,11 +408,17 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       options.verbose = true;
     } else if (arg == "--strict") {
       options.strict = true;
-    } else if (arg == "--footprints" || arg == "--list-footprints") {
+    } else if (arg == "--footprints" || arg.starts_with("--footprints=")) {
+      // Two tables would be one too many: the first would be dropped without
+      // a word.
+      if (options.footprints) return UsageError("l'option « --footprints » est donnée deux fois");
+      if (arg == "--footprints" && i + 1 == argc) {
+        return UsageError("l'option « --footprints » demande un nom de fichier");
+      }
+      options.footprints = arg == "--footprints" ? std::string(argv[++i]) : std::string(arg.substr(13));
+    } else if (arg == "--list-footprints") {
       if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
-      (arg == "--footprints" ? options.footprints : options.listFootprints) = argv[++i];
-    } else if (arg.starts_with("--footprints=")) {
-      options.footprints = std::string(arg.substr(13));
+      options.listFootprints = argv[++i];
     } else if (arg.starts_with("--list-footprints=")) {
       options.listFootprints = std::string(arg.substr(18));
     } else if (arg == "--no-footprints") {
@@ -388,6 +438,12 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.footprints && options.footprints->empty()) {
     return UsageError("l'option « --footprints » demande un nom de fichier");
+  }
+  // Standard input carries netlists; a table read there would take a
+  // netlist's place.
+  if (options.footprints == kStandardStream) {
+    return UsageError("« --footprints - » : la table d'empreintes se lit dans un fichier, pas sur l'entrée "
+                      "standard");
   }
   if (options.listFootprints) {
     if (options.listFootprints->empty()) {

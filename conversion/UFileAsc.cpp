@@ -29,7 +29,8 @@ constexpr std::string_view kCrLf = "\r\n";
 // in `renamed`; the name is returned then (empty otherwise), valid until
 // `out` grows.
 std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTable* footprints = nullptr,
-                                std::size_t* renamed = nullptr) {
+                                std::size_t* renamed = nullptr,
+                                NetlistEncoding encoding = NetlistEncoding::Windows1252) {
   std::string_view line = part.line;
   std::size_t headStart = out.size();
   out.Append(line.substr(0, part.second));
@@ -43,7 +44,7 @@ std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const F
   }
   std::string_view written(out.data() + packageStart, out.size() - packageStart);
   if (footprints != nullptr) {
-    if (std::optional<FootprintRename> rename = footprints->Lookup(written)) {
+    if (std::optional<FootprintRename> rename = footprints->Lookup(written, encoding)) {
       out.Truncate(packageStart);
       out.Append(rename->name);
       if (renamed != nullptr) ++*renamed;
@@ -222,8 +223,8 @@ std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator:
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
 // warnings in `stats`; they never change the text.
-void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
-             const FootprintTable* footprints, ConversionStats& stats, const ConversionOptions& options) {
+void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const FootprintTable* footprints,
+             NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
   TextBuffer& out = sink.text;
@@ -232,15 +233,22 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
     out.Append(kPadsHeader);
     out.Append("\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
 
-    // Everything before the part list is dropped.
-    line = lines.SkipTo("*PARTLIST", ConversionErrorKind::MissingPartList);
+    // Everything before the part list is dropped; a table's names follow the
+    // encoding its lines and the part records show, when it is not known
+    // ahead.
+    auto watch = [&](std::string_view seen) {
+      if (footprints) encoding.See(seen);
+    };
+    line = lines.SkipTo("*PARTLIST", ConversionErrorKind::MissingPartList, watch);
     if (checks) checks->PartListHeader(line, lines.LineNumber());
 
     // Part records, up to the first empty line.
     while (!(line = lines.Next()).empty()) {
       PartRecord part = SplitPartRecord(line);
+      watch(line);
       std::size_t start = out.size();
-      std::string_view renamedTo = AppendPartLine(part, out, footprints, &stats.renamedFootprints);
+      std::string_view renamedTo =
+          AppendPartLine(part, out, footprints, &stats.renamedFootprints, encoding.Encoding());
       if (checks) {
         checks->Part(part, lines.LineNumber(), out.size() - start);
         if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
@@ -343,8 +351,21 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   if (destinationPath) fileSink.emplace(replaced.emplace(*destinationPath));
   Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
 
+  // A table's names are written in the netlist's encoding. A file's part
+  // list is looked at ahead for it, as its first records may all be ASCII;
+  // a stream tells it as it goes. A file that cannot be read there fails
+  // below, in its own words.
+  NetlistEncodingWatch encoding;
+  if (footprints && footprints->HasEncodedNames() && sourcePath) {
+    try {
+      FileLineReader ahead(*sourcePath);
+      encoding.Settle(PartListEncoding(ahead));
+    } catch (const ConversionError&) {
+    }
+  }
+
   MarkedLines lines(reader, head);
-  Rewrite(lines, sink, order, footprints, stats, options);
+  Rewrite(lines, sink, order, footprints, encoding, stats, options);
   // The source is read whole and closed before anything is committed: a
   // read error anywhere fails the conversion, and a source that is its own
   // destination is no longer open when it is replaced.

@@ -75,7 +75,7 @@ void FootprintTable::Add(FootprintRule rule, std::string_view line) {
   }
   const FootprintRule& earlier = at->second;
   if (earlier.pads == rule.pads && earlier.carriesRest == rule.carriesRest) return;
-  TableError(rule.table, rule.line,
+  TableError(*rule.table, rule.line,
              QuotedLine(rule.isis + (rule.prefix ? "*" : "")) + " a déjà le nom " +
                  QuotedLine(earlier.pads + (earlier.carriesRest ? "*" : "")) + " ligne " +
                  std::to_string(earlier.line),
@@ -85,6 +85,7 @@ void FootprintTable::Add(FootprintRule rule, std::string_view line) {
 FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& name) {
   FootprintTable table;
   table.names_.push_back(name);
+  const auto shared = std::make_shared<const std::string>(name);
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     TableError(name, 0, "table en UTF-16 : enregistrez-la en CSV (UTF-8 ou ANSI)");
   }
@@ -125,7 +126,7 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
       TableError(name, number, "plus d'un « ; » : une règle est NOM_ISIS;NOM_PADS", line);
     }
     FootprintRule rule;
-    rule.table = name;
+    rule.table = shared;
     rule.line = number;
     rule.isis = cells[0];
     rule.pads = cells[1];
@@ -151,12 +152,28 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
                  line);
     }
 
+    // The new name in both encodings a netlist may have.
+    if (!IsAscii(rule.pads)) {
+      if (utf8) {
+        std::optional<std::string> ansi = Utf8ToWindows1252(rule.pads);
+        if (!ansi) {
+          TableError(name, number,
+                     "le nom PADS " + QuotedLine(cells[1]) +
+                         " n'a pas d'équivalent en Windows-1252, l'encodage des netlists d'ISIS",
+                     line);
+        }
+        rule.padsUtf8 = std::move(rule.pads);
+        rule.pads = std::move(*ansi);
+      } else {
+        rule.padsUtf8 = Windows1252ToUtf8(rule.pads);
+      }
+      table.encodedNames_ = true;
+    }
     std::optional<FootprintRule> ansi;
     if (utf8 && !IsAscii(rule.isis)) {
       if (std::optional<std::string> isis = Utf8ToWindows1252(rule.isis)) {
         ansi = rule;
         ansi->isis = *isis;
-        if (std::optional<std::string> pads = Utf8ToWindows1252(rule.pads)) ansi->pads = *pads;
       }
     }
     table.Add(std::move(rule), line);
@@ -169,19 +186,34 @@ void FootprintTable::MergeOver(const FootprintTable& lower) {
   for (const auto& [isis, rule] : lower.exact_) exact_.try_emplace(isis, rule);
   for (const auto& [isis, rule] : lower.prefixes_) prefixes_.try_emplace(isis, rule);
   longestPrefix_ = std::max(longestPrefix_, lower.longestPrefix_);
+  encodedNames_ = encodedNames_ || lower.encodedNames_;
   names_.insert(names_.end(), lower.names_.begin(), lower.names_.end());
 }
 
-std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package) const {
+void NetlistEncodingWatch::See(std::string_view line) {
+  if (known_ || IsAscii(line)) return;
+  known_ = true;
+  encoding_ = IsUtf8(line) ? NetlistEncoding::Utf8 : NetlistEncoding::Windows1252;
+}
+
+namespace {
+
+const std::string& PadsName(const FootprintRule& rule, NetlistEncoding encoding) {
+  return encoding == NetlistEncoding::Utf8 && !rule.padsUtf8.empty() ? rule.padsUtf8 : rule.pads;
+}
+
+}  // namespace
+
+std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package, NetlistEncoding encoding) const {
   if (auto exact = exact_.find(package); exact != exact_.end()) {
-    return FootprintRename{exact->second.pads, &exact->second};
+    return FootprintRename{PadsName(exact->second, encoding), &exact->second};
   }
   if (prefixes_.empty()) return std::nullopt;
   for (std::size_t length = std::min(package.size(), longestPrefix_) + 1; length-- > 0;) {
     auto prefix = prefixes_.find(package.substr(0, length));
     if (prefix == prefixes_.end()) continue;
     const FootprintRule& rule = prefix->second;
-    FootprintRename rename{rule.pads, &rule};
+    FootprintRename rename{PadsName(rule, encoding), &rule};
     if (rule.carriesRest) rename.name += package.substr(length);
     return rename;
   }
@@ -202,14 +234,18 @@ FootprintTable LoadFootprintTable(const std::string& path) {
   return FootprintTable::Parse(ReadFootprintTableFile(path, kFootprintTableLimit), path);
 }
 
+// Only a name that is not there at all means "no table": an entry that is
+// there but cannot be read as one (a link to a share not mounted, a folder,
+// a folder on the way this user may not search) fails as a named table
+// does, rather than leave the packages silently unrenamed.
 std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath) {
   std::optional<FootprintTable> tables;
   if (!netlistPath.empty()) {
     std::string board = BoardFootprintTablePath(netlistPath);
-    if (IsExistingFile(board)) tables = LoadFootprintTable(board);
+    if (IsExistingEntry(board)) tables = LoadFootprintTable(board);
   }
   std::string user = UserFootprintTablePath();
-  if (!user.empty() && IsExistingFile(user)) {
+  if (IsExistingEntry(user)) {
     FootprintTable users = LoadFootprintTable(user);
     if (tables) {
       tables->MergeOver(users);
@@ -220,24 +256,58 @@ std::optional<FootprintTable> FindFootprintTables(const std::string& netlistPath
   return tables;
 }
 
-void FootprintTableReadError(const std::string& path, std::string detail) {
+namespace {
+
+[[noreturn]] void ThrowNotRead(const std::string& path, std::string detail) {
   throw ConversionError(ConversionErrorKind::FootprintTableNotRead, std::move(detail), {.file = path});
+}
+
+}  // namespace
+
+void ThrowFootprintTableNotOpened(const std::string& path, int error) {
+  ThrowNotRead(path, "impossible d'ouvrir la table d'empreintes : " + SystemErrorText(error));
+}
+
+void ThrowFootprintTableNotRead(const std::string& path, int error) {
+  ThrowNotRead(path, "erreur de lecture de la table d'empreintes : " + SystemErrorText(error));
+}
+
+void ThrowFootprintTableNotAFile(const std::string& path, bool folder) {
+  ThrowNotRead(path, folder ? "la table d'empreintes est un dossier"
+                            : "la table d'empreintes n'est pas un fichier ordinaire");
+}
+
+std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
+  FootprintTableFile file(path);
+  std::string bytes;
+  char buffer[65536];
+  while (std::size_t got = file.Read(buffer, sizeof buffer)) {
+    if (bytes.size() + got > limit) {
+      ThrowNotRead(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
+                             " Mo : ce n'est pas une table d'empreintes");
+    }
+    bytes.append(buffer, got);
+  }
+  return bytes;
 }
 
 PartListPackages ReadPartListPackages(LineReader& lines) {
   std::string_view line;
+  NetlistEncodingWatch encoding;
   for (;;) {
     if (!lines.Next(line)) {
       throw ConversionError(ConversionErrorKind::MissingPartList,
                             std::string(NetlistDetailAtEnd(ConversionErrorKind::MissingPartList)));
     }
     if (line.find("*PARTLIST") != std::string_view::npos) break;
+    encoding.See(line);
   }
   PartListPackages result;
   std::map<std::string, std::size_t, std::less<>> counts;
   // The package as the conversion takes it, split by the converter's own
   // rules; a record it would refuse is told apart.
   while (lines.Next(line) && !line.empty()) {
+    encoding.See(line);
     PartRecord part;
     try {
       part = SplitPartRecord(line);
@@ -251,7 +321,22 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
     ++counts[package];
   }
   for (auto& [package, parts] : counts) result.packages.push_back({package, parts});
+  result.encoding = encoding.Encoding();
   return result;
+}
+
+NetlistEncoding PartListEncoding(LineReader& lines) {
+  NetlistEncodingWatch encoding;
+  std::string_view line;
+  bool inPartList = false;
+  while (lines.Next(line) && !(inPartList && line.empty())) {
+    if (!inPartList && line.find("*PARTLIST") != std::string_view::npos) {
+      inPartList = true;
+      continue;
+    }
+    encoding.See(line);
+  }
+  return encoding.Encoding();
 }
 
 }  // namespace korvane

@@ -13,11 +13,15 @@
 // An exact rule wins over a prefix rule, the longest prefix over shorter
 // ones. Names are bytes, matched as the netlist writes the package, letter
 // case told apart; a table in UTF-8 also matches its names' Windows-1252
-// spelling, the code page ISIS writes. A package a rule matches skips the
+// spelling, the code page ISIS writes. The new name is written in the
+// netlist's encoding, whatever the table's: a PADS name with no
+// Windows-1252 form is a bad row. A package a rule matches skips the
 // built-in DIL/DIP renaming.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +39,39 @@ inline constexpr std::string_view kBoardFootprintTableName = "korvane-empreintes
 // read into memory.
 inline constexpr std::size_t kFootprintTableLimit = 16 * 1024 * 1024;
 
+// The encoding a netlist writes its names in, which the names a table gives
+// take too, so that one .asc holds one encoding: Windows-1252, as ISIS
+// writes, or UTF-8, as some other tools and hand edits do.
+enum class NetlistEncoding { Windows1252, Utf8 };
+
+// Tells a netlist's encoding from its lines as they go by: the first line
+// that holds a byte above 0x7F decides it, UTF-8 when that line is
+// well-formed UTF-8; until then, and for a netlist all in ASCII,
+// Windows-1252.
+class NetlistEncodingWatch {
+ public:
+  void See(std::string_view line);
+  // Decided ahead, from the lines up to the end of the part list.
+  void Settle(NetlistEncoding encoding) noexcept {
+    known_ = true;
+    encoding_ = encoding;
+  }
+  NetlistEncoding Encoding() const noexcept { return encoding_; }
+
+ private:
+  bool known_ = false;
+  NetlistEncoding encoding_ = NetlistEncoding::Windows1252;
+};
+
 struct FootprintRule {
   std::string isis;          // the name, or the prefix without its "*"
   bool prefix = false;       // "ELEC-RAD*": every package that begins with `isis`
-  std::string pads;          // the new name, without its final "*"
+  std::string pads;          // the new name, without its final "*", in Windows-1252
+  std::string padsUtf8;      // ... in UTF-8, when that is other bytes
   bool carriesRest = false;  // "CAPPR-*": the rest of the package follows `pads`
-  std::string table;         // the table's name as messages show it
+  // The table's name as messages show it, one copy for all its rules: a
+  // long path must not be kept once a rule.
+  std::shared_ptr<const std::string> table;
   std::size_t line = 0;      // the rule's 1-based line there
 };
 
@@ -61,12 +92,17 @@ class FootprintTable {
   // board's table over the user's.
   void MergeOver(const FootprintTable& lower);
 
-  // The name a rule gives `package`, or nothing when no rule matches.
-  std::optional<FootprintRename> Lookup(std::string_view package) const;
+  // The name a rule gives `package`, in `encoding`, or nothing when no rule
+  // matches.
+  std::optional<FootprintRename> Lookup(std::string_view package,
+                                        NetlistEncoding encoding = NetlistEncoding::Windows1252) const;
 
   // The tables this one was read from, the one that wins first.
   const std::vector<std::string>& Names() const noexcept { return names_; }
   std::size_t RuleCount() const noexcept { return exact_.size() + prefixes_.size(); }
+  // Whether a new name is other bytes in UTF-8 than in Windows-1252, so that
+  // the netlist's encoding matters.
+  bool HasEncodedNames() const noexcept { return encodedNames_; }
 
  private:
   using Rules = std::map<std::string, FootprintRule, std::less<>>;
@@ -75,6 +111,7 @@ class FootprintTable {
   Rules exact_;
   Rules prefixes_;
   std::size_t longestPrefix_ = 0;
+  bool encodedNames_ = false;
   std::vector<std::string> names_;
 };
 
@@ -107,10 +144,18 @@ struct PartListPackages {
   // Lines of part records without a package the conversion would refuse
   // (no comma, one comma, no "PACKAGE=").
   std::vector<std::size_t> refused;
+  // The netlist's encoding as the conversion tells it (NetlistEncodingWatch).
+  NetlistEncoding encoding = NetlistEncoding::Windows1252;
 };
 // Reads from the "*PARTLIST" line to the first empty line after it. Throws
 // ConversionError (kind MissingPartList) when there is no part list.
 PartListPackages ReadPartListPackages(LineReader& lines);
+
+// The netlist's encoding as NetlistEncodingWatch tells it from every line up
+// to the end of the part list: the encoding a conversion writes a table's
+// names in, known before the first part is written. Windows-1252 where the
+// lines run out first.
+NetlistEncoding PartListEncoding(LineReader& lines);
 
 // Per platform (UFootprintTablePosix.cpp, UFootprintTableWin32.cpp):
 //
@@ -118,11 +163,33 @@ PartListPackages ReadPartListPackages(LineReader& lines);
 // ~/.config/korvane/) on POSIX, %APPDATA%\Korvane\empreintes.csv on Windows;
 // empty when the system names no such folder.
 std::string UserFootprintTablePath();
-// The bytes of the file at `path`, at most `limit` of them. Others may go on
-// writing it meanwhile (a spreadsheet holding it open). Throws
+// The table's file, opened for reading; others may go on writing it
+// meanwhile (a spreadsheet holding it open). A folder, a device or a pipe is
+// refused at once. Throws ConversionError (kind FootprintTableNotRead, file
+// the path) through the Throw... functions below.
+class FootprintTableFile {
+ public:
+  explicit FootprintTableFile(const std::string& path);
+  ~FootprintTableFile();
+  FootprintTableFile(const FootprintTableFile&) = delete;
+  FootprintTableFile& operator=(const FootprintTableFile&) = delete;
+  // Up to `capacity` bytes into `into`; 0 at the end of the file.
+  std::size_t Read(char* into, std::size_t capacity);
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE
+};
+
+// Shared by both platforms (UFootprintTable.cpp):
+//
+// The bytes of the file at `path`, at most `limit` of them. Throws
 // ConversionError (kind FootprintTableNotRead, file `path`).
 std::string ReadFootprintTableFile(const std::string& path, std::size_t limit);
-// The error ReadFootprintTableFile() throws: the table `path` cannot be read.
-[[noreturn]] void FootprintTableReadError(const std::string& path, std::string detail);
+// The table `path` cannot be read: for `error`, the system's error number,
+// when it is opened, or when it is read; or it is no regular file.
+[[noreturn]] void ThrowFootprintTableNotOpened(const std::string& path, int error);
+[[noreturn]] void ThrowFootprintTableNotRead(const std::string& path, int error);
+[[noreturn]] void ThrowFootprintTableNotAFile(const std::string& path, bool folder);
 
 }  // namespace korvane

@@ -14,11 +14,16 @@ std::string UserFootprintTablePath() {
   length = ::GetEnvironmentVariableW(L"APPDATA", folder.data(), length);
   if (length == 0 || length >= folder.size()) return {};
   folder.resize(length);
+  // A relative %APPDATA% would name a folder of wherever the program happens
+  // to run: only "C:\..." or "\\server\..." is taken.
+  const bool drive = folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
+  const bool share = folder.size() >= 2 && (folder[0] == L'\\' || folder[0] == L'/') && folder[0] == folder[1];
+  if (!drive && !share) return {};
   if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
   return WideToUtf8(folder) + "Korvane\\empreintes.csv";
 }
 
-std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
+FootprintTableFile::FootprintTableFile(const std::string& path) : path_(path) {
   std::wstring wide = WidePath(path);
   // A spreadsheet that has the table open keeps it open for writing: read it
   // all the same.
@@ -29,35 +34,27 @@ std::string ReadFootprintTableFile(const std::string& path, std::size_t limit) {
     DWORD error = ::GetLastError();
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      FootprintTableReadError(path, "la table d'empreintes est un dossier");
+      ThrowFootprintTableNotAFile(path, true);
     }
-    FootprintTableReadError(path, "impossible d'ouvrir la table d'empreintes : " +
-                        SystemErrorText(static_cast<int>(error)));
+    ThrowFootprintTableNotOpened(path, static_cast<int>(error));
   }
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
-    FootprintTableReadError(path, "la table d'empreintes n'est pas un fichier ordinaire");
+    ThrowFootprintTableNotAFile(path, false);
   }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      DWORD error = ::GetLastError();
-      ::CloseHandle(file);
-      FootprintTableReadError(path, "erreur de lecture de la table d'empreintes : " +
-                          SystemErrorText(static_cast<int>(error)));
-    }
-    if (got == 0) break;
-    if (bytes.size() + got > limit) {
-      ::CloseHandle(file);
-      FootprintTableReadError(path, "plus de " + std::to_string(limit / (1024 * 1024)) +
-                          " Mo : ce n'est pas une table d'empreintes");
-    }
-    bytes.append(buffer, got);
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+FootprintTableFile::~FootprintTableFile() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::size_t FootprintTableFile::Read(char* into, std::size_t capacity) {
+  // ReadFile counts in 32 bits.
+  DWORD want = static_cast<DWORD>(capacity < (1u << 30) ? capacity : (1u << 30));
+  DWORD got = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), into, want, &got, nullptr)) {
+    ThrowFootprintTableNotRead(path_, static_cast<int>(::GetLastError()));
   }
-  ::CloseHandle(file);
-  return bytes;
+  return got;
 }
 
 }  // namespace korvane

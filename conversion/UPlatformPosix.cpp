@@ -22,76 +22,79 @@ bool IsExistingFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+bool IsExistingEntry(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && (::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR));
+}
+
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 namespace {
 
-// Every error the file layer and the standard streams can meet, in the
-// program's own words: the program speaks French whatever the locale, and
-// the C library speaks the locale's language, English when none is set.
-// ENOTSUP and EOPNOTSUPP, EAGAIN and EWOULDBLOCK are one number on Linux:
-// a table, not a switch, takes them both.
-struct ErrorText {
+// The errors the file layer and the standard streams can meet. ENOTSUP and
+// EOPNOTSUPP, EAGAIN and EWOULDBLOCK are one number on Linux: a table, not
+// a switch, takes them both.
+struct ErrorFault {
   int error;
-  const char* text;
+  FileFault fault;
 };
-constexpr ErrorText kErrorTexts[] = {
-    {ENOENT, "fichier ou dossier introuvable"},
-    {EACCES, "permission refusée"},
-    {EPERM, "opération non permise"},
-    {EROFS, "système de fichiers en lecture seule"},
-    {ENOSPC, "plus de place sur le disque"},
-    {EDQUOT, "quota de disque dépassé"},
-    {ENAMETOOLONG, "nom de fichier trop long"},
-    {EISDIR, "c'est un dossier"},
-    {ENOTDIR, "un élément du chemin n'est pas un dossier"},
-    {ENOTEMPTY, "le dossier n'est pas vide"},
-    {EIO, "erreur d'entrée-sortie"},
-    {EBADF, "flux fermé"},
-    {EFBIG, "fichier trop gros"},
-    {ELOOP, "trop de liens symboliques à suivre (une boucle de liens ?)"},
-    {EBUSY, "ressource occupée (un point de montage ?)"},
-    {EEXIST, "un fichier de ce nom existe déjà"},
-    {EPIPE, "tube fermé par le programme qui le lisait"},
-    {EMFILE, "trop de fichiers ouverts par le programme"},
-    {ENFILE, "trop de fichiers ouverts sur le système"},
-    {ENOMEM, "mémoire insuffisante"},
-    {ETXTBSY, "fichier exécutable en cours d'utilisation"},
-    {EXDEV, "les deux noms sont sur des systèmes de fichiers différents"},
-    {EMLINK, "trop de liens vers ce fichier"},
-    {EINVAL, "opération refusée par le système de fichiers"},
-    {ENXIO, "périphérique absent"},
-    {ENODEV, "périphérique inexistant"},
-    {ENOMEDIUM, "aucun support dans le lecteur"},
-    {EOVERFLOW, "fichier trop grand pour être décrit"},
-    {EAGAIN, "ressource momentanément indisponible"},
-    {EINTR, "opération interrompue"},
-    {ENOTSUP, "opération que ce système de fichiers ne permet pas"},
-    {ENODATA, "attribut absent"},
-    {ERANGE, "attribut trop grand"},
-    {E2BIG, "liste d'attributs trop longue"},
-    {ENOSYS, "fonction absente de ce système"},
-    {ESTALE, "fichier réseau devenu inaccessible (référence périmée)"},
-    {ETIMEDOUT, "délai d'attente dépassé"},
-    {ENOTCONN, "connexion absente"},
-    {ECONNRESET, "connexion interrompue"},
-    {ENOLINK, "lien réseau coupé"},
-    {ECOMM, "erreur de communication"},
-    {EREMOTEIO, "erreur d'entrée-sortie distante"},
-    {EUCLEAN, "système de fichiers endommagé"},
-    {ENOLCK, "plus de verrou disponible"},
-    {EDEADLK, "interblocage évité"},
-    {ENOBUFS, "plus de mémoire tampon disponible"},
-    {ENOKEY, "clé de chiffrement absente"},
-    {EKEYEXPIRED, "clé de chiffrement expirée"},
-    {EKEYREVOKED, "clé de chiffrement révoquée"},
-    {ECANCELED, "opération annulée"},
-    {EFAULT, "adresse incorrecte"},
-    {ESPIPE, "accès direct impossible"},
+constexpr ErrorFault kErrorFaults[] = {
+    {ENOENT, FileFault::NotFound},
+    {EACCES, FileFault::PermissionDenied},
+    {EPERM, FileFault::NotPermitted},
+    {EROFS, FileFault::ReadOnlyFileSystem},
+    {ENOSPC, FileFault::DiskFull},
+    {EDQUOT, FileFault::QuotaExceeded},
+    {ENAMETOOLONG, FileFault::NameTooLong},
+    {EISDIR, FileFault::IsAFolder},
+    {ENOTDIR, FileFault::NotAFolder},
+    {ENOTEMPTY, FileFault::FolderNotEmpty},
+    {EIO, FileFault::InputOutput},
+    {EBADF, FileFault::StreamClosed},
+    {EFBIG, FileFault::FileTooLarge},
+    {ELOOP, FileFault::LinkLoop},
+    {EBUSY, FileFault::BusyMountPoint},
+    {EEXIST, FileFault::AlreadyExists},
+    {EPIPE, FileFault::PipeClosed},
+    {EMFILE, FileFault::TooManyOpenInProgram},
+    {ENFILE, FileFault::TooManyOpenInSystem},
+    {ENOMEM, FileFault::OutOfMemory},
+    {ETXTBSY, FileFault::ProgramFileBusy},
+    {EXDEV, FileFault::OtherFileSystem},
+    {EMLINK, FileFault::TooManyLinks},
+    {EINVAL, FileFault::RefusedByFileSystem},
+    {ENXIO, FileFault::DeviceAbsent},
+    {ENODEV, FileFault::NoSuchDevice},
+    {ENOMEDIUM, FileFault::NoMedium},
+    {EOVERFLOW, FileFault::TooLargeToDescribe},
+    {EAGAIN, FileFault::TemporarilyUnavailable},
+    {EINTR, FileFault::Interrupted},
+    {ENOTSUP, FileFault::NotSupported},
+    {ENODATA, FileFault::NoAttribute},
+    {ERANGE, FileFault::AttributeTooLarge},
+    {E2BIG, FileFault::AttributeListTooLong},
+    {ENOSYS, FileFault::NoSuchFunction},
+    {ESTALE, FileFault::StaleNetworkFile},
+    {ETIMEDOUT, FileFault::TimedOut},
+    {ENOTCONN, FileFault::NotConnected},
+    {ECONNRESET, FileFault::ConnectionReset},
+    {ENOLINK, FileFault::NetworkLinkCut},
+    {ECOMM, FileFault::CommunicationError},
+    {EREMOTEIO, FileFault::RemoteInputOutput},
+    {EUCLEAN, FileFault::FileSystemDamaged},
+    {ENOLCK, FileFault::NoLockLeft},
+    {EDEADLK, FileFault::DeadlockAvoided},
+    {ENOBUFS, FileFault::NoBufferLeft},
+    {ENOKEY, FileFault::KeyMissing},
+    {EKEYEXPIRED, FileFault::KeyExpired},
+    {EKEYREVOKED, FileFault::KeyRevoked},
+    {ECANCELED, FileFault::Cancelled},
+    {EFAULT, FileFault::BadAddress},
+    {ESPIPE, FileFault::NotSeekable},
 };
 
 // The C library's own French text (Debian's libc-l10n), whatever the
@@ -115,18 +118,19 @@ std::string LibraryFrenchText(int error) {
 
 }  // namespace
 
-const char* FileErrorText(int error) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.error == error) return entry.text;
+std::optional<FileFault> FileFaultOf(int error) {
+  for (const ErrorFault& entry : kErrorFaults) {
+    if (entry.error == error) return entry.fault;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-std::string SystemErrorText(int error) {
-  if (const char* text = FileErrorText(error)) return text;
+// The C library speaks the locale's language, English when none is set: its
+// French text where it has one.
+std::string OtherSystemErrorText(int error) {
   std::string text = LibraryFrenchText(error);
   if (!text.empty()) return text;
-  return "erreur système n° " + std::to_string(error) + " (" + std::strerror(error) + ")";
+  return UnknownSystemErrorText(std::to_string(error), std::strerror(error));
 }
 
 void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }

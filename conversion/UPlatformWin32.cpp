@@ -36,96 +36,112 @@ bool IsExistingFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION info[2] = {};
-  const std::string* paths[2] = {&a, &b};
-  for (int k = 0; k < 2; ++k) {
-    HANDLE file = ::CreateFileW(WidePath(*paths[k]).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    BOOL known = ::GetFileInformationByHandle(file, &info[k]);
-    ::CloseHandle(file);
-    if (!known) return false;
+bool IsExistingEntry(const std::string& path) {
+  if (path.empty()) return false;
+  std::wstring wide = WidePath(path);
+  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) return false;
+  if (error != ERROR_FILE_NOT_FOUND) return true;
+  // A link that leads nowhere is "not found" too under wine; the folder's
+  // listing still holds its name (wine then answers "no more files" where
+  // a name that is not there is "not found").
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
+    return true;
   }
-  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
-         info[0].nFileIndexLow == info[1].nFileIndexLow;
+  error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  BOOL known = ::GetFileInformationByHandle(file, &info);
+  ::CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 namespace {
 
-// Every error the file layer and the standard streams can meet, in French
-// whatever the system's language, and in the POSIX build's words where both
-// meet the same case. A table, as several codes share a text.
-struct ErrorText {
+// The errors the file layer and the standard streams can meet, with the
+// POSIX build's fault where both meet the same case. A table, as several
+// codes share a fault.
+struct ErrorFault {
   DWORD error;
-  const char* text;
+  FileFault fault;
 };
 // Not named by mingw-w64's headers.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 
-constexpr ErrorText kErrorTexts[] = {
-    {ERROR_FILE_NOT_FOUND, "fichier ou dossier introuvable"},
-    {ERROR_PATH_NOT_FOUND, "fichier ou dossier introuvable"},
-    {ERROR_BAD_PATHNAME, "fichier ou dossier introuvable"},
-    {ERROR_ACCESS_DENIED, "permission refusée"},
-    {ERROR_PRIVILEGE_NOT_HELD, "permission refusée"},
-    {ERROR_WRITE_PROTECT, "support protégé en écriture"},
-    {ERROR_FILE_READ_ONLY, "fichier en lecture seule"},
-    {ERROR_DISK_FULL, "plus de place sur le disque"},
-    {ERROR_HANDLE_DISK_FULL, "plus de place sur le disque"},
-    {kDiskQuotaExceeded, "quota de disque dépassé"},
-    {ERROR_FILENAME_EXCED_RANGE, "nom de fichier trop long"},
-    {ERROR_BUFFER_OVERFLOW, "nom de fichier trop long"},
-    {ERROR_SHARING_VIOLATION, "le fichier est ouvert par un autre programme"},
-    {ERROR_LOCK_VIOLATION, "le fichier est verrouillé par un autre programme"},
-    {ERROR_USER_MAPPED_FILE, "le fichier est ouvert par un autre programme"},
-    {ERROR_DELETE_PENDING, "le fichier est en cours de suppression"},
-    {ERROR_INVALID_NAME, "nom de fichier incorrect"},
-    {ERROR_DIRECTORY, "nom de dossier incorrect"},
-    {ERROR_INVALID_HANDLE, "flux fermé"},
-    {ERROR_BROKEN_PIPE, "tube fermé par le programme qui le lisait"},
-    {ERROR_NO_DATA, "tube fermé par le programme qui le lisait"},
-    {ERROR_PIPE_NOT_CONNECTED, "tube fermé par le programme qui le lisait"},
-    {ERROR_TOO_MANY_OPEN_FILES, "trop de fichiers ouverts par le programme"},
-    {ERROR_FILE_EXISTS, "un fichier de ce nom existe déjà"},
-    {ERROR_ALREADY_EXISTS, "un fichier de ce nom existe déjà"},
-    {ERROR_CANT_RESOLVE_FILENAME, "trop de liens symboliques à suivre (une boucle de liens ?)"},
-    {ERROR_CANT_ACCESS_FILE, "fichier inaccessible (un lien d'un type inconnu ?)"},
-    {ERROR_NOT_A_REPARSE_POINT, "lien incorrect"},
-    {ERROR_BUSY, "ressource occupée"},
-    {ERROR_NOT_READY, "lecteur non prêt"},
-    {ERROR_NOT_ENOUGH_MEMORY, "mémoire insuffisante"},
-    {ERROR_OUTOFMEMORY, "mémoire insuffisante"},
-    {ERROR_NO_SYSTEM_RESOURCES, "ressources système insuffisantes"},
-    {ERROR_NOT_SAME_DEVICE, "les deux noms sont sur des lecteurs différents"},
-    {ERROR_DIR_NOT_EMPTY, "le dossier n'est pas vide"},
-    {ERROR_INVALID_PARAMETER, "opération refusée par le système de fichiers"},
-    {ERROR_INVALID_FUNCTION, "opération refusée par le système de fichiers"},
-    {ERROR_NOT_SUPPORTED, "opération que ce système de fichiers ne permet pas"},
-    {ERROR_CALL_NOT_IMPLEMENTED, "fonction absente de ce système"},
-    {ERROR_CRC, "erreur d'entrée-sortie"},
-    {ERROR_READ_FAULT, "erreur d'entrée-sortie"},
-    {ERROR_WRITE_FAULT, "erreur d'entrée-sortie"},
-    {ERROR_GEN_FAILURE, "erreur d'entrée-sortie"},
-    {ERROR_IO_DEVICE, "erreur d'entrée-sortie"},
-    {ERROR_FILE_CORRUPT, "système de fichiers endommagé"},
-    {ERROR_DISK_CORRUPT, "système de fichiers endommagé"},
-    {ERROR_FILE_INVALID, "fichier devenu inaccessible"},
-    {ERROR_DEV_NOT_EXIST, "périphérique inexistant"},
-    {ERROR_BAD_NETPATH, "chemin réseau introuvable"},
-    {ERROR_BAD_NET_NAME, "partage réseau introuvable"},
-    {ERROR_NETNAME_DELETED, "partage réseau devenu inaccessible"},
-    {ERROR_UNEXP_NET_ERR, "erreur réseau"},
-    {ERROR_NETWORK_ACCESS_DENIED, "accès réseau refusé"},
-    {ERROR_SEM_TIMEOUT, "délai d'attente dépassé"},
-    {ERROR_OPERATION_ABORTED, "opération annulée"},
-    {ERROR_INVALID_OWNER, "propriétaire impossible à donner"},
-    {ERROR_INVALID_ACL, "liste d'accès incorrecte"},
-    {ERROR_INVALID_SECURITY_DESCR, "liste d'accès incorrecte"},
-    {ERROR_ENCRYPTION_FAILED, "chiffrement impossible"},
-    {ERROR_NO_UNICODE_TRANSLATION, "nom impossible à écrire en Unicode"},
+constexpr ErrorFault kErrorFaults[] = {
+    {ERROR_FILE_NOT_FOUND, FileFault::NotFound},
+    {ERROR_PATH_NOT_FOUND, FileFault::NotFound},
+    {ERROR_BAD_PATHNAME, FileFault::NotFound},
+    {ERROR_ACCESS_DENIED, FileFault::PermissionDenied},
+    {ERROR_PRIVILEGE_NOT_HELD, FileFault::PermissionDenied},
+    {ERROR_WRITE_PROTECT, FileFault::WriteProtectedMedium},
+    {ERROR_FILE_READ_ONLY, FileFault::ReadOnlyFile},
+    {ERROR_DISK_FULL, FileFault::DiskFull},
+    {ERROR_HANDLE_DISK_FULL, FileFault::DiskFull},
+    {kDiskQuotaExceeded, FileFault::QuotaExceeded},
+    {ERROR_FILENAME_EXCED_RANGE, FileFault::NameTooLong},
+    {ERROR_BUFFER_OVERFLOW, FileFault::NameTooLong},
+    {ERROR_SHARING_VIOLATION, FileFault::OpenElsewhere},
+    {ERROR_LOCK_VIOLATION, FileFault::LockedElsewhere},
+    {ERROR_USER_MAPPED_FILE, FileFault::OpenElsewhere},
+    {ERROR_DELETE_PENDING, FileFault::BeingDeleted},
+    {ERROR_INVALID_NAME, FileFault::BadFileName},
+    {ERROR_DIRECTORY, FileFault::BadFolderName},
+    {ERROR_INVALID_HANDLE, FileFault::StreamClosed},
+    {ERROR_BROKEN_PIPE, FileFault::PipeClosed},
+    {ERROR_NO_DATA, FileFault::PipeClosed},
+    {ERROR_PIPE_NOT_CONNECTED, FileFault::PipeClosed},
+    {ERROR_TOO_MANY_OPEN_FILES, FileFault::TooManyOpenInProgram},
+    {ERROR_FILE_EXISTS, FileFault::AlreadyExists},
+    {ERROR_ALREADY_EXISTS, FileFault::AlreadyExists},
+    {ERROR_CANT_RESOLVE_FILENAME, FileFault::LinkLoop},
+    {ERROR_CANT_ACCESS_FILE, FileFault::UnknownLinkKind},
+    {ERROR_NOT_A_REPARSE_POINT, FileFault::BadLink},
+    {ERROR_BUSY, FileFault::Busy},
+    {ERROR_NOT_READY, FileFault::DriveNotReady},
+    {ERROR_NOT_ENOUGH_MEMORY, FileFault::OutOfMemory},
+    {ERROR_OUTOFMEMORY, FileFault::OutOfMemory},
+    {ERROR_NO_SYSTEM_RESOURCES, FileFault::NoSystemResources},
+    {ERROR_NOT_SAME_DEVICE, FileFault::OtherDrive},
+    {ERROR_DIR_NOT_EMPTY, FileFault::FolderNotEmpty},
+    {ERROR_INVALID_PARAMETER, FileFault::RefusedByFileSystem},
+    {ERROR_INVALID_FUNCTION, FileFault::RefusedByFileSystem},
+    {ERROR_NOT_SUPPORTED, FileFault::NotSupported},
+    {ERROR_CALL_NOT_IMPLEMENTED, FileFault::NoSuchFunction},
+    {ERROR_CRC, FileFault::InputOutput},
+    {ERROR_READ_FAULT, FileFault::InputOutput},
+    {ERROR_WRITE_FAULT, FileFault::InputOutput},
+    {ERROR_GEN_FAILURE, FileFault::InputOutput},
+    {ERROR_IO_DEVICE, FileFault::InputOutput},
+    {ERROR_FILE_CORRUPT, FileFault::FileSystemDamaged},
+    {ERROR_DISK_CORRUPT, FileFault::FileSystemDamaged},
+    {ERROR_FILE_INVALID, FileFault::FileGone},
+    {ERROR_DEV_NOT_EXIST, FileFault::NoSuchDevice},
+    {ERROR_BAD_NETPATH, FileFault::NetworkPathNotFound},
+    {ERROR_BAD_NET_NAME, FileFault::NetworkShareNotFound},
+    {ERROR_NETNAME_DELETED, FileFault::NetworkShareGone},
+    {ERROR_UNEXP_NET_ERR, FileFault::NetworkError},
+    {ERROR_NETWORK_ACCESS_DENIED, FileFault::NetworkAccessDenied},
+    {ERROR_SEM_TIMEOUT, FileFault::TimedOut},
+    {ERROR_OPERATION_ABORTED, FileFault::Cancelled},
+    {ERROR_INVALID_OWNER, FileFault::OwnerNotSettable},
+    {ERROR_INVALID_ACL, FileFault::BadAccessList},
+    {ERROR_INVALID_SECURITY_DESCR, FileFault::BadAccessList},
+    {ERROR_ENCRYPTION_FAILED, FileFault::EncryptionFailed},
+    {ERROR_NO_UNICODE_TRANSLATION, FileFault::NotUnicode},
 };
 
 // The system's own sentence in `language`; empty when it has none there.
@@ -141,15 +157,14 @@ std::wstring SystemSentence(DWORD error, DWORD language) {
 
 }  // namespace
 
-const char* FileErrorText(int error) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.error == static_cast<DWORD>(error)) return entry.text;
+std::optional<FileFault> FileFaultOf(int error) {
+  for (const ErrorFault& entry : kErrorFaults) {
+    if (entry.error == static_cast<DWORD>(error)) return entry.fault;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-std::string SystemErrorText(int error) {
-  if (const char* text = FileErrorText(error)) return text;
+std::string OtherSystemErrorText(int error) {
   // The system's French sentence where it has one, else its own language's.
   const auto code = static_cast<DWORD>(error);
   std::wstring text = SystemSentence(code, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
@@ -162,7 +177,7 @@ std::string SystemErrorText(int error) {
   for (wchar_t& c : text) {
     if (c == L'\r' || c == L'\n') c = L' ';
   }
-  if (text.empty()) return "erreur système n° " + std::to_string(static_cast<unsigned long>(error));
+  if (text.empty()) return UnknownSystemErrorText(std::to_string(static_cast<unsigned long>(error)));
   return WideToUtf8(text);
 }
 

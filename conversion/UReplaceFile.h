@@ -5,7 +5,8 @@
 // then put in the destination's place. Until Commit() succeeds the
 // destination is untouched; a writer destroyed before that removes its
 // temporary file. UReplaceFilePosix.cpp and UReplaceFileWin32.cpp hold the
-// platform's way of doing it, with the same guarantees:
+// platform's way of doing it, over what UReplaceFile.cpp holds for both
+// (UReplaceFileParts.h), with the same guarantees:
 //
 // - the destination is reached as any program of this user would reach it
 //   (through its links, under the system's own link protections); a link
@@ -33,6 +34,8 @@
 
 namespace korvane {
 
+class Replacement;  // the platform's own (UReplaceFileParts.h)
+
 class ReplaceFile {
  public:
   explicit ReplaceFile(std::string destination);
@@ -53,8 +56,7 @@ class ReplaceFile {
   std::size_t OtherLinks() const noexcept;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Replacement> impl_;
 };
 
 // The file a replacement of `destination` would write: the destination
@@ -64,8 +66,10 @@ class ReplaceFile {
 std::string ReplacedFile(const std::string& destination);
 
 // Installs, for the whole program, handlers of the interruptions a user or
-// the session sends (SIGINT, SIGTERM on POSIX; on Windows the console's
-// Ctrl-C, close and log-off events) that remove the temporary file of a
+// the session sends (on POSIX every signal whose default ends the program
+// and that can be caught, short of the program's own faults: SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGUSR1...; on Windows the console's Ctrl-C,
+// close and log-off events) that remove the temporary file of a
 // replacement in progress, then end the program as the interruption would
 // have. Signals the program was started with ignored stay ignored. Each
 // front end calls it once, first thing in main().

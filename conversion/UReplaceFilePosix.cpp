@@ -6,7 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 
 #include "UConversionError.h"
 #include "UPlatform.h"
+#include "UReplaceFileParts.h"
 #include "UText.h"
 
 namespace korvane {
@@ -39,20 +41,13 @@ std::string ErrorText(const std::string& path, int error) {
   struct statvfs room {};
   if (error == ENOSPC && ::statvfs(FolderOf(path).c_str(), &room) == 0 && room.f_files != 0 &&
       room.f_favail == 0 && room.f_bavail != 0) {
-    return "plus d'inode libre sur le système de fichiers : il y a de la place, mais plus "
-           "pour un fichier de plus";
+    return FileFaultText(FileFault::NoInodeLeft);
   }
   return SystemErrorText(error);
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, int error) {
-  throw ConversionError(ConversionErrorKind::DestinationNotWritten,
-                        what + " " + QuotedName(path) + " : " + ErrorText(path, error));
-}
-
-// A refusal of this layer's own, with no system error behind it.
-[[noreturn]] void Refuse(const std::string& why, const std::string& where) {
-  throw ConversionError(ConversionErrorKind::DestinationNotWritten, why + " : " + where);
+[[noreturn]] void Fail(ReplaceStep step, const std::string& path, int error) {
+  ThrowWriteError(step, path, ErrorText(path, error));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -92,16 +87,34 @@ void RemovePendingAndEnd(int signal) {
   ::raise(signal);
 }
 
-// Holds SIGINT and SIGTERM back while a temporary file gets or loses its
+// The signals that end the program by default and that the user, the
+// session or another program sends: a closed terminal or a lost ssh session
+// (SIGHUP), Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT), kill's default (SIGTERM),
+// timers and limits, a closed pipe, and the signals left to applications'
+// own use. SIGKILL and SIGSTOP cannot be caught; a fault of the program's own
+// (SIGSEGV, SIGABRT...) is left to the system and its debuggers; SIGXFSZ is
+// ignored (IgnoreFileSizeLimitSignal).
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGPIPE, SIGXCPU, SIGPOLL, SIGPWR}) {
+    sigaddset(&signals, signal);
+  }
+#ifdef SIGSTKFLT
+  sigaddset(&signals, SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&signals, signal);
+  return signals;
+}
+
+// Holds the ending signals back while a temporary file gets or loses its
 // name, so that the handler never sees a name that is not (yet, or any
 // more) this program's.
 class InterruptionsHeld {
  public:
   InterruptionsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    static const sigset_t held = EndingSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~InterruptionsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -127,10 +140,10 @@ int OpenExisting(const std::string& destination) {
   int error = errno;
   struct stat link {};
   if (error == ENOENT && ::lstat(destination.c_str(), &link) == 0) {
-    Refuse("la destination est un lien vers un fichier qui n'existe pas", QuotedName(destination));
+    Refuse(Refusal::DanglingLink, QuotedName(destination));
   }
   if (error == ENOENT) return -1;
-  ThrowWriteError("destination inaccessible", destination, error);
+  Fail(ReplaceStep::Reach, destination, error);
 }
 
 // The name that holds the opened file: the destination itself, or, when it
@@ -142,7 +155,7 @@ std::string FinalPath(const std::string& destination, int fd) {
   char path[PATH_MAX];
   ssize_t length = ::readlink(DescriptorPath(fd).c_str(), path, sizeof path);
   if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) {
-    ThrowWriteError("lien impossible à suivre", destination, length < 0 ? errno : ENAMETOOLONG);
+    Fail(ReplaceStep::FollowLink, destination, length < 0 ? errno : ENAMETOOLONG);
   }
   return std::string(path, static_cast<std::size_t>(length));
 }
@@ -150,7 +163,7 @@ std::string FinalPath(const std::string& destination, int fd) {
 // Only a regular file is replaced: a device, a pipe or a folder would
 // become a plain file holding the netlist.
 void RefuseSpecialFile(const struct stat& file, const std::string& where) {
-  if (!S_ISREG(file.st_mode)) Refuse("la destination n'est pas un fichier ordinaire", where);
+  if (!S_ISREG(file.st_mode)) Refuse(Refusal::NotRegularFile, where);
 }
 
 // The file system's own protections, which even root's writes meet
@@ -189,7 +202,7 @@ void RefuseProtected(int fd, bool folder, const std::string& where) {
 void RefuseReadOnly(const struct stat& file, const std::string& path, const std::string& where) {
   bool readOnly = (file.st_mode & 0222) == 0 ||
                   (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
-  if (readOnly) Refuse("la destination est en lecture seule", where);
+  if (readOnly) Refuse(Refusal::ReadOnly, where);
 }
 
 // The folder that holds the final name. Read access lets the rename be made
@@ -197,33 +210,26 @@ void RefuseReadOnly(const struct stat& file, const std::string& path, const std:
 int OpenFolder(const std::string& folder, const std::string& target) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowWriteError("dossier introuvable pour", target, errno);
+  if (fd < 0) Fail(ReplaceStep::FindFolder, target, errno);
   return fd;
 }
 
 // ---------------------------------------------------------------------------
 // The temporary file.
 
-// Tries `attempt` with unpredictable names until one is free.
-template <typename Attempt>
-int WithUniqueName(const std::string& prefix, std::string& name, Attempt attempt) {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  for (int tries = 0; tries < 100; ++tries) {
-    name = prefix;
-    for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
-    int result = attempt(name);
-    if (result >= 0 || errno != EEXIST) return result;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// A hidden name beside the final one, shortened when the final name is so
-// long that the temporary's would pass the file system's limit.
-std::string TemporaryPrefix(const std::string& name) {
-  std::string prefix = "." + name + ".";
-  return prefix.size() + 6 <= NAME_MAX ? prefix : ".korvane.";
+// Runs `create` (a call that returns -1 and sets errno on failure) with
+// unpredictable names beside `finalName` until one is free; `name` is the
+// name taken, empty when none was.
+int WithFreeName(const std::string& finalName, std::string& name, const std::function<int(const char*)>& create) {
+  int result = -1;
+  name.clear();
+  bool done = WithUniqueName(TemporaryNamePrefix(finalName, finalName.size()), [&](const std::string& candidate) {
+    result = create(candidate.c_str());
+    if (result >= 0) name = candidate;
+    return result >= 0 || errno != EEXIST;
+  });
+  if (!done) errno = EEXIST;
+  return result;
 }
 
 // Preferably a file with no name (O_TMPFILE), which gets one only once it
@@ -239,8 +245,8 @@ int CreateTemporary(int folderFd, const std::string& finalName, std::string& nam
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   }
   InterruptionsHeld held;
-  int fd = WithUniqueName(TemporaryPrefix(finalName), name, [&](const std::string& candidate) {
-    return ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = WithFreeName(finalName, name, [&](const char* candidate) {
+    return ::openat(folderFd, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   });
   if (fd >= 0) ShowPending(folderFd, name);
   return fd;
@@ -252,12 +258,10 @@ void NameTemporary(int fd, int folderFd, const std::string& finalName, std::stri
                    const std::string& target) {
   InterruptionsHeld held;
   std::string from = DescriptorPath(fd);
-  if (WithUniqueName(TemporaryPrefix(finalName), name, [&](const std::string& candidate) {
-        return ::linkat(AT_FDCWD, from.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW);
+  if (WithFreeName(finalName, name, [&](const char* candidate) {
+        return ::linkat(AT_FDCWD, from.c_str(), folderFd, candidate, AT_SYMLINK_FOLLOW);
       }) != 0) {
-    int error = errno;
-    name.clear();
-    ThrowWriteError("impossible de créer un fichier dans le dossier de", target, error);
+    Fail(ReplaceStep::CreateBeside, target, errno);
   }
   ShowPending(folderFd, name);
 }
@@ -282,11 +286,11 @@ void KeepOwner(int fd, const struct stat& old) {
 
 void KeepMode(int fd, const struct stat& old, bool hasAcl, const std::string& target) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0) ThrowWriteError("droits impossibles à lire pour", target, errno);
+  if (::fstat(fd, &now) != 0) Fail(ReplaceStep::ReadRights, target, errno);
   mode_t mode = old.st_mode & 07777;
   if (now.st_uid != old.st_uid) mode &= ~(S_ISUID | S_ISGID);
   if (now.st_gid != old.st_gid) mode &= ~(S_ISGID | (hasAcl ? 0 : 070 & ~((mode & 07) << 3)));
-  if (::fchmod(fd, mode) != 0) ThrowWriteError("droits impossibles à fixer pour", target, errno);
+  if (::fchmod(fd, mode) != 0) Fail(ReplaceStep::SetRights, target, errno);
 }
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
@@ -323,7 +327,7 @@ std::string AttributeNames(const std::string& path) {
     std::string names(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size >= 0) size = ::llistxattr(path.c_str(), names.data(), names.size());
     if (size >= 0) return names.substr(0, static_cast<std::size_t>(size));
-    if (errno != ERANGE) ThrowWriteError("attributs illisibles pour", path, errno);
+    if (errno != ERANGE) Fail(ReplaceStep::ReadAttributes, path, errno);
   }
 }
 
@@ -348,29 +352,30 @@ bool KeepAttributes(const std::string& from, int to, bool otherGroup) {
       NarrowOwningGroup(value);
     }
     if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
-      ThrowWriteError("attribut " + QuotedName(name) + " impossible à garder pour", from, errno);
+      int error = errno;
+      ThrowAttributeNotKept(name, from, ErrorText(from, error));
     }
     hadAcl = hadAcl || name == kAccessAcl;
   }
   if (!hadAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
-    ThrowWriteError("ACL impossible à retirer pour", from, errno);
+    Fail(ReplaceStep::RemoveAcl, from, errno);
   }
   return hadAcl;
 }
 
 }  // namespace
 
-struct ReplaceFile::Impl {
-  explicit Impl(std::string destination) : destination_(std::move(destination)) {}
-  ~Impl() { Discard(); }
+// The replacement through file descriptors: the folder's, the old file's,
+// the temporary's.
+class PlatformReplacement final : public Replacement {
+  using Replacement::Replacement;
   void Open();
-  void Write(std::string_view bytes);
-  void Commit();
   void EnsureStillInPlace() const;
+  void Write(std::string_view bytes) override;
+  void Commit() override;
   void PutInPlace();
-  void Discard() noexcept;
+  void Discard() noexcept override;
 
-  std::string destination_;
   std::string target_;       // the final path: destination_, or where its links lead
   std::string folderPath_;   // target_'s folder and name
   std::string finalName_;
@@ -378,30 +383,20 @@ struct ReplaceFile::Impl {
   int fileFd_ = -1;          // the existing file (O_PATH); -1 for a new one
   int folderFd_ = -1;
   int fd_ = -1;              // the temporary, open for writing
-  std::size_t otherLinks_ = 0;
   bool committed_ = false;
 };
 
-ReplaceFile::ReplaceFile(std::string destination)
-    : impl_(std::make_unique<Impl>(std::move(destination))) {}
+std::unique_ptr<Replacement> StartReplacement(std::string destination) {
+  return std::make_unique<PlatformReplacement>(std::move(destination));
+}
 
-ReplaceFile::~ReplaceFile() = default;
-
-void ReplaceFile::Write(std::string_view bytes) { impl_->Write(bytes); }
-
-void ReplaceFile::Commit() { impl_->Commit(); }
-
-
-std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_; }
-
-void ReplaceFile::Impl::Open() {
+void PlatformReplacement::Open() {
   fileFd_ = OpenExisting(destination_);
   target_ = fileFd_ >= 0 ? FinalPath(destination_, fileFd_) : destination_;
-  std::string where = QuotedName(destination_);
-  if (target_ != destination_) where += " (lien vers " + QuotedName(target_) + ")";
+  std::string where = DestinationWhere(destination_, target_);
   if (fileFd_ >= 0) {
     struct stat file {};
-    if (::fstat(fileFd_, &file) != 0) ThrowWriteError("destination inaccessible", destination_, errno);
+    if (::fstat(fileFd_, &file) != 0) Fail(ReplaceStep::Reach, destination_, errno);
     RefuseSpecialFile(file, where);
     RefuseProtected(fileFd_, false, where);
     RefuseReadOnly(file, target_, where);
@@ -416,16 +411,16 @@ void ReplaceFile::Impl::Open() {
   }
   EnsureStillInPlace();
   fd_ = CreateTemporary(folderFd_, finalName_, tempName_);
-  if (fd_ < 0) ThrowWriteError("impossible de créer un fichier dans le dossier de", target_, errno);
+  if (fd_ < 0) Fail(ReplaceStep::CreateBeside, target_, errno);
 }
 
-void ReplaceFile::Impl::Write(std::string_view bytes) {
+void PlatformReplacement::Write(std::string_view bytes) {
   if (fd_ < 0) Open();
   while (!bytes.empty()) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      ThrowWriteError("écriture impossible pour", target_, errno);
+      Fail(ReplaceStep::Write, target_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -435,7 +430,7 @@ void ReplaceFile::Impl::Write(std::string_view bytes) {
 // holds the file that was opened and checked. Anything else means someone
 // moved or swapped them meanwhile: the text then goes nowhere rather than
 // somewhere unchecked.
-void ReplaceFile::Impl::EnsureStillInPlace() const {
+void PlatformReplacement::EnsureStillInPlace() const {
   struct stat held {}, named {};
   bool folderKept = ::fstat(folderFd_, &held) == 0 && ::stat(folderPath_.c_str(), &named) == 0 &&
                     SameFile(held, named);
@@ -446,24 +441,23 @@ void ReplaceFile::Impl::EnsureStillInPlace() const {
                SameFile(held, named);
   }
   if (!folderKept || !fileKept) {
-    Refuse("la destination a été déplacée ou remplacée entre-temps",
-           QuotedName(target_));
+    Refuse(Refusal::MovedMeanwhile, QuotedName(target_));
   }
 }
 
-void ReplaceFile::Impl::Commit() {
+void PlatformReplacement::Commit() {
   if (fd_ < 0) Open();
   if (fileFd_ >= 0) {
     struct stat old {};
-    if (::fstat(fileFd_, &old) != 0) ThrowWriteError("destination inaccessible", target_, errno);
+    if (::fstat(fileFd_, &old) != 0) Fail(ReplaceStep::Reach, target_, errno);
     KeepOwner(fd_, old);
     struct stat now {};
     bool otherGroup = ::fstat(fd_, &now) == 0 && now.st_gid != old.st_gid;
     bool hasAcl = KeepAttributes(target_, fd_, otherGroup);
     KeepMode(fd_, old, hasAcl, target_);
-    otherLinks_ = old.st_nlink > 1 ? old.st_nlink - 1 : 0;
+    otherLinks = old.st_nlink > 1 ? old.st_nlink - 1 : 0;
   }
-  if (::fsync(fd_) != 0) ThrowWriteError("écriture impossible pour", target_, errno);
+  if (::fsync(fd_) != 0) Fail(ReplaceStep::Write, target_, errno);
   PutInPlace();
   committed_ = true;
   // Make the rename itself durable; the data is already safe, so a folder
@@ -471,14 +465,14 @@ void ReplaceFile::Impl::Commit() {
   ::fsync(folderFd_);
 }
 
-void ReplaceFile::Impl::PutInPlace() {
+void PlatformReplacement::PutInPlace() {
   EnsureStillInPlace();
   const char* name = finalName_.c_str();
   if (fileFd_ < 0 && tempName_.empty()) {
     // A new file: the unnamed temporary takes the final name at once, and
     // fails rather than replace a file that appeared meanwhile.
     if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), folderFd_, name, AT_SYMLINK_FOLLOW) != 0) {
-      ThrowWriteError("impossible de créer", target_, errno);
+      Fail(ReplaceStep::Create, target_, errno);
     }
     return;
   }
@@ -496,12 +490,12 @@ void ReplaceFile::Impl::PutInPlace() {
       errno = EEXIST;
     }
   }
-  if (placed != 0) ThrowWriteError("impossible de remplacer", target_, errno);
+  if (placed != 0) Fail(ReplaceStep::Replace, target_, errno);
   HidePending();
   tempName_.clear();
 }
 
-void ReplaceFile::Impl::Discard() noexcept {
+void PlatformReplacement::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!tempName_.empty()) {
     if (!committed_) ::unlinkat(folderFd_, tempName_.c_str(), 0);
@@ -526,10 +520,9 @@ std::string ReplacedFile(const std::string& destination) {
 void RemoveTemporaryFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = RemovePendingAndEnd;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  for (int signal : {SIGINT, SIGTERM}) {
+  action.sa_mask = EndingSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&action.sa_mask, signal) != 1) continue;
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);

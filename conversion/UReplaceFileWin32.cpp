@@ -1,9 +1,9 @@
 #include "UReplaceFile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <type_traits>
 #include <utility>
 
@@ -14,6 +14,7 @@
 
 #include "UConversionError.h"
 #include "UPlatform.h"
+#include "UReplaceFileParts.h"
 #include "UText.h"
 #include "UWin32Text.h"
 
@@ -33,14 +34,23 @@ namespace korvane {
 
 namespace {
 
-[[noreturn]] void ThrowWriteError(const std::string& what, const std::string& path, DWORD error) {
-  throw ConversionError(ConversionErrorKind::DestinationNotWritten,
-                        what + " " + QuotedName(path) + " : " + SystemErrorText(static_cast<int>(error)));
+[[noreturn]] void Fail(ReplaceStep step, const std::string& path, DWORD error) {
+  ThrowWriteError(step, path, SystemErrorText(static_cast<int>(error)));
 }
 
-// A refusal of this layer's own, with no system error behind it.
-[[noreturn]] void Refuse(const std::string& why, const std::string& where) {
-  throw ConversionError(ConversionErrorKind::DestinationNotWritten, why + " : " + where);
+// The most UTF-16 units a name in a folder may have.
+constexpr std::size_t kNameLimit = 255;
+
+// Whether `name` is one of the names Windows keeps for devices in every
+// folder, with or without an extension: CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, in any letter case.
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+         stem[3] <= '9';
 }
 
 struct HandleCloser {
@@ -124,15 +134,8 @@ bool HasEntriesOfItsOwn(PACL dacl) {
   return false;
 }
 
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 // ---------------------------------------------------------------------------
@@ -145,27 +148,34 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 std::mutex gPendingLock;
 std::wstring* gPendingPath = nullptr;  // the new file's name, during that moment
 
-BOOL WINAPI RemovePendingAndEnd(DWORD) {
+// Windows ends a program interrupted by Ctrl-C with this status; wine's
+// own handler ends it with 0, which a script would read as success.
+constexpr UINT kControlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+BOOL WINAPI RemovePendingAndEnd(DWORD event) {
   {
     std::lock_guard<std::mutex> lock(gPendingLock);
     if (gPendingPath != nullptr) ::DeleteFileW(gPendingPath->c_str());
   }
+  // The new file, marked for deletion, goes with the handles the system
+  // closes.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::TerminateProcess(::GetCurrentProcess(), kControlCExit);
   return FALSE;  // the next handler, finally the system's, ends the program
 }
 
 }  // namespace
 
-struct ReplaceFile::Impl {
-  explicit Impl(std::string destination) : destination_(std::move(destination)) {}
-  ~Impl() { Discard(); }
-  void Open();
+// The replacement through handles, a new file marked for deletion until it
+// is moved into place.
+class PlatformReplacement final : public Replacement {
+  using Replacement::Replacement;
   void Examine(bool atCommit);
-  void Write(std::string_view bytes);
+  void Open();
+  void Write(std::string_view bytes) override;
   void KeepAttributesAndSecurity();
-  void Commit();
-  void Discard() noexcept;
+  void Commit() override;
+  void Discard() noexcept override;
 
-  std::string destination_;
   std::string target_;      // the final path: destination_, or where its links lead
   std::wstring wideTarget_;
   std::wstring wideTemp_;
@@ -173,41 +183,28 @@ struct ReplaceFile::Impl {
   bool exists_ = false;                 // a file to replace, rather than a new one
   FileIdentity identity_;               // ... and which
   bool markedForDeletion_ = false;
-  std::size_t otherLinks_ = 0;
   bool committed_ = false;
 };
 
-ReplaceFile::ReplaceFile(std::string destination)
-    : impl_(std::make_unique<Impl>(std::move(destination))) {}
-
-ReplaceFile::~ReplaceFile() = default;
-
-void ReplaceFile::Write(std::string_view bytes) { impl_->Write(bytes); }
-
-void ReplaceFile::Commit() { impl_->Commit(); }
-
-
-std::size_t ReplaceFile::OtherLinks() const noexcept { return impl_->otherLinks_; }
+std::unique_ptr<Replacement> StartReplacement(std::string destination) {
+  return std::make_unique<PlatformReplacement>(std::move(destination));
+}
 
 // Looks at what the destination is, through its links: only a regular file
 // that this user may write is replaced (Windows refuses to replace a
 // read-only file, wine does not, so the check is ours). At the commit the
 // same file must still be there.
-void ReplaceFile::Impl::Examine(bool atCommit) {
-  std::string where = QuotedName(destination_);
-  if (target_ != destination_) where += " (lien vers " + QuotedName(target_) + ")";
+void PlatformReplacement::Examine(bool atCommit) {
+  std::string where = DestinationWhere(destination_, target_);
   UniqueHandle existing = OpenToLookAt(wideTarget_);
   if (existing.get() == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      if (IsLink(wideTarget_)) Refuse("la destination est un lien vers un fichier qui n'existe pas", where);
-      if (atCommit && exists_) {
-        Refuse("la destination a été déplacée ou remplacée entre-temps",
-               QuotedName(target_));
-      }
+      if (IsLink(wideTarget_)) Refuse(Refusal::DanglingLink, where);
+      if (atCommit && exists_) Refuse(Refusal::MovedMeanwhile, QuotedName(target_));
       return;  // a new file; a missing folder fails when the new file is made
     }
-    ThrowWriteError("destination inaccessible", destination_, error);
+    Fail(ReplaceStep::Reach, destination_, error);
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(existing.get(), &info)) {
@@ -216,7 +213,7 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
   // Devices (NUL, CON, COM1, ... in any folder) open too.
   if (::GetFileType(existing.get()) != FILE_TYPE_DISK ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    Refuse("la destination n'est pas un fichier ordinaire", where);
+    Refuse(Refusal::NotRegularFile, where);
   }
   bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (!readOnly) {
@@ -227,67 +224,63 @@ void ReplaceFile::Impl::Examine(bool atCommit) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     readOnly = writer.get() == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED;
   }
-  if (readOnly) Refuse("la destination est en lecture seule", where);
+  if (readOnly) Refuse(Refusal::ReadOnly, where);
   if (atCommit) {
-    if (exists_ && IdentityOf(info) != identity_) {
-      Refuse("la destination a été déplacée ou remplacée entre-temps",
-             QuotedName(target_));
-    }
+    if (exists_ && IdentityOf(info) != identity_) Refuse(Refusal::MovedMeanwhile, QuotedName(target_));
     if (!exists_) return;  // appeared meanwhile: the move will not replace it
   }
   exists_ = true;
   identity_ = IdentityOf(info);
-  otherLinks_ = info.nNumberOfLinks > 1 ? info.nNumberOfLinks - 1 : 0;
+  otherLinks = info.nNumberOfLinks > 1 ? info.nNumberOfLinks - 1 : 0;
 }
 
-void ReplaceFile::Impl::Open() {
+void PlatformReplacement::Open() {
   target_ = ReplacedFile(destination_);
   wideTarget_ = WidePath(target_);
-  Examine(false);
-
   const std::string separators(PathSeparators());
   std::size_t cut = target_.find_last_of(separators);
   std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
-  // A hidden name beside the final one; a shorter one when the final name is
-  // so long that the temporary's would pass the 255 characters a name may
-  // have.
-  constexpr std::size_t kNameLimit = 255;
-  std::string prefix = target_.substr(0, nameStart) + "." + target_.substr(nameStart) + ".";
-  if (Utf8ToWide(target_.substr(nameStart)).size() + 8 > kNameLimit) {
-    prefix = target_.substr(0, nameStart) + ".korvane.";
+  // "CON", "LPT1.asc", ... name a device in every folder; wine lets some
+  // of them through as files, then fails further on in other words.
+  if (IsDeviceName(target_.substr(nameStart))) Refuse(Refusal::NotRegularFile, DestinationWhere(destination_, target_));
+  // A name longer than a folder takes: said so, rather than as the
+  // "not found" some file systems answer.
+  if (Utf8ToWide(target_.substr(nameStart)).size() > kNameLimit) {
+    Fail(ReplaceStep::Create, target_, ERROR_FILENAME_EXCED_RANGE);
   }
-  // An unpredictable name, created exclusively.
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
+  Examine(false);
+
+  // A hidden name beside the final one, unpredictable, created exclusively.
+  const std::string name = target_.substr(nameStart);
+  const std::string prefix = target_.substr(0, nameStart) + TemporaryNamePrefix(name, Utf8ToWide(name).size());
   DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-    std::string name = prefix;
-    for (int k = 0; k < 6; ++k) name += kChars[random() % (sizeof kChars - 1)];
-    std::wstring wide = WidePath(name);
+  WithUniqueName(prefix, [&](const std::string& candidate) {
+    std::wstring wide = WidePath(candidate);
     // DELETE to mark it for deletion; WRITE_DAC and READ_CONTROL to give it
     // the destination's access list.
     file_ = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | READ_CONTROL, 0,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ != INVALID_HANDLE_VALUE) {
-      wideTemp_ = std::move(wide);
-      FILE_DISPOSITION_INFO disposition{TRUE};
-      markedForDeletion_ =
-          ::SetFileInformationByHandle(file_, FileDispositionInfo, &disposition, sizeof disposition);
-      return;
+    if (file_ == INVALID_HANDLE_VALUE) {
+      error = ::GetLastError();
+      return error != ERROR_FILE_EXISTS;
     }
-    error = ::GetLastError();
-  }
-  ThrowWriteError("impossible de créer un fichier dans le dossier de", target_, error);
+    wideTemp_ = std::move(wide);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    markedForDeletion_ =
+        ::SetFileInformationByHandle(file_, FileDispositionInfo, &disposition, sizeof disposition);
+    return true;
+  });
+  if (file_ == INVALID_HANDLE_VALUE) Fail(ReplaceStep::CreateBeside, target_, error);
 }
 
-void ReplaceFile::Impl::Write(std::string_view bytes) {
+void PlatformReplacement::Write(std::string_view bytes) {
   if (file_ == INVALID_HANDLE_VALUE) Open();
   while (!bytes.empty()) {
     // WriteFile counts in 32 bits.
     DWORD want = static_cast<DWORD>(bytes.size() < (1u << 30) ? bytes.size() : (1u << 30));
     DWORD written = 0;
     if (!::WriteFile(file_, bytes.data(), want, &written, nullptr)) {
-      ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
+      Fail(ReplaceStep::Write, target_, ::GetLastError());
     }
     bytes.remove_prefix(written);
   }
@@ -300,7 +293,7 @@ void ReplaceFile::Impl::Write(std::string_view bytes) {
 // permission bits, and not both ways alike: setting the list it reports for
 // rw-r--r-- gives rwxrwxr-x). The owner stays the creator's: setting another
 // takes a privilege a user does not have.
-void ReplaceFile::Impl::KeepAttributesAndSecurity() {
+void PlatformReplacement::KeepAttributesAndSecurity() {
   DWORD attributes = ::GetFileAttributesW(wideTarget_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // a new destination
 
@@ -308,7 +301,7 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
     FILE_BASIC_INFO basic{};  // zero times: left as they are
     basic.FileAttributes = attributes & kKeptAttributes;
     if (!::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic)) {
-      ThrowWriteError("attributs impossibles à garder pour", target_, ::GetLastError());
+      Fail(ReplaceStep::KeepAttributes, target_, ::GetLastError());
     }
   }
 
@@ -317,7 +310,7 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
   DWORD error = ::GetNamedSecurityInfoW(wideTarget_.c_str(), SE_FILE_OBJECT,
                                         DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                                         nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles à lire pour", target_, error);
+  if (error != ERROR_SUCCESS) Fail(ReplaceStep::ReadRights, target_, error);
   std::unique_ptr<void, decltype(&::LocalFree)> owned(descriptor, &::LocalFree);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
@@ -342,23 +335,23 @@ void ReplaceFile::Impl::KeepAttributesAndSecurity() {
                                 (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
                                              : UNPROTECTED_DACL_SECURITY_INFORMATION),
                             nullptr, nullptr, dacl, nullptr);
-  if (error != ERROR_SUCCESS) ThrowWriteError("droits impossibles à fixer pour", target_, error);
+  if (error != ERROR_SUCCESS) Fail(ReplaceStep::SetRights, target_, error);
 }
 
-void ReplaceFile::Impl::Commit() {
+void PlatformReplacement::Commit() {
   if (file_ == INVALID_HANDLE_VALUE) Open();
   const bool replacing = exists_;
   Examine(true);
   KeepAttributesAndSecurity();
   if (!::FlushFileBuffers(file_)) {
-    ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
+    Fail(ReplaceStep::Write, target_, ::GetLastError());
   }
   {
     std::lock_guard<std::mutex> lock(gPendingLock);
     if (markedForDeletion_) {
       FILE_DISPOSITION_INFO disposition{FALSE};
       if (!::SetFileInformationByHandle(file_, FileDispositionInfo, &disposition, sizeof disposition)) {
-        ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
+        Fail(ReplaceStep::Write, target_, ::GetLastError());
       }
       markedForDeletion_ = false;
     }
@@ -366,30 +359,31 @@ void ReplaceFile::Impl::Commit() {
   }
   HANDLE file = std::exchange(file_, INVALID_HANDLE_VALUE);
   if (!::CloseHandle(file)) {
-    ThrowWriteError("écriture impossible pour", target_, ::GetLastError());
+    Fail(ReplaceStep::Write, target_, ::GetLastError());
   }
   // A new file must not replace one that appeared meanwhile.
   DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
   if (!::MoveFileExW(wideTemp_.c_str(), wideTarget_.c_str(), flags)) {
     DWORD error = ::GetLastError();
-    // A destination another program holds open without sharing its deletion
-    // is "access denied" to the move: say what is really in the way.
+    // A destination another program holds open is "access denied" to the
+    // move, whether it shares its deletion or not: say what is really in
+    // the way. Opened with no sharing at all, a file open elsewhere answers
+    // with a sharing violation.
     if (replacing && error == ERROR_ACCESS_DENIED) {
-      UniqueHandle probe(::CreateFileW(wideTarget_.c_str(), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      UniqueHandle probe(::CreateFileW(wideTarget_.c_str(), FILE_READ_DATA, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
       if (probe.get() == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
         error = ERROR_SHARING_VIOLATION;
       }
     }
-    ThrowWriteError(replacing ? "impossible de remplacer" : "impossible de créer", target_, error);
+    Fail(replacing ? ReplaceStep::Replace : ReplaceStep::Create, target_, error);
   }
   committed_ = true;
   std::lock_guard<std::mutex> lock(gPendingLock);
   gPendingPath = nullptr;
 }
 
-void ReplaceFile::Impl::Discard() noexcept {
+void PlatformReplacement::Discard() noexcept {
   // A file still marked for deletion goes when it is closed.
   if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
   if (!committed_ && !wideTemp_.empty() && !markedForDeletion_) ::DeleteFileW(wideTemp_.c_str());

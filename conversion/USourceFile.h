@@ -41,4 +41,10 @@ class SourceFile final : public ByteSource {
   std::intptr_t handle_ = kClosed;  // a file descriptor, or a HANDLE
 };
 
+// The failures a source meets, in their one wording for both platforms
+// (USourceFile.cpp); `error` is the system's error number.
+[[noreturn]] void ThrowSourceNotOpened(int error);
+[[noreturn]] void ThrowSourceNotAFile(bool folder);
+[[noreturn]] void ThrowSourceNotRead(int error);
+
 }  // namespace korvane

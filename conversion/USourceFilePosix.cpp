@@ -6,26 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "UConversionError.h"
-#include "UPlatform.h"
-
 namespace korvane {
 
 SourceFile::SourceFile(const std::string& path) {
   // O_NONBLOCK so that opening a named pipe with no writer returns at once;
   // anything but a regular file is refused right after.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    throw ConversionError(ConversionErrorKind::SourceNotOpened,
-                          "impossible d'ouvrir le fichier source : " + SystemErrorText(error));
-  }
+  if (fd < 0) ThrowSourceNotOpened(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw ConversionError(ConversionErrorKind::SourceNotAFile,
-                          S_ISDIR(info.st_mode) ? "la source est un dossier"
-                                                : "la source n'est pas un fichier ordinaire");
+    ThrowSourceNotAFile(S_ISDIR(info.st_mode));
   }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -42,10 +33,7 @@ std::size_t SourceFile::Read(char* into, std::size_t capacity) {
   for (;;) {
     ssize_t got = ::read(static_cast<int>(handle_), into, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
-    int error = errno;
-    throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture du fichier source : " + SystemErrorText(error));
+    if (errno != EINTR) ThrowSourceNotRead(errno);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "UConversionError.h"
 #include "UPlatform.h"
 #include "UWin32Text.h"
 
@@ -11,11 +10,6 @@ namespace korvane {
 namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-[[noreturn]] void ThrowNotAFile(bool folder) {
-  throw ConversionError(ConversionErrorKind::SourceNotAFile,
-                        folder ? "la source est un dossier" : "la source n'est pas un fichier ordinaire");
-}
 
 }  // namespace
 
@@ -30,16 +24,14 @@ SourceFile::SourceFile(const std::string& path) {
     // "access denied".
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ThrowNotAFile(true);
+      ThrowSourceNotAFile(true);
     }
-    throw ConversionError(ConversionErrorKind::SourceNotOpened,
-                          "impossible d'ouvrir le fichier source : " +
-                              SystemErrorText(static_cast<int>(error)));
+    ThrowSourceNotOpened(static_cast<int>(error));
   }
   // Device names (CON, NUL, COM1, ... in any folder) and pipes open too.
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
-    ThrowNotAFile(false);
+    ThrowSourceNotAFile(false);
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
@@ -52,10 +44,7 @@ std::size_t SourceFile::Read(char* into, std::size_t capacity) {
   DWORD want = static_cast<DWORD>(capacity < (1u << 30) ? capacity : (1u << 30));
   DWORD got = 0;
   if (!::ReadFile(AsHandle(handle_), into, want, &got, nullptr)) {
-    DWORD error = ::GetLastError();
-    throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture du fichier source : " +
-                              SystemErrorText(static_cast<int>(error)));
+    ThrowSourceNotRead(static_cast<int>(::GetLastError()));
   }
   return got;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,8 @@ const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB
 const std::string kBoardDone = " (2 composants, 2 nets, 0 avertissement)\n";
 
 using Files = std::map<std::string, std::string>;
+// A named pipe among a row's files.
+const std::string kFifo = "(fifo)";
 
 struct Row {
   const char* why;
@@ -128,10 +131,15 @@ void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     ScratchDir dir;
-    // A name ending in "/" is a folder.
+    // A name ending in "/" is a folder; a content "-> PATH" makes a
+    // symbolic link to PATH, kFifo a named pipe.
     for (const auto& [name, bytes] : row.before) {
       if (name.ends_with("/")) {
         std::filesystem::create_directory(dir.Path(name));
+      } else if (bytes.starts_with("-> ")) {
+        std::filesystem::create_symlink(bytes.substr(3), dir.Path(name));
+      } else if (bytes == kFifo) {
+        ::mkfifo(dir.Path(name).c_str(), 0644);
       } else {
         dir.Write(name, bytes);
       }
@@ -144,8 +152,13 @@ void RunRows(const std::vector<Row>& rows) {
     for (const auto& [name, bytes] : row.after) expected[name] = bytes;
     Files found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
-      if (entry.is_directory()) {
+      // Lexically: a link is listed under its own name, not where it leads.
+      const std::string name = entry.path().lexically_relative(dir.path()).string();
+      if (entry.is_symlink()) {
+        found[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+      } else if (entry.is_fifo()) {
+        found[name] = kFifo;
+      } else if (entry.is_directory()) {
         found[name + "/"] = "";
       } else {
         found[name] = ReadFile(entry.path().string());
@@ -550,6 +563,141 @@ TEST(Cli, ListFootprints) {
       {"it converts nothing", {{"board.sdf", sdf}}, {{"--list-footprints", "board.sdf", "board.sdf"}}, 2, "",
        "korvane-convert : \xC2\xAB --list-footprints \xC2\xBB ne convertit rien : ni FICHIER \xC3\xA0 convertir, ni "
        "\xC2\xAB -o \xC2\xBB\n" + kTryHelp,
+       {}},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSame = " sont le m\xC3\xAA" "me fichier\n";
+
+// A destination that is another source of the same command, by any path, is
+// refused before anything is written: converting the other first would have
+// replaced a netlist that is still to be read.
+TEST(Cli, ADestinationThatIsAnotherSourceIsRefused) {
+  const Files files = {{"a.sdf", kBoard}, {"b.sdf", kBoard}, {"a.asc", "-> b.sdf"}};
+  RunRows({
+      {"the source it replaces comes later", files, {{"a.sdf", "b.sdf"}}, 1,
+       "b.sdf \xE2\x86\x92 b.asc" + kBoardDone, "a.sdf: erreur : \xC2\xAB b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame,
+       {{"b.asc", kBoardAsc}}},
+      {"the source it replaces came first", files, {{"b.sdf", "a.sdf"}}, 1,
+       "b.sdf \xE2\x86\x92 b.asc" + kBoardDone, "a.sdf: erreur : \xC2\xAB b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame,
+       {{"b.asc", kBoardAsc}}},
+      {"a second spelling of a source", {{"a.sdf", kBoard}, {"b.sdf", kBoard}, {"a.asc", "-> ./b.sdf"}},
+       {{"-q", "./b.sdf", "a.sdf"}}, 1, "",
+       "a.sdf: erreur : \xC2\xAB ./b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame, {{"b.asc", kBoardAsc}}},
+  });
+}
+
+// A footprint table entry that exists but cannot be read as a table fails
+// the conversion with the words --footprints gives for the same file, and
+// nothing is written; only a name that does not exist at all means "no
+// table".
+TEST(Cli, AnUnusableFootprintTableFails) {
+  const std::string open = ": erreur : impossible d'ouvrir la table d'empreintes : ";
+  const std::string notFile = ": erreur : la table d'empreintes n'est pas un fichier ordinaire\n";
+  const std::string table = "korvane-empreintes.csv";
+  struct Entry {
+    const char* why;
+    std::string content;  // as RunRows makes it; "" for a folder
+    std::string detail;
+  } entries[] = {
+      {"a link to a share not mounted", "-> /nonexistent/share/t.csv", open + "fichier ou dossier introuvable\n"},
+      {"a link loop", "-> " + table, open + "trop de liens symboliques \xC3\xA0 suivre (une boucle de liens ?)\n"},
+      {"a folder", "", ": erreur : la table d'empreintes est un dossier\n"},
+      {"a named pipe", kFifo, notFile},
+      {"a link to a device", "-> /dev/zero", notFile},
+  };
+  std::vector<Row> rows;
+  for (const Entry& entry : entries) {
+    Files before = {{"board.sdf", kBoard}, {"board.asc", "old"}};
+    before[entry.content.empty() ? table + "/" : table] = entry.content;
+    rows.push_back({entry.why, before, {{"board.sdf"}}, 1, "", table + entry.detail, {}});
+    // The same path named: the same words.
+    rows.push_back({entry.why, before, {{"--footprints", table, "board.sdf"}}, 1, "", table + entry.detail, {}});
+  }
+  RunRows(rows);
+
+  // The user's table, likewise.
+  ScratchDir config;
+  std::filesystem::create_directories(config.Path("korvane/empreintes.csv"));
+  const std::string user = config.Path("korvane/empreintes.csv");
+  RunRows({{"the user's table a folder", {{"board.sdf", kBoard}},
+            {{"board.sdf"}, {}, Stdout::Captured, {"XDG_CONFIG_HOME=" + config.path()}}, 1, "",
+            user + ": erreur : la table d'empreintes est un dossier\n", {}},
+           {"no table at all is no table", {{"board.sdf", kBoard}},
+            {{"board.sdf"}, {}, Stdout::Captured, {"XDG_CONFIG_HOME=" + config.Path("none")}}, 0,
+            "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}}});
+}
+
+// The user's folder unreadable for this user: the table may be there, so
+// the conversion cannot go on as if there were none.
+TEST(Cli, AUsersFolderThatCannotBeSearchedFails) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  ScratchDir config;
+  std::filesystem::create_directories(config.Path("korvane"));
+  config.Write("korvane/empreintes.csv", "RES40;R\n");
+  ::chmod(config.path().c_str(), 0755);
+  ::chmod(config.Path("korvane").c_str(), 0700);
+  ScratchDir work;
+  ::chmod(work.path().c_str(), 0777);
+  work.Write("board.sdf", kBoard);
+  ::chmod(work.Path("board.sdf").c_str(), 0644);
+  const std::string command = "cd " + work.path() + " && XDG_CONFIG_HOME=" + config.path() +
+                              " setpriv --reuid=nobody --regid=nogroup --clear-groups " KORVANE_CONVERT
+                              " board.sdf 2>err; echo $? >status";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(work.Path("status")), "1\n");
+  EXPECT_EQ(ReadFile(work.Path("err")), config.Path("korvane/empreintes.csv") +
+                                            ": erreur : impossible d'ouvrir la table d'empreintes : permission "
+                                            "refus\xC3\xA9" "e\n");
+  EXPECT_FALSE(std::filesystem::exists(work.Path("board.asc")));
+}
+
+TEST(Cli, FootprintOptions) {
+  RunRows({
+      {"--footprints twice", {{"board.sdf", kBoard}}, {{"--footprints", "a.csv", "--footprints=b.csv", "board.sdf"}},
+       2, "", "korvane-convert : l'option \xC2\xAB --footprints \xC2\xBB est donn\xC3\xA9" "e deux fois\n" + kTryHelp,
+       {}},
+      {"--footprints - is no file named -", {{"board.sdf", kBoard}, {"-", "RES40;X\n"}},
+       {{"--footprints", "-", "board.sdf"}}, 2, "",
+       "korvane-convert : \xC2\xAB --footprints - \xC2\xBB : la table d'empreintes se lit dans un fichier, pas sur "
+       "l'entr\xC3\xA9" "e standard\n" + kTryHelp,
+       {}},
+      {"a relative HOME is ignored, as a relative XDG_CONFIG_HOME is",
+       {{"board.sdf", kBoard}, {"h/", ""}, {"h/.config/", ""}, {"h/.config/korvane/", ""},
+        {"h/.config/korvane/empreintes.csv", "RES40;WRONG\n"}},
+       {{"board.sdf"}, {}, Stdout::Captured, {"HOME=h", "XDG_CONFIG_HOME="}}, 0,
+       "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
+  });
+}
+
+// One encoding in each .asc, the netlist's: a UTF-8 table's PADS names go
+// out in Windows-1252 for a netlist as ISIS writes it, whatever the rule's
+// ISIS name, and --list-footprints shows the bytes written.
+TEST(Cli, RenamedFootprintsTakeTheNetlistsEncoding) {
+  const std::string sdf = "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR2,1k,1k,PACKAGE=R\xC9S10\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
+  const std::string utf8Sdf =
+      "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR2,1k,1\xC2\xB5,PACKAGE=R\xC3\x89S10\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
+  const std::string table = "RES40;R\xC3\x89S400\nR\xC3\x89S*;CAP\xC3\x89*\n";
+  const std::string asc = korvane::test::Pads({"*PART*", "R1 1k@R\xC9S400", "R2 1k@CAP\xC9" "10", "", "*NET*",
+                                               "*SIGNAL* N", "R1.1", ""});
+  const std::string utf8Asc = korvane::test::Pads({"*PART*", "R1 1k@R\xC3\x89S400", "R2 1k@CAP\xC3\x89" "10", "",
+                                                   "*NET*", "*SIGNAL* N", "R1.1", ""});
+  RunRows({
+      {"a Windows-1252 netlist", {{"b.sdf", sdf}, {"t.csv", table}}, {{"-q", "--footprints", "t.csv", "b.sdf"}}, 0,
+       "", "", {{"b.asc", asc}}},
+      {"a UTF-8 netlist keeps UTF-8", {{"b.sdf", utf8Sdf}, {"t.csv", table}},
+       {{"-q", "--footprints", "t.csv", "b.sdf"}}, 0, "", "", {{"b.asc", utf8Asc}}},
+      {"the listing shows what is written", {{"b.sdf", sdf}, {"t.csv", table}},
+       {{"--footprints", "t.csv", "--list-footprints", "b.sdf"}}, 0,
+       "RES40\t1\tR\xC3\x89S400\tt.csv:1\nR\xC3\x89S10\t1\tCAP\xC3\x89" "10\tt.csv:2\n", "", {}},
+      {"a PADS name with no Windows-1252 form", {{"b.sdf", sdf}, {"t.csv", "RES40;R\xCE\xA9" "4\n"}},
+       {{"--footprints", "t.csv", "b.sdf"}}, 1, "",
+       "t.csv:1: erreur : le nom PADS \xC2\xAB R\xCE\xA9" "4 \xC2\xBB n'a pas d'\xC3\xA9quivalent en Windows-1252, "
+       "l'encodage des netlists d'ISIS : \xC2\xAB RES40;R\xCE\xA9" "4 \xC2\xBB\n",
        {}},
   });
 }

@@ -63,7 +63,6 @@ const RuleRow kRules[] = {
     {"a Windows-1252 table matches Windows-1252 names", "R\xC9S*;RES-*\n", "R\xC9S10", "RES-10"},
     {"a UTF-8 table matches the name as ISIS writes it, in Windows-1252",
      "R\xC3\x89S*;R\xC3\xA9S-*\n", "R\xC9S10", "R\xE9S-10"},
-    {"and as a UTF-8 netlist writes it", "R\xC3\x89S*;R\xC3\xA9S-*\n", "R\xC3\x89S10", "R\xC3\xA9S-10"},
     {"a header only: no rule", "ISIS;PADS\n", "RES40", std::nullopt},
 };
 
@@ -75,11 +74,58 @@ TEST(FootprintTable, Rules) {
   }
 }
 
+// One encoding in each .asc, the netlist's: the new name is given in the
+// encoding asked for, whatever the table's and whichever spelling of the
+// ISIS name matched.
+TEST(FootprintTable, NamesComeInTheNetlistsEncoding) {
+  using korvane::NetlistEncoding;
+  const FootprintTable utf8 = FootprintTable::Parse("RES40;R\xC3\x89S400\nR\xC3\x89S*;CAP\xC3\x89*\n", "t.csv");
+  const FootprintTable ansi = FootprintTable::Parse("RES40;R\xC9S400\n", "t.csv");
+  struct {
+    const char* why;
+    const FootprintTable& table;
+    std::string package;
+    NetlistEncoding encoding;
+    std::string name;
+  } rows[] = {
+      {"a plain ISIS name, a Windows-1252 netlist", utf8, "RES40", NetlistEncoding::Windows1252, "R\xC9S400"},
+      {"a plain ISIS name, a UTF-8 netlist", utf8, "RES40", NetlistEncoding::Utf8, "R\xC3\x89S400"},
+      {"an accented ISIS name as ISIS writes it", utf8, "R\xC9S1", NetlistEncoding::Windows1252, "CAP\xC9" "1"},
+      {"an accented ISIS name in UTF-8", utf8, "R\xC3\x89S1", NetlistEncoding::Utf8, "CAP\xC3\x89" "1"},
+      {"a Windows-1252 table, a UTF-8 netlist", ansi, "RES40", NetlistEncoding::Utf8, "R\xC3\x89S400"},
+      {"a Windows-1252 table, a Windows-1252 netlist", ansi, "RES40", NetlistEncoding::Windows1252, "R\xC9S400"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::optional<korvane::FootprintRename> rename = row.table.Lookup(row.package, row.encoding);
+    ASSERT_TRUE(rename.has_value());
+    EXPECT_EQ(rename->name, row.name);
+  }
+}
+
+TEST(FootprintTable, TellsTheNetlistsEncodingFromItsFirstLineBeyondAscii) {
+  using korvane::NetlistEncoding;
+  struct {
+    std::vector<std::string> lines;
+    NetlistEncoding encoding;
+  } rows[] = {
+      {{}, NetlistEncoding::Windows1252},
+      {{"ISIS", "R1,1k,PACKAGE=RES40"}, NetlistEncoding::Windows1252},
+      {{"ISIS", "Design: C:\\\xC9tudes\\a.DSN", "R1,1\xC2\xB5,PACKAGE=X"}, NetlistEncoding::Windows1252},
+      {{"ISIS", "R1,1\xC2\xB5,PACKAGE=X", "R2,1\xB5,PACKAGE=X"}, NetlistEncoding::Utf8},
+  };
+  for (const auto& row : rows) {
+    korvane::NetlistEncodingWatch watch;
+    for (const std::string& line : row.lines) watch.See(line);
+    EXPECT_EQ(watch.Encoding(), row.encoding) << ::testing::PrintToString(row.lines);
+  }
+}
+
 TEST(FootprintTable, LookupNamesItsRule) {
   FootprintTable table = FootprintTable::Parse("ISIS;PADS\n# c\nELEC-RAD*;CAPPR-*\n", "board.csv");
   std::optional<korvane::FootprintRename> rename = table.Lookup("ELEC-RAD10");
   ASSERT_TRUE(rename);
-  EXPECT_EQ(rename->rule->table, "board.csv");
+  EXPECT_EQ(*rename->rule->table, "board.csv");
   EXPECT_EQ(rename->rule->line, 3u);
 }
 
@@ -124,6 +170,10 @@ const BadRow kBadRows[] = {
     {"UTF-16, as a spreadsheet's \"Unicode text\"", std::string("\xFF\xFEI\0S\0", 6), 0,
      "table en UTF-16 : enregistrez-la en CSV (UTF-8 ou ANSI)", ""},
     {"a NUL byte", std::string("A;B\nC;\0D\n", 9), 2, "ce n'est pas un fichier texte", ""},
+    {"a UTF-8 PADS name with no Windows-1252 form, the encoding of ISIS's netlists", "RES40;R\xCE\xA9" "4\n", 1,
+     "le nom PADS \xC2\xAB R\xCE\xA9" "4 \xC2\xBB n'a pas d'\xC3\xA9quivalent en Windows-1252, l'encodage des "
+     "netlists d'ISIS",
+     "RES40;R\xCE\xA9" "4"},
 };
 
 TEST(FootprintTable, BadRowsNameTheTableAndTheLine) {

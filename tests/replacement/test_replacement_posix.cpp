@@ -231,6 +231,9 @@ Result RunConverter(Scene& scene) {
       }
       ::close_range(3, ~0U, 0);  // the converter starts with its three streams only
       if (scene.french) ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+      // No user's footprint table: a scene run as nobody keeps root's HOME,
+      // which nobody may not search, and the converter rightly fails there.
+      ::setenv("XDG_CONFIG_HOME", "/nonexistent/korvane-test-config", 1);
       ::alarm(120);
       if (::chdir(scene.dir.path().c_str()) != 0) ::_exit(126);
       if (scene.namedTemporary && !test::RefuseUnnamedFiles()) ::_exit(125);
@@ -646,6 +649,43 @@ const Row kRows[] = {
        return std::string();
      },
      kInterrupted + SIGTERM, nullptr, nullptr},
+    // Every other signal whose default ends the program alike.
+    {"6_InterruptedBySighupWithANamedTemporary", kFanotify | kSeccomp,  // the terminal closed, the ssh session lost
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGHUP;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGHUP, nullptr, nullptr},
+    {"6_InterruptedBySigquitWithANamedTemporary", kFanotify | kSeccomp,  // the terminal's quit key
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGQUIT;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGQUIT, nullptr, nullptr},
+    {"6_InterruptedBySigusr1WithANamedTemporary", kFanotify | kSeccomp,  // a signal of a user's own
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGUSR1;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGUSR1, nullptr, nullptr},
+    {"6_InterruptedBySigalrmWithANamedTemporary", kFanotify | kSeccomp,  // a timer run out
+     [](Scene& s) {
+       ReplaceOld(s, "net.sdf", "net.asc", test::SyntheticNetlist(100000));
+       s.changes.clear();
+       s.interrupt = SIGALRM;
+       s.namedTemporary = true;
+       return std::string();
+     },
+     kInterrupted + SIGALRM, nullptr, nullptr},
 
     // 7. Read-only destinations are refused, even by root who could write them.
     {"7_ReadOnlyAsRoot", 0,

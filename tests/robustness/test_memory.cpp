@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "FaultSupport.h"
 #include "TestFiles.h"
+#include "UFootprintTable.h"
 #include "UPinOrder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,6 +67,30 @@ TEST(Memory, RunningOutWhileLoadingIsReportedOnce) {
   EXPECT_EQ(status, test::Reported(ConversionErrorKind::OutOfMemory));
   EXPECT_EQ(test::ReadFile(old), "old\r\n");
   EXPECT_EQ(dir.Names(), names);
+#endif
+}
+
+// A large footprint table named by a long path: the path is kept once, not
+// once a rule, so the table's memory follows its size. 100 000 rules and a
+// 3 800-byte path took 400 MB when each rule had its copy of the path.
+TEST(Memory, AFootprintTableKeepsItsNameOnce) {
+#ifdef KORVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+  std::string bytes;
+  for (int n = 0; n < 100000; ++n) bytes += "R" + std::to_string(n) + ";P" + std::to_string(n) + "\n";
+  const std::string name = "/" + std::string(3800, 'd') + "/empreintes.csv";
+  int status = test::InChild([&] {
+    rlim_t limit = CurrentAddressSpace() + (96u << 20);
+    rlimit as{limit, limit};
+    ::setrlimit(RLIMIT_AS, &as);
+    try {
+      return FootprintTable::Parse(bytes, name).RuleCount() == 100000 ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+  });
+  EXPECT_EQ(status, 0);
 #endif
 }
 

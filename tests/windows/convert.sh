@@ -154,6 +154,50 @@ rc=0
 [[ ! -e tables/demo.asc ]] || fail "bad footprint table: tables/demo.asc written"
 grep -Fq "$appdata\\Korvane\\empreintes.csv:2: erreur : le nom PADS « SOIC 14 » contient une espace" err ||
   fail "bad footprint table: $(cat err)"
+# The user's table there but unusable (a folder): the conversion fails with
+# the words --footprints gives, naming it; nothing is written.
+rm "$user_dir/empreintes.csv"
+mkdir "$user_dir/empreintes.csv"
+rc=0
+"$wine" "$exe" tables/demo.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "unusable user's table: exit status $rc"
+[[ ! -e tables/demo.asc ]] || fail "unusable user's table: tables/demo.asc written"
+grep -Fxq "$appdata\Korvane\empreintes.csv: erreur : la table d'empreintes est un dossier" err ||
+  fail "unusable user's table: $(cat err)"
 rm -r "$user_dir"
+# The board's table a dangling link (a share not mounted): the same.
+ln -s /nonexistent/share/t.csv tables/korvane-empreintes.csv -f
+rc=0
+"$wine" "$exe" tables/demo.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "dangling board's table: exit status $rc"
+grep -q "^tables/korvane-empreintes.csv: erreur : " err || fail "dangling board's table: $(cat err)"
+rm tables/korvane-empreintes.csv
+# A relative %APPDATA% names no folder: ignored, as a relative HOME is.
+mkdir -p rel/Korvane
+printf 'DIL14;WRONG\r\n' >rel/Korvane/empreintes.csv
+rc=0
+# (wine sets %APPDATA% itself at start-up: cmd.exe sets it for the child;
+# the program's path has no blank.)
+exe_w=$("$wine" winepath.exe -w "$exe" | tr -d '\r')
+"$wine" cmd.exe /c "set APPDATA=rel&& $exe_w -q tables\\demo.sdf" >out 2>err || rc=$?
+((rc == 0)) || fail "relative APPDATA: exit status $rc: $(cat err)"
+same tables/demo.asc "$tree/examples/demo.asc"
+
+# A destination that is another source of the command, through a link, is
+# refused before anything is written.
+cp demo.sdf src-a.sdf
+cp demo.sdf src-b.sdf
+ln -s src-b.sdf src-a.asc
+rc=0
+"$wine" "$exe" -q src-a.sdf src-b.sdf >out 2>err || rc=$?
+((rc == 1)) || fail "destination that is a source: exit status $rc"
+same src-b.sdf demo.sdf
+grep -Fxq "src-a.sdf: erreur : « src-b.sdf » et « src-a.asc » sont le même fichier" err ||
+  fail "destination that is a source: $(cat err)"
+
+# --footprints twice is a usage error.
+rc=0
+"$wine" "$exe" --footprints a.csv --footprints b.csv demo.sdf >out 2>err || rc=$?
+((rc == 2)) || fail "--footprints twice: exit status $rc"
 
 exit $status
