@@ -246,6 +246,7 @@ class TestWindow : public QObject {
   void keysPressTheFocusedButton();
   void completionListGoesWithTheDialog();
   void helpKeyOpensTheGuide();
+  void screenshotForTheGuide();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
@@ -810,6 +811,33 @@ void TestWindow::helpKeyOpensTheGuide() {
   QVERIFY(guide.toLocalFile().endsWith(QStringLiteral("guide-korvane.html")));
   QCOMPARE(form.StatusText(), kWaitingStatus);
   QCOMPARE(driver.unplanned, 0);
+}
+
+// The picture of the window in the users' guide and the README, taken from
+// the window itself after it converted its argument, as a user sees it; only
+// when KORVANE_QT_SCREENSHOT names the PNG file to write
+// (scripts/screenshots.sh). The netlist stands in a folder of the same
+// name in the system's temporary folder, so that the picture shows a short
+// path.
+void TestWindow::screenshotForTheGuide() {
+  const QString picture = qEnvironmentVariable("KORVANE_QT_SCREENSHOT");
+  if (picture.isEmpty()) QSKIP("KORVANE_QT_SCREENSHOT names no picture to write");
+  const QString folder = QDir::tempPath() + QStringLiteral("/cartes");
+  QVERIFY(!QFileInfo::exists(folder));
+  QVERIFY(QDir().mkpath(folder));
+  const QString source = folder + QStringLiteral("/alim.sdf");
+  QFile file(source);
+  QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kNetlist) == kNetlist.size());
+  file.close();
+  {
+    TForm1Qt form(QFile::encodeName(source).toStdString());
+    DialogDriver driver(form);
+    show(form);
+    QCOMPARE(form.StatusText(), source + QStringLiteral(" traité"));
+    QCoreApplication::processEvents();
+    QVERIFY(form.grab().save(picture, "PNG"));
+  }
+  QVERIFY(QDir(folder).removeRecursively());
 }
 
 QTEST_MAIN(TestWindow)
