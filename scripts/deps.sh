@@ -2,11 +2,13 @@
 # per purpose; each script installs the lists it needs, only the packages
 # missing, through sudo when not root.
 
-# To build and run the two programs, korvane and korvane-convert (run.sh).
+# To build and run the two programs, korvane and korvane-convert, and the
+# users' guide that the window's F1 opens (run.sh); pandoc makes the guide.
 KORVANE_RUN_PACKAGES=(
   g++ cmake make pkg-config
   libicu-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  pandoc
 )
 
 # To make the Debian package (package.sh, and the package test).
@@ -38,9 +40,9 @@ KORVANE_TEST_PACKAGES=(
 # window's tests an X server, bare and under a window manager (openbox),
 # wine's own fonts, a French keyboard (setxkbmap), xdotool to drive it, xprop
 # and xwininfo (x11-utils) to read the frame, Xlib for a file manager's drop
-# and unzip for the portable zip.
+# and unzip for the portable zip; pandoc for the users' guide they carry.
 KORVANE_WINDOWS_PACKAGES=(
-  cmake make
+  cmake make pandoc
   g++-mingw-w64-x86-64-posix
   googletest
   wine64
@@ -48,6 +50,13 @@ KORVANE_WINDOWS_PACKAGES=(
   librsvg2-bin icoutils
   nsis
   xvfb xauth openbox fonts-wine x11-xkb-utils xdotool x11-utils libx11-dev unzip file
+)
+
+# To take the pictures of the windows the guide and the README show, from
+# the windows' own tests (scripts/screenshots.sh): ImageMagick's import
+# reads the Win32 window off the X server.
+KORVANE_SCREENSHOT_PACKAGES=(
+  imagemagick
 )
 
 # korvane_install_deps PACKAGE...: installs those of the packages not yet

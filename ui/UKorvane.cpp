@@ -27,6 +27,7 @@ TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert)
     : view_(view),
       commandLineArgument_(std::move(startUp.CommandLineArgument)),
       applicationTitle_(korvane::ApplicationTitleFromProgramPath(startUp.ProgramPath)),
+      guidePath_(korvane::GuidePathFromProgramPath(startUp.ProgramPath)),
       convert_(std::move(convert)) {
   if (!convert_) {
     convert_ = [](const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
@@ -157,6 +158,8 @@ bool TForm1::FormDragDrop(const std::vector<std::string>& paths) {
   ChooseSource(paths.front());
   return true;
 }
+
+void TForm1::FormHelp() { view_.OpenGuide(guidePath_); }
 
 void TForm1::ShowSource(const std::string& path) {
   sourcePath_ = path;

@@ -123,6 +123,10 @@ class TForm1View {
   virtual void ShowConversionFailed(const std::string& title, const std::string& text) = 0;
   // The warning icon, one OK button.
   virtual void ShowWarnings(const std::string& title, const std::string& text) = 0;
+
+  // Hands the local HTML file at `path` (the file system's bytes) to the
+  // system's browser and returns at once; the window stays as it is.
+  virtual void OpenGuide(const std::string& path) = 0;
 };
 
 // Where the window stands between two events.
@@ -162,6 +166,8 @@ class TForm1 {
   // back as a question about a file the user has long stopped thinking of.
   bool FormDragOver(const std::vector<std::string>& paths) const;
   bool FormDragDrop(const std::vector<std::string>& paths);
+  // F1: the users' guide, installed with the program, in the browser.
+  void FormHelp();
 
   // The steps behind those events.
   void FormActivate();
@@ -176,6 +182,8 @@ class TForm1 {
   const std::string& DestinationShown() const noexcept { return destinationShown_; }
   // The title of a box that has none of its own.
   const std::string& ApplicationTitle() const noexcept { return applicationTitle_; }
+  // The users' guide F1 opens.
+  const std::string& GuidePath() const noexcept { return guidePath_; }
 
   // The destination shown and asked about for a source: the file the
   // conversion writes. Where file names ignore case it is spelt ".ASC".
@@ -203,6 +211,7 @@ class TForm1 {
   TForm1View& view_;
   std::optional<std::string> commandLineArgument_;
   std::string applicationTitle_;
+  std::string guidePath_;
   TConvert convert_;
   std::string sourcePath_;
   std::string destinationShown_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -194,6 +196,10 @@ void TForm1Qt::SetUpKeyboard() {
   for (QPushButton* button : {Button1, Button2}) button->setAutoDefault(true);
   setTabOrder(Button1, Button2);
   Button1->setFocus();
+  // F1 wherever the focus is in the window; a box, being modal, keeps it.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] { Form1.FormHelp(); });
 }
 
 TForm1Qt::~TForm1Qt() = default;
@@ -308,6 +314,10 @@ void TForm1Qt::ShowConversionFailed(const std::string& title, const std::string&
 
 void TForm1Qt::ShowWarnings(const std::string& title, const std::string& text) {
   ShowOkBox(this, QMessageBox::Warning, "ConversionWarnings", title, text);
+}
+
+void TForm1Qt::OpenGuide(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
 void TForm1Qt::ActivateLater() {

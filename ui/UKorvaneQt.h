@@ -101,6 +101,7 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   bool AskReplace(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
+  void OpenGuide(const std::string& path) override;
 
   // The steps of the constructor.
   void SetUpFontAndColours();

@@ -259,6 +259,12 @@ int TForm1Win32::Run(int showCommand) {
     // Tab, Shift+Tab, Return and Space on the buttons, as in a dialog, where
     // Return presses the focused button (DM_GETDEFID below).
     ShowFocusedAsDefault();
+    // F1 on the window or any of its buttons; a box has its own loop.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F1 &&
+        (message.hwnd == Handle || IsChild(Handle, message.hwnd))) {
+      Form1.FormHelp();
+      continue;
+    }
     if (IsDialogMessageW(Handle, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -483,6 +489,12 @@ void TForm1Win32::ShowConversionFailed(const std::string& title, const std::stri
 
 void TForm1Win32::ShowWarnings(const std::string& title, const std::string& text) {
   ShowBox(Handle, title, text, MB_OK | MB_ICONWARNING);
+}
+
+void TForm1Win32::OpenGuide(const std::string& path) {
+  // The program the user chose for HTML files: their browser. Not the
+  // "\\?\" form of long paths, which browsers do not take.
+  ShellExecuteW(Handle, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 namespace korvane {

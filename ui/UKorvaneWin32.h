@@ -95,6 +95,7 @@ class TForm1Win32 final : private TForm1View {
   bool AskReplace(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
+  void OpenGuide(const std::string& path) override;
 
   void CreateControls();
   // Places the controls for the window's dots per inch.

@@ -31,6 +31,22 @@ std::string ApplicationTitleFromProgramPath(std::string_view programPath,
   return title.substr(0, first) + LowerCaseText(std::string_view(title).substr(first));
 }
 
+const std::string_view kGuideFromProgram = KORVANE_GUIDE_FROM_PROGRAM;
+
+std::string GuidePathFromProgramPath(std::string_view programPath,
+                                     std::string_view guideFromProgram,
+                                     std::string_view separators) {
+  const std::size_t cut = programPath.find_last_of(separators);
+  // Without a folder (a bare name, "C:korvane.exe") the guide is taken from
+  // the current one, as the program was.
+  std::string path = cut == std::string_view::npos ? std::string()
+                                                   : std::string(programPath.substr(0, cut + 1));
+  const char last = path.empty() ? '\0' : path.back();
+  const char separator = last == '/' || last == '\\' ? last : separators.front();
+  for (const char c : guideFromProgram) path += c == '/' ? separator : c;
+  return path;
+}
+
 bool HasSdfExtension(std::string_view path) {
   std::string extension(Extension(path));
   for (char& c : extension)

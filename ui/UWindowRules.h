@@ -21,6 +21,19 @@ namespace korvane {
 std::string ApplicationTitleFromProgramPath(std::string_view programPath,
                                             std::string_view separators = PathSeparators());
 
+// Where the users' guide is installed, from the window program's folder:
+// "../share/doc/korvane/guide-korvane.html" on Linux, "guide-korvane.html"
+// beside the program on Windows (the build's KORVANE_GUIDE_FROM_PROGRAM).
+extern const std::string_view kGuideFromProgram;
+
+// The users' guide of the program at `programPath` (the file system's bytes):
+// `guideFromProgram`, whose folders are separated by "/", taken from the
+// program's folder, its separators those of the program's path
+// ("C:\Korvane\korvane.exe" -> "C:\Korvane\guide-korvane.html").
+std::string GuidePathFromProgramPath(std::string_view programPath,
+                                     std::string_view guideFromProgram = kGuideFromProgram,
+                                     std::string_view separators = PathSeparators());
+
 // True when the extension of `path` is ".sdf" once the letters A to Z alone
 // are lowered: no locale may fold other characters into "sdf".
 bool HasSdfExtension(std::string_view path);

@@ -63,7 +63,8 @@ for file in \
   usr/share/man/man1/korvane.1.gz \
   usr/share/man/man1/korvane-convert.1.gz \
   usr/share/doc/korvane/copyright \
-  usr/share/doc/korvane/changelog.gz; do
+  usr/share/doc/korvane/changelog.gz \
+  usr/share/doc/korvane/guide-korvane.html; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
 for program in korvane korvane-convert; do
@@ -76,6 +77,17 @@ for file in applications/org.korvane.Korvane.desktop \
   cmp "$root/usr/share/$file" "$source/ui/desktop/${file##*/}" ||
     fail "/usr/share/$file differs from ui/desktop"
 done
+
+# The users' guide: one French HTML file carrying its pictures, where the
+# window's F1 looks for it from its own folder.
+guide=$root/usr/share/doc/korvane/guide-korvane.html
+grep -q '<html[^>]* lang="fr"' "$guide" || fail "the guide is not an HTML page in French"
+grep -q '<title>Guide de Korvane</title>' "$guide" || fail "the guide's title is not « Guide de Korvane »"
+grep -q 'src="data:image/png' "$guide" || fail "the guide does not carry its pictures"
+from_program=../share/doc/korvane/guide-korvane.html
+grep -aqF "$from_program" "$root/usr/bin/korvane" ||
+  fail "the window does not look for the guide at /usr/bin/$from_program"
+[[ -f $root/usr/bin/$from_program ]] || fail "no guide at /usr/bin/$from_program"
 
 # The unpacked converter, on a copy of the example, gives the expected bytes.
 converter=$root/usr/bin/korvane-convert

@@ -89,6 +89,9 @@ class FakeView : public TForm1View {
     Record("warnings", title, text);
   }
 
+  std::vector<std::string> guidesOpened;  // every path OpenGuide was given
+  void OpenGuide(const std::string& path) override { guidesOpened.push_back(path); }
+
  private:
   void Record(const char* kind, const std::string& title, const std::string& text) {
     boxes.push_back({kind, title, text, status, button2});

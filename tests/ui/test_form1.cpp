@@ -91,6 +91,32 @@ TEST(Form1, StartsWaitingForASource) {
   EXPECT_TRUE(w.view.boxes.empty());
 }
 
+// F1 hands the guide installed with the program to the browser, in every
+// state, and changes nothing in the window.
+TEST(Form1, HelpOpensTheGuideAndChangesNothing) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w;
+  const std::string guide = korvane::GuidePathFromProgramPath("/usr/bin/korvane");
+  EXPECT_EQ(w.form.GuidePath(), guide);
+  w.form.FormHelp();
+  ExpectShows(w, "", "", TForm1State::WaitingForSource, kWaitingStatus);
+
+  w.form.ChooseSource(source);
+  w.form.FormHelp();
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready,
+              "Cliquer sur le bouton \"Traitement\"");
+
+  w.form.Button2Click();
+  const std::string converted = w.view.status;
+  w.form.FormHelp();
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, converted);
+
+  EXPECT_EQ(w.view.guidesOpened, std::vector<std::string>(3, guide));
+  EXPECT_TRUE(w.view.boxes.empty());
+  EXPECT_EQ(w.view.unplanned, 0);
+}
+
 // "Fichier source": a choice in the file dialog, from each state.
 struct ChoiceRow {
   const char* why;

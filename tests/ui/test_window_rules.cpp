@@ -46,6 +46,48 @@ INSTANTIATE_TEST_SUITE_P(
         TitleRow{"one letter", "/a/K.EXE", "/", "K"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
+// Where F1 finds the users' guide: installed at a fixed place from the
+// program's folder, whatever that folder is.
+struct GuideRow {
+  const char* why;
+  std::string program;
+  std::string fromProgram;
+  std::string separators;
+  std::string guide;
+};
+
+void PrintTo(const GuideRow& row, std::ostream* out) { *out << row.why; }
+
+class GuidePath : public ::testing::TestWithParam<GuideRow> {};
+
+TEST_P(GuidePath, FollowsTheProgramsFolder) {
+  const GuideRow& row = GetParam();
+  EXPECT_EQ(korvane::GuidePathFromProgramPath(row.program, row.fromProgram, row.separators),
+            row.guide)
+      << row.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, GuidePath,
+    ::testing::Values(
+        GuideRow{"Debian package", "/usr/bin/korvane", "../share/doc/korvane/guide-korvane.html",
+                 "/", "/usr/bin/../share/doc/korvane/guide-korvane.html"},
+        GuideRow{"installed on Windows", "C:\\Program Files\\Korvane\\korvane.exe",
+                 "guide-korvane.html", "\\/:", "C:\\Program Files\\Korvane\\guide-korvane.html"},
+        GuideRow{"Windows folders joined as the program's path joins them",
+                 "C:/Korvane/korvane.exe", "doc/guide.html", "\\/:", "C:/Korvane/doc/guide.html"},
+        GuideRow{"Windows folders joined with a backslash", "C:\\K\\korvane.exe",
+                 "doc/guide.html", "\\/:", "C:\\K\\doc\\guide.html"},
+        GuideRow{"drive only", "C:korvane.exe", "doc/guide.html", "\\/:", "C:doc\\guide.html"},
+        GuideRow{"bare name", "korvane", "../g.html", "/", "../g.html"},
+        GuideRow{"not UTF-8 kept as bytes", "/opt/caf\xE9/korvane", "g.html", "/",
+                 "/opt/caf\xE9/g.html"}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(Rules, TheBuildsGuideIsAnHtmlFile) {
+  EXPECT_TRUE(korvane::kGuideFromProgram.ends_with("guide-korvane.html"));
+}
+
 struct ExtensionRow {
   const char* why;
   std::string path;

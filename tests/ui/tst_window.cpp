@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,8 @@ class TestWindow : public QObject {
   void keysPressTheFocusedButton_data();
   void keysPressTheFocusedButton();
   void completionListGoesWithTheDialog();
+  void helpKeyOpensTheGuide();
+  void screenshotForTheGuide();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
@@ -261,6 +264,15 @@ void TestWindow::initTestCase() {
   // As the program does: Qt's own texts in French.
   QVERIFY(InstallQtFrench(*qApp));
 }
+
+// Stands in for the desktop's browser: records the addresses it is given.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
 
 void TestWindow::init() {
   dir_.emplace();
@@ -779,6 +791,53 @@ void TestWindow::completionListGoesWithTheDialog() {
                     form.Button2->mapTo(&form, form.Button2->rect().center()));
   expectState(form, source, destination, false, source + QStringLiteral(" traité"));
   QVERIFY(readAll(destination).startsWith(kPadsStart));
+}
+
+// F1, on either button, hands the guide F1's rule names to the desktop's
+// browser as a local file; the window stays as it was.
+void TestWindow::helpKeyOpensTheGuide() {
+  UrlRecorder browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+  TForm1Qt form;
+  DialogDriver driver(form);
+  showActive(form);
+  QTest::keyClick(form.focusWidget(), Qt::Key_F1);
+  form.Button2->setEnabled(true);
+  form.Button2->setFocus();
+  QTest::keyClick(form.Button2, Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QUrl guide = QUrl::fromLocalFile(QFile::decodeName(form.Form1.GuidePath().c_str()));
+  QCOMPARE(browser.opened, QList<QUrl>({guide, guide}));
+  QVERIFY(guide.toLocalFile().endsWith(QStringLiteral("guide-korvane.html")));
+  QCOMPARE(form.StatusText(), kWaitingStatus);
+  QCOMPARE(driver.unplanned, 0);
+}
+
+// The picture of the window in the users' guide and the README, taken from
+// the window itself after it converted its argument, as a user sees it; only
+// when KORVANE_QT_SCREENSHOT names the PNG file to write
+// (scripts/screenshots.sh). The netlist stands in a folder of the same
+// name in the system's temporary folder, so that the picture shows a short
+// path.
+void TestWindow::screenshotForTheGuide() {
+  const QString picture = qEnvironmentVariable("KORVANE_QT_SCREENSHOT");
+  if (picture.isEmpty()) QSKIP("KORVANE_QT_SCREENSHOT names no picture to write");
+  const QString folder = QDir::tempPath() + QStringLiteral("/cartes");
+  QVERIFY(!QFileInfo::exists(folder));
+  QVERIFY(QDir().mkpath(folder));
+  const QString source = folder + QStringLiteral("/alim.sdf");
+  QFile file(source);
+  QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kNetlist) == kNetlist.size());
+  file.close();
+  {
+    TForm1Qt form(QFile::encodeName(source).toStdString());
+    DialogDriver driver(form);
+    show(form);
+    QCOMPARE(form.StatusText(), source + QStringLiteral(" traité"));
+    QCoreApplication::processEvents();
+    QVERIFY(form.grab().save(picture, "PNG"));
+  }
+  QVERIFY(QDir(folder).removeRecursively());
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer and the portable zip under wine: the zip's programs
-# run; the installer installs silently, its converter converts the example,
-# its uninstaller leaves no file, registry key or shortcut behind. Run by
+# run and its guide is there; the installer installs silently, gives the
+# window and the guide their Start-menu entries, its converter converts the
+# example, its uninstaller leaves no file, registry key or shortcut behind. Run by
 # tests/windows/run.sh, which prepares the session.
 #   package_test.sh BUILD-DIR EXAMPLE.sdf EXAMPLE.asc
 set -euo pipefail
@@ -50,13 +51,28 @@ convert_with() {  # CONVERTER: converts a copy of the example in C:\essai
   cmp -s "$drive/essai/demo.asc" "$example_asc" || fail "$1 converted the example wrongly"
 }
 
+# The users' guide: one French HTML page, whole, carrying its pictures.
+guide=guide-korvane.html
+check_guide() {  # FILE
+  [[ -f $1 ]] || fail "no guide: $1"
+  grep -q '<html[^>]* lang="fr"' "$1" || fail "$1 is not an HTML page in French"
+  grep -q '<title>Guide de Korvane</title>' "$1" || fail "$1 is not the Guide de Korvane"
+  grep -q 'src="data:image/png' "$1" || fail "$1 does not carry its pictures"
+  [[ $(tail -n 1 "$1") == '</html>' ]] || fail "$1 is cut short"
+}
+# A shortcut's target, whether wine wrote it in ANSI or in UTF-16.
+shortcut_target_is() {  # SHORTCUT NAME
+  tr -d '\0' <"$1" | grep -aqF "$2"
+}
+
 echo "package_test: the portable zip"
 listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[[ $listed == "$name/LICENSE.txt $name/korvane-convert.exe $name/korvane.exe " ]] ||
+[[ $listed == "$name/LICENSE.txt $name/$guide $name/korvane-convert.exe $name/korvane.exe " ]] ||
   fail "the zip holds: $listed"
 rm -rf "$drive/portable"
 unzip -q "$zip" -d "$drive/portable"
 convert_with "C:\\portable\\$name\\korvane-convert.exe"
+check_guide "$drive/portable/$name/$guide"
 
 echo "package_test: silent install"
 # Another program owns ".sdf": the installer must leave it its default.
@@ -64,11 +80,17 @@ echo "package_test: silent install"
 "$wine" "$installer" /S || fail "the installer failed"
 "$wineserver" -w
 programs="$drive/Program Files/Korvane"
-for file in korvane.exe korvane-convert.exe LICENSE.txt Uninstall.exe; do
+for file in korvane.exe korvane-convert.exe LICENSE.txt "$guide" Uninstall.exe; do
   [[ -f "$programs/$file" ]] || fail "not installed: C:\\Program Files\\Korvane\\$file"
 done
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane.lnk"
 [[ -f $shortcut ]] || fail "no Start-menu entry"
+# The window's F1 finds the guide beside the program; the Start menu too.
+check_guide "$programs/$guide"
+grep -aqF "$guide" "$programs/korvane.exe" || fail "the window does not look for $guide"
+guide_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Guide de Korvane.lnk"
+[[ -f $guide_shortcut ]] || fail "no Start-menu entry « Guide de Korvane »"
+shortcut_target_is "$guide_shortcut" "$guide" || fail "« Guide de Korvane » does not open $guide"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane'
 reg_has "$uninstall_key" /v UninstallString || fail "not in the installed programs"
 reg_has 'HKLM\Software\Classes\.sdf\OpenWithProgids' /v Korvane.sdf || fail "not in .sdf's Open with"
@@ -82,6 +104,7 @@ echo "package_test: silent uninstall"
 "$wineserver" -w
 [[ ! -e $programs ]] || fail "left behind: $(ls -A "$programs")"
 [[ ! -e $shortcut ]] || fail "the Start-menu entry is left"
+[[ ! -e $guide_shortcut ]] || fail "the guide's Start-menu entry is left"
 for key in "$uninstall_key" 'HKLM\Software\Classes\Korvane.sdf' \
            'HKLM\Software\Classes\Applications\korvane.exe'; do
   if reg_has "$key"; then fail "left in the registry: $key"; fi

@@ -146,7 +146,9 @@ expect StatusBar1.Class msctls_statusbar32
 label1=$(value Label1.Bounds)
 [[ 112,16,$(value Label1.LayoutFontWidth),13 == "$label1" ]] ||
   fail "Label1 at $label1, its text $(value Label1.LayoutFontWidth) wide in MS Sans Serif"
-if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} ]]; then
+# The guide's picture (scripts/screenshots.sh): on the bare X server, where
+# wine draws the frame as Windows does.
+if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} && $desktop == bare ]]; then
   IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$KORVANE_WIN32_SCREENSHOT"
 fi
