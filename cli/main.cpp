@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "UConsole.h"
 #include "UFileAsc.h"
+#include "UFilePattern.h"
 #include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UPlatform.h"
@@ -101,6 +103,8 @@ struct Options {
   bool noFootprints = false;                  // --no-footprints
   std::optional<std::string> listFootprints;  // --list-footprints FILE
   std::vector<std::string> sources;
+  // Indexes into `sources` of the patterns that matched no file.
+  std::set<std::size_t> unmatched;
 };
 
 // Standard output is written without a buffer, so a failure is known at the
@@ -314,6 +318,11 @@ int ConvertAll(const Options& options, const std::optional<korvane::FootprintTab
   std::vector<std::pair<std::string, std::string>> done;  // source, destination
   for (std::size_t k = 0; k < options.sources.size(); ++k) {
     const std::string& source = options.sources[k];
+    if (options.unmatched.contains(k)) {
+      Err(Where(source, 0) + "erreur : aucun fichier ne correspond à ce motif\n");
+      status = 1;
+      continue;
+    }
     std::string conflict = Conflict(source, destinations[k], done);
     done.emplace_back(source, destinations[k]);
     if (!conflict.empty()) {
@@ -379,14 +388,31 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
+// A source as typed or, for a pattern the command prompt left to the
+// program (cmd), the files it matches, as a Unix shell would have given
+// them. A name that exists as typed stays that name, brackets and all; a
+// pattern that matches nothing fails on its own, naming itself.
+void AddSource(std::string_view arg, bool pattern, Options& options) {
+  if (pattern && !korvane::PathExists(arg)) {
+    std::vector<std::string> matches = korvane::ExpandPattern(arg);
+    if (!matches.empty()) {
+      options.sources.insert(options.sources.end(), matches.begin(), matches.end());
+      return;
+    }
+    options.unmatched.insert(options.sources.size());
+  }
+  options.sources.emplace_back(arg);
+}
+
 // Reads the command line into `options`; returns the exit status when the
 // program has nothing more to do (help, version, a usage error).
-std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
+std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int argc, char** argv,
+                                  Options& options) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.sources.emplace_back(arg);
+      AddSource(arg, console.IsPattern(i), options);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -461,7 +487,7 @@ int main(int argc, char** argv) {
   korvane::RemoveTemporaryFilesOnInterrupt();
 
   Options options;
-  if (std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+  if (std::optional<int> status = ParseArguments(console, argc, argv, options)) return *status;
   // A table named on the command line is read once, for every file; when it
   // is bad, nothing is converted.
   std::optional<korvane::FootprintTable> named;
