@@ -325,6 +325,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
       throw UnpackagedPartsError(stats, std::move(firstUnpackaged));
     }
     OmittedParts omitted(stats.unpackagedParts);
+    const bool omitting = !omitted.Empty();
 
     // The gap up to the net list becomes one empty line.
     if (checks) checks->PartListEnd(lines.LineNumber());
@@ -344,13 +345,13 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
       out.Append(header.Name());
       out.Append(kCrLf);
       if (checks) checks->Net(header, lines.LineNumber());
-      if (!omitted.Empty()) omitted.OpenNet(header.Name(), lines.LineNumber());
+      if (omitting) omitted.OpenNet(header.Name(), lines.LineNumber());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         NetRecord record = SplitNetRecord(line);
         if (checks) checks->Record(record);
-        if (!omitted.Empty() && omitted.Drops(record)) continue;
+        if (omitting && omitted.Drops(record)) continue;
         std::size_t offset = pins.size();
         AppendPinReference(record, pins);
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
@@ -358,7 +359,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
       order.Sort(pins.View(), entries);
       std::size_t longest = AppendPinLines(pins.View(), entries, out);
       if (checks) checks->NetEnd(longest);
-      if (!omitted.Empty()) omitted.CloseNet(omissionWarnings);
+      if (omitting) omitted.CloseNet(omissionWarnings);
       out.Append(kCrLf);
       ++stats.nets;
       sink.Drain();
