@@ -69,6 +69,8 @@ for file in korvane.exe korvane-convert.exe LICENSE.txt Uninstall.exe; do
 done
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane.lnk"
 [[ -f $shortcut ]] || fail "no Start-menu entry"
+prompt="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane (invite de commandes).lnk"
+[[ -f $prompt ]] || fail "no Start-menu entry for the command prompt"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane'
 reg_has "$uninstall_key" /v UninstallString || fail "not in the installed programs"
 reg_has 'HKLM\Software\Classes\.sdf\OpenWithProgids' /v Korvane.sdf || fail "not in .sdf's Open with"
@@ -82,6 +84,7 @@ echo "package_test: silent uninstall"
 "$wineserver" -w
 [[ ! -e $programs ]] || fail "left behind: $(ls -A "$programs")"
 [[ ! -e $shortcut ]] || fail "the Start-menu entry is left"
+[[ ! -e $prompt ]] || fail "the command prompt's Start-menu entry is left"
 for key in "$uninstall_key" 'HKLM\Software\Classes\Korvane.sdf' \
            'HKLM\Software\Classes\Applications\korvane.exe'; do
   if reg_has "$key"; then fail "left in the registry: $key"; fi
