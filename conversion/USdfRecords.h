@@ -1,10 +1,13 @@
 #pragma once
 
-// The records of an ISIS netlist, split once. The converter writes its lines
-// from these fields and the netlist checks read the same fields: no record
-// is split twice. Splitting throws a RecordFault (UConversionError.h) when
-// a line lacks a comma it needs; the converter, which knows the line, makes
-// the error of it.
+// The records of an ISIS netlist, split once, and the rules that read them:
+// the section markers, the package as a part line writes it, the built-in
+// footprint renaming. The converter writes its lines from these fields, the
+// netlist checks and the package listing read the same fields: no record is
+// split twice, no rule written twice. Splitting throws a RecordFault
+// (UConversionError.h) when a line lacks a comma or field it needs (or,
+// for a part record, says so: TrySplitPartRecord); the converter, which
+// knows the line, makes the error of it.
 
 #include <cstddef>
 #include <optional>
