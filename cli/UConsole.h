@@ -28,9 +28,18 @@ class ConsoleSession {
   int argc() const noexcept { return static_cast<int>(arguments_.size()); }
   char** argv() noexcept { return pointers_.data(); }
 
+  // Whether argument `index` is a file name pattern left to the program
+  // (UFilePattern.h): on Windows, where cmd passes "*.sdf" on as typed, one
+  // with "*", "?" or "[" outside double quotes, so that a quoted name stays
+  // a name; never on POSIX, whose shells have expanded them already.
+  bool IsPattern(int index) const noexcept {
+    return index >= 0 && static_cast<std::size_t>(index) < patterns_.size() && patterns_[index];
+  }
+
  private:
   std::vector<std::string> arguments_;
   std::vector<char*> pointers_;  // into arguments_, ending with a null
+  std::vector<bool> patterns_;   // by argument; empty on POSIX
 };
 
 // Writes the UTF-8 message `text` to `stream` (stdout or stderr). On a

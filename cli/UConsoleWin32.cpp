@@ -6,12 +6,63 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "UConversionError.h"
 #include "UPlatform.h"
 #include "UWin32Text.h"
 
 namespace korvane {
+
+namespace {
+
+// The arguments of a command line as the C runtime splits them, each with
+// whether "*", "?" or "[" stood in it outside double quotes: the one thing
+// CommandLineToArgvW does not tell. The program's name runs to the first
+// blank, or between quotes, without escapes; then 2n backslashes before a
+// quote are n and the quote opens or closes, 2n+1 are n and a quote; "" in
+// quotes is a quote.
+struct SplitArgument {
+  std::wstring text;
+  bool pattern = false;
+};
+
+std::vector<SplitArgument> SplitCommandLine(const wchar_t* p) {
+  std::vector<SplitArgument> split(1);
+  if (*p == L'"') {
+    for (++p; *p && *p != L'"';) split[0].text += *p++;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') split[0].text += *p++;
+  }
+  for (;;) {
+    while (*p == L' ' || *p == L'\t') ++p;
+    if (!*p) return split;
+    SplitArgument argument;
+    for (bool quoted = false; *p && (quoted || (*p != L' ' && *p != L'\t'));) {
+      if (*p == L'\\') {
+        std::size_t n = 0;
+        for (; *p == L'\\'; ++p) ++n;
+        argument.text.append(*p == L'"' ? n / 2 : n, L'\\');
+        if (*p == L'"' && n % 2 == 1) argument.text += *p++;
+      } else if (*p == L'"') {
+        ++p;
+        if (quoted && *p == L'"') {
+          argument.text += *p++;
+        } else {
+          quoted = !quoted;
+        }
+      } else {
+        if (!quoted && (*p == L'*' || *p == L'?' || *p == L'[')) argument.pattern = true;
+        argument.text += *p++;
+      }
+    }
+    split.push_back(std::move(argument));
+  }
+}
+
+}  // namespace
 
 ConsoleSession::ConsoleSession(int argc, char** argv) {
   // msvcrt would otherwise write every "\n" as "\r\n".
@@ -21,6 +72,12 @@ ConsoleSession::ConsoleSession(int argc, char** argv) {
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide != nullptr) {
     for (int i = 0; i < count; ++i) arguments_.push_back(WideToUtf8(wide[i]));
+    // Where the quotes stood: trusted only when the split agrees with the
+    // system's, argument for argument; no pattern is expanded otherwise.
+    std::vector<SplitArgument> split = SplitCommandLine(::GetCommandLineW());
+    bool agrees = split.size() == static_cast<std::size_t>(count);
+    for (int i = 0; agrees && i < count; ++i) agrees = split[i].text == wide[i];
+    for (int i = 0; agrees && i < count; ++i) patterns_.push_back(split[i].pattern);
     ::LocalFree(wide);
   } else {
     arguments_.assign(argv, argv + argc);  // the ANSI ones, better than none

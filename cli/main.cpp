@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,10 +12,12 @@
 
 #include "UConsole.h"
 #include "UFileAsc.h"
+#include "UFilePattern.h"
 #include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
+#include "USdfRecords.h"
 #include "UText.h"
 
 namespace {
@@ -35,6 +38,9 @@ constexpr const char* kUsage =
     "                       renomme les empreintes selon TABLE, au lieu des tables\n"
     "                       trouvées d'elles-mêmes (voir plus bas)\n"
     "      --no-footprints  n'utilise aucune table d'empreintes\n"
+    "      --omit-unpackaged\n"
+    "                       laisse de côté les composants sans boîtier (voir\n"
+    "                       plus bas) au lieu d'échouer\n"
     "      --list-footprints FICHIER\n"
     "                       liste les empreintes de FICHIER, une par ligne : nom\n"
     "                       ISIS, nombre de composants, nom écrit, règle appliquée\n"
@@ -64,7 +70,16 @@ constexpr const char* kUsage =
     "  · une broche d'un composant absent de la liste (même à la casse près) ;\n"
     "  · une ligne écrite de plus de 1023 octets ;\n"
     "  · un boîtier renommé par la table d'empreintes en un nom qui contient\n"
-    "    un blanc ou « @ » (repris du nom de la netlist par une règle à préfixe).\n"
+    "    un blanc ou « @ » (repris du nom de la netlist par une règle à préfixe) ;\n"
+    "  · un net qui garde moins de deux broches une fois les composants sans\n"
+    "    boîtier laissés de côté (--omit-unpackaged).\n"
+    "\n"
+    "Composants sans boîtier : ISIS écrit sans « PACKAGE= » les composants que\n"
+    "seule la simulation connaît (sources, piles, sondes). Aucun boîtier ne peut les\n"
+    "placer sur la carte : la conversion échoue et nomme chacun d'eux. Donnez-leur\n"
+    "un boîtier dans ISIS, ou laissez-les de côté avec --omit-unpackaged : leurs\n"
+    "broches sont retirées des nets, et un net qui en garde moins de deux est\n"
+    "signalé par un avertissement.\n"
     "\n"
     "Table d'empreintes : une règle NOM_ISIS;NOM_PADS par ligne ; NOM* est un préfixe\n"
     "(ELEC-RAD*;CAPPR-* fait de ELEC-RAD10 CAPPR-10). Sans --footprints, la conversion\n"
@@ -83,11 +98,14 @@ struct Options {
   bool quiet = false;
   bool verbose = false;
   bool strict = false;
+  bool omitUnpackaged = false;  // --omit-unpackaged
   std::optional<std::string> output;
   std::optional<std::string> footprints;      // --footprints TABLE
   bool noFootprints = false;                  // --no-footprints
   std::optional<std::string> listFootprints;  // --list-footprints FILE
   std::vector<std::string> sources;
+  // Indexes into `sources` of the patterns that matched no file.
+  std::set<std::size_t> unmatched;
 };
 
 // Standard output is written without a buffer, so a failure is known at the
@@ -141,15 +159,34 @@ void ReportWarnings(const std::string& source, const korvane::ConversionStats& s
 }
 
 // A failure names the file it is about: the netlist, or the footprint table
-// that stopped it.
-void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
+// that stopped it. Parts without a package are each named on a line of
+// their own, then the way out.
+void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose,
+                   const std::vector<korvane::UnpackagedPart>& unpackaged = {}) {
+  // The program's own short text, which the window's users never see, for
+  // whoever compares notes with the code.
+  std::string legacy = verbose ? " [" + korvane::Windows1252ToUtf8(error.text()) + "]" : "";
+  if (error.kind() == korvane::ConversionErrorKind::PartWithoutPackage && !unpackaged.empty()) {
+    for (const korvane::UnpackagedPart& part : unpackaged) {
+      Err(Where(source, part.line) + "erreur : " + korvane::UnpackagedPartText(part) + "\n");
+    }
+    bool one = unpackaged.size() == 1;
+    Err(Where(source, 0) + "erreur : " + error.detail() + (one ? " : ajoutez-lui" : " : ajoutez-leur") +
+        " un boîtier dans ISIS, ou laissez-" + (one ? "le" : "les") + " de côté avec --omit-unpackaged" + legacy +
+        "\n");
+    return;
+  }
   std::string message = Where(error.file().empty() ? source : error.file(), error.line()) + "erreur : ";
   message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
   if (!error.excerpt().empty()) message += " : " + korvane::Guillemets(error.excerpt());
-  // The program's own short text, which the window's users never see, for
-  // whoever compares notes with the code.
-  if (verbose) message += " [" + korvane::Windows1252ToUtf8(error.text()) + "]";
-  Err(message + "\n");
+  Err(message + legacy + "\n");
+}
+
+// What the conversion left out, for the success line.
+std::string OmittedNote(const std::vector<korvane::UnpackagedPart>& omitted) {
+  if (omitted.empty()) return {};
+  return std::string(omitted.size() == 1 ? " ; laissé de côté, sans boîtier : " : " ; laissés de côté, sans boîtier : ") +
+         korvane::UnpackagedPartsList(omitted);
 }
 
 // The replacement is whole or nothing, so other hard links of the
@@ -260,6 +297,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
                 bool netlistOnStandardOutput, const std::optional<korvane::FootprintTable>& named) {
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
+  conversion.omitUnpackaged = options.omitUnpackaged;
   // The table named, none, or the board's and the user's.
   conversion.footprints = options.footprints ? &*named : nullptr;
   conversion.findFootprints = !options.noFootprints && !options.footprints;
@@ -285,7 +323,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   const korvane::ConversionStats& stats = outcome.stats;
   ReportWarnings(source, stats);
   if (outcome.error) {
-    ReportFailure(source, *outcome.error, options.verbose);
+    ReportFailure(source, *outcome.error, options.verbose, stats.unpackagedParts);
     return false;
   }
   if (!options.quiet) {
@@ -295,7 +333,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
                        (stats.footprintTables.empty()
                             ? ""
                             : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
-                       ")" + OtherLinksNote(stats.otherLinks) + "\n";
+                       ")" + OtherLinksNote(stats.otherLinks) + OmittedNote(stats.unpackagedParts) + "\n";
     if (netlistOnStandardOutput) {
       Err(line);
     } else {
@@ -324,6 +362,11 @@ int ConvertAll(const Options& options, const std::optional<korvane::FootprintTab
   RunFiles files(options.sources);
   for (std::size_t k = 0; k < options.sources.size(); ++k) {
     const std::string& source = options.sources[k];
+    if (options.unmatched.contains(k)) {
+      Err(Where(source, 0) + "erreur : aucun fichier ne correspond à ce motif\n");
+      status = 1;
+      continue;
+    }
     std::string conflict = files.Conflict(k, source, destinations[k]);
     if (!conflict.empty()) {
       Err(Where(source, 0) + "erreur : " + conflict + "\n");
@@ -353,9 +396,9 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
     packages = korvane::ReadPartListPackages(*OpenSource(source));
   });
   if (!read) return 1;
-  for (std::size_t line : packages.refused) {
-    Err(Where(source, line) +
-        "attention : ligne de composant sans deux virgules et « PACKAGE= » : la conversion la refuse\n");
+  for (const korvane::RefusedPartRecord& refused : packages.refused) {
+    Err(Where(source, refused.line) + "attention : " + std::string(korvane::NetlistDetail(refused.fault)) +
+        " : la conversion la refuse\n");
   }
   std::string list;
   for (const korvane::PackageUse& use : packages.packages) {
@@ -367,13 +410,17 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
       name = rename->name;
       rule = *rename->rule->table + ":" + std::to_string(rename->rule->line);
     } else {
-      // The built-in renaming, as the conversion does it.
-      name = korvane::ConvertPartLine("R,V,PACKAGE=" + use.package).substr(4);
+      name = korvane::BuiltInFootprint(use.package);
       if (name != use.package) rule = "règle intégrée DIL/DIP";
     }
-    list += korvane::QuoteLine(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteLine(name);
+    list += korvane::QuoteWhole(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteWhole(name);
     if (!rule.empty()) list += "\t" + rule;
     list += "\n";
+  }
+  // The parts no package names, last: what a table cannot place.
+  if (!packages.unpackaged.empty()) {
+    list += "(sans boîtier)\t" + std::to_string(packages.unpackaged.size()) + "\t" +
+            korvane::UnpackagedPartsList(packages.unpackaged) + "\n";
   }
   Out(list);
   return 0;
@@ -385,14 +432,31 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
+// A source as typed or, for a pattern the command prompt left to the
+// program (cmd), the files it matches, as a Unix shell would have given
+// them. A name that exists as typed stays that name, brackets and all; a
+// pattern that matches nothing fails on its own, naming itself.
+void AddSource(std::string_view arg, bool pattern, Options& options) {
+  if (pattern && !korvane::PathExists(arg)) {
+    std::vector<std::string> matches = korvane::ExpandPattern(arg);
+    if (!matches.empty()) {
+      options.sources.insert(options.sources.end(), matches.begin(), matches.end());
+      return;
+    }
+    options.unmatched.insert(options.sources.size());
+  }
+  options.sources.emplace_back(arg);
+}
+
 // Reads the command line into `options`; returns the exit status when the
 // program has nothing more to do (help, version, a usage error).
-std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
+std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int argc, char** argv,
+                                  Options& options) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.sources.emplace_back(arg);
+      AddSource(arg, console.IsPattern(i), options);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -408,6 +472,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       options.verbose = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--omit-unpackaged") {
+      options.omitUnpackaged = true;
     } else if (arg == "--footprints" || arg.starts_with("--footprints=")) {
       // Two tables would be one too many: the first would be dropped without
       // a word.
@@ -477,7 +543,7 @@ int main(int argc, char** argv) {
   korvane::RemoveTemporaryFilesOnInterrupt();
 
   Options options;
-  if (std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+  if (std::optional<int> status = ParseArguments(console, argc, argv, options)) return *status;
   // A table named on the command line is read once, for every file; when it
   // is bad, nothing is converted.
   std::optional<korvane::FootprintTable> named;

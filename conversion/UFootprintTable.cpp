@@ -299,7 +299,7 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
       throw ConversionError(ConversionErrorKind::MissingPartList,
                             std::string(NetlistDetailAtEnd(ConversionErrorKind::MissingPartList)));
     }
-    if (line.find("*PARTLIST") != std::string_view::npos) break;
+    if (line.find(kPartListMarker) != std::string_view::npos) break;
     encoding.See(line);
   }
   PartListPackages result;
@@ -309,16 +309,15 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
   while (lines.Next(line) && !line.empty()) {
     encoding.See(line);
     PartRecord part;
-    try {
-      part = SplitPartRecord(line);
-    } catch (const RecordFault&) {
-      result.refused.push_back(lines.LineNumber());
+    if (std::optional<ConversionErrorKind> fault = TrySplitPartRecord(line, part)) {
+      if (*fault == ConversionErrorKind::PartWithoutPackage) {
+        result.unpackaged.push_back(UnpackagedPartOf(part, lines.LineNumber()));
+      } else {
+        result.refused.push_back({lines.LineNumber(), *fault});
+      }
       continue;
     }
-    std::string package(line.substr(part.package, part.packageEnd - part.package));
-    // The record's first comma reads as a space there.
-    if (part.package <= part.first && part.first < part.packageEnd) package[part.first - part.package] = ' ';
-    ++counts[package];
+    ++counts[part.Package()];
   }
   for (auto& [package, parts] : counts) result.packages.push_back({package, parts});
   result.encoding = encoding.Encoding();
@@ -330,7 +329,7 @@ NetlistEncoding PartListEncoding(LineReader& lines) {
   std::string_view line;
   bool inPartList = false;
   while (lines.Next(line) && !(inPartList && line.empty())) {
-    if (!inPartList && line.find("*PARTLIST") != std::string_view::npos) {
+    if (!inPartList && line.find(kPartListMarker) != std::string_view::npos) {
       inPartList = true;
       continue;
     }

@@ -187,7 +187,7 @@ void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const st
 
 void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partListLine_ = line;
-  partsAnnounced_ = SectionCount(header, "*PARTLIST");
+  partsAnnounced_ = SectionCount(header, kPartListMarker);
 }
 
 void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written,
@@ -280,18 +280,15 @@ void NetlistChecks::PartListEnd(std::size_t line) { partListEnd_ = line; }
 
 void NetlistChecks::Gap(std::string_view dropped) {
   // A line the part list would have converted, had no empty line come first.
-  std::size_t first = dropped.find(',');
-  if (first == std::string_view::npos || dropped.find(',', first + 1) == std::string_view::npos ||
-      dropped.find("PACKAGE=") == std::string_view::npos || dropped.front() == '*') {
-    return;
-  }
+  PartRecord part;
+  if (TrySplitPartRecord(dropped, part) || dropped.front() == '*') return;
   ++dropped_;
-  droppedParts_.Insert(dropped.substr(0, first));
+  droppedParts_.Insert(part.Reference());
 }
 
 void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
   netListLine_ = line;
-  netsAnnounced_ = SectionCount(header, "*NETLIST");
+  netsAnnounced_ = SectionCount(header, kNetListMarker);
 
   // The part list is over: compare it with what its header announced.
   std::string cause;

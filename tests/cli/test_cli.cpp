@@ -186,6 +186,7 @@ const HelpOption kOptions[] = {
     {"", "--strict", ""},
     {"", "--footprints", "TABLE"},
     {"", "--no-footprints", ""},
+    {"", "--omit-unpackaged", ""},
     {"", "--list-footprints", "FICHIER"},
     {"-q", "--quiet", ""},
     {"-v", "--verbose", ""},
@@ -248,6 +249,7 @@ TEST(Cli, HelpNamesEveryCheck) {
     const char* named;   // the words the help says it in
     std::string netlist; // a netlist it warns about
     std::string table;   // a footprint table, when it takes one
+    std::vector<std::string> options = {};  // besides -q
   } checks[] = {
       {"un nom de net contenant « * »", parts + "*NETLIST,2\nN1,2\nR1,PS,1\nU1,PS,1\n\nN*2,1\nR1,PS,2\n\n", ""},
       {"une ligne vide dans la liste des composants",
@@ -271,6 +273,9 @@ TEST(Cli, HelpNamesEveryCheck) {
        "*PARTLIST,1\nR1,1k,1k,PACKAGE=" + std::string(1100, 'X') + "\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", ""},
       {"un boîtier renommé par la table d'empreintes en un nom qui contient un blanc ou « @ »",
        "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES@40\n\n*NETLIST,1\nN1,1\nR1,PS,1\n\n", "RES*;X*\n"},
+      {"un net qui garde moins de deux broches une fois les composants sans boîtier laissés de côté",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nV1,VSINE,VSINE\n\n*NETLIST,1\nN1,2\nR1,PS,1\nV1,PS,+\n\n", "",
+       {"--omit-unpackaged"}},
   };
   const std::string help = Flowed(Help());
   for (const Check& check : checks) {
@@ -279,6 +284,7 @@ TEST(Cli, HelpNamesEveryCheck) {
     ScratchDir dir;
     dir.Write("board.sdf", check.netlist);
     std::vector<std::string> args{"-q"};
+    args.insert(args.end(), check.options.begin(), check.options.end());
     if (!check.table.empty()) {
       dir.Write("table.csv", check.table);
       args.insert(args.end(), {"--footprints", "table.csv"});
@@ -399,8 +405,8 @@ TEST(Cli, FailuresSayWhatIsWrong) {
        "net.sdf: erreur : fin du fichier avant la ligne vide qui termine le dernier net\n",
        {}},
       {"a long line is cut, its control and Windows-1252 bytes shown",
-       {{"a.sdf", "*PARTLIST\nR1,caf\xE9\t" + std::string(70, 'x') + ",v\n\n"}}, {{"a.sdf"}}, 1, "",
-       "a.sdf:2: erreur : ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB : \xC2\xAB R1,caf\xC3\xA9\\x09" +
+       {{"a.sdf", "*PARTLIST\nR1,caf\xE9\t" + std::string(70, 'x') + "\n\n"}}, {{"a.sdf"}}, 1, "",
+       "a.sdf:2: erreur : ligne de composant avec une seule virgule : \xC2\xAB R1,caf\xC3\xA9\\x09" +
            std::string(52, 'x') + "\xE2\x80\xA6 \xC2\xBB\n",
        {}},
       {"--verbose adds the program's own text",
@@ -539,19 +545,25 @@ TEST(Cli, ListFootprints) {
       "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
       "ELEC-RAD10\t1\tCAPPR-10\tkorvane-empreintes.csv:2\n"
       "RES40\t2\tRES40\n";
-  const std::string refused =
-      "board.sdf:8: attention : ligne de composant sans deux virgules et \xC2\xAB PACKAGE= \xC2\xBB : la "
-      "conversion la refuse\n";
+  // The probe has no package: listed last, by its name.
+  const std::string unpackaged = "(sans bo\xC3\xAEtier)\t1\tP1 (PROBE)\n";
   RunRows({
       {"each package, its parts, its name and the rule that gives it, sorted",
-       {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}}, {{"--list-footprints", "board.sdf"}}, 0, lines,
-       refused, {}},
+       {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}}, {{"--list-footprints", "board.sdf"}}, 0,
+       lines + unpackaged, "", {}},
       {"without a table, only the built-in rule", {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}},
        {{"--no-footprints", "--list-footprints=board.sdf"}}, 0,
        "DIL08\t1\tDIP8\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
        "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
-       "ELEC-RAD10\t1\tELEC-RAD10\nRES40\t2\tRES40\n",
-       refused, {}},
+       "ELEC-RAD10\t1\tELEC-RAD10\nRES40\t2\tRES40\n" + unpackaged,
+       "", {}},
+      {"names are shown whole, however long; a record it cannot split is told",
+       {{"board.sdf", "*PARTLIST\r\nU1,X,X,PACKAGE=DIL" + std::string(70, '8') + "\r\nR1,1k\r\nV1,VSINE,\r\n"
+                      "V2,VSINE,\r\nB1,,\r\n\r\n"}},
+       {{"--list-footprints", "board.sdf"}}, 0,
+       "DIL" + std::string(70, '8') + "\t1\tDIP" + std::string(70, '8') + "\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+       "(sans bo\xC3\xAEtier)\t3\tV1 (VSINE), V2 (VSINE), B1\n",
+       "board.sdf:3: attention : ligne de composant avec une seule virgule : la conversion la refuse\n", {}},
       {"not a netlist", {{"x.sdf", "hello\n"}}, {{"--list-footprints", "x.sdf"}}, 1, "",
        "x.sdf: erreur : fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS\n",
        {}},
@@ -698,6 +710,73 @@ TEST(Cli, RenamedFootprintsTakeTheNetlistsEncoding) {
        {{"--footprints", "t.csv", "b.sdf"}}, 1, "",
        "t.csv:1: erreur : le nom PADS \xC2\xAB R\xCE\xA9" "4 \xC2\xBB n'a pas d'\xC3\xA9quivalent en Windows-1252, "
        "l'encodage des netlists d'ISIS : \xC2\xAB RES40;R\xCE\xA9" "4 \xC2\xBB\n",
+       {}},
+  });
+}
+
+// Parts without a package (simulation-only parts, as ISIS writes them):
+// netlists with none, one and three, converted with and without
+// --omit-unpackaged. The error names each one; leaving them out drops their
+// pins, and every net left with fewer than two pins is warned about.
+TEST(Cli, PartsWithoutAPackage) {
+  const std::string one =
+      "*PARTLIST,3\r\nR1,RES,10k,EID=1,PACKAGE=RES40,PINSWAP=\"1,2\"\r\nV1,VSINE,VSINE,EID=2,PRIMTYPE=VSOURCE\r\n"
+      "R2,RES,1k,EID=3,PACKAGE=RES40,PINSWAP=\"1,2\"\r\n\r\n"
+      "*NETLIST,3\r\nVIN,2\r\nV1,PS,+\r\nR1,PS,1\r\n\r\nOUT,2\r\nR1,PS,2\r\nR2,PS,1\r\n\r\n"
+      "GND,3\r\nGND,PR\r\nV1,PS,-\r\nR2,PS,2\r\n\r\n*GATES,0\r\n";
+  const std::string oneAsc = korvane::test::Pads({"*PART*", "R1 RES@RES40", "R2 RES@RES40", "", "*NET*",
+                                                   "*SIGNAL* VIN", "R1.1", "", "*SIGNAL* OUT", "R1.2 R2.1", "",
+                                                   "*SIGNAL* GND", "R2.2", ""});
+  // One net loses every pin, one keeps one, one keeps two; V1 and BAT1 are
+  // in two nets each; a terminal stays a terminal.
+  const std::string three =
+      "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n*PARTLIST,5\r\nU1,LM358,LM358,EID=1,PACKAGE=DIL08\r\n"
+      "V1,VSINE,VSINE,EID=2,PRIMTYPE=VSOURCE\r\nR1,RES,10k,EID=3,PACKAGE=RES40,PINSWAP=\"1,2\"\r\n"
+      "BAT1,BATTERY,9V,EID=4\r\nP1,PROBE,,EID=5,PRIMTYPE=PROBE\r\n\r\n"
+      "*NETLIST,4\r\n#00000,2\r\nV1,PS,+\r\nBAT1,PS,+\r\n\r\nVCC,3,CLASS=POWER\r\nU1,PP,8\r\nBAT1,PS,-\r\n"
+      "VCC,PT\r\n\r\nIN,4\r\nP1,PS,1\r\nV1,PS,-\r\nU1,IP,3\r\nR1,PS,1\r\n\r\nOUT,2\r\nU1,OP,1\r\n"
+      "R1,PS,2\r\n\r\n*GATES,0\r\n";
+  const std::string threeAsc = korvane::test::Pads({"*PART*", "U1 LM358@DIP8", "R1 RES@RES40", "", "*NET*",
+                                                     "*SIGNAL* #00000", "", "*SIGNAL* VCC", "U1.8", "",
+                                                     "*SIGNAL* IN", "R1.1 U1.3", "", "*SIGNAL* OUT", "R1.2 U1.1",
+                                                     ""});
+  const std::string threeErrors =
+      "three.sdf:4: erreur : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)\n"
+      "three.sdf:6: erreur : le composant BAT1 (BATTERY) n'a pas de boîtier (PACKAGE=)\n"
+      "three.sdf:7: erreur : le composant P1 (PROBE) n'a pas de boîtier (PACKAGE=)\n"
+      "three.sdf: erreur : 3 composants sans boîtier (PACKAGE=) : ajoutez-leur un boîtier dans ISIS, ou "
+      "laissez-les de côté avec --omit-unpackaged\n";
+  const std::string threeWarnings =
+      "three.sdf:10: attention : le net « #00000 » n'a plus de broche sans « V1 » et « BAT1 », laissés de côté\n"
+      "three.sdf:14: attention : le net « VCC » n'a plus qu'une broche sans « BAT1 », laissé de côté\n";
+  const std::string omit = "--omit-unpackaged";
+  RunRows({
+      {"none: the option changes nothing", {{"board.sdf", kBoard}}, {{omit, "board.sdf"}}, 0,
+       "board.sdf → board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
+      {"one: named, and the old file kept", {{"one.sdf", one}, {"one.asc", "old"}}, {{"one.sdf"}}, 1, "",
+       "one.sdf:3: erreur : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)\n"
+       "one.sdf: erreur : 1 composant sans boîtier (PACKAGE=) : ajoutez-lui un boîtier dans ISIS, ou laissez-le "
+       "de côté avec --omit-unpackaged\n",
+       {}},
+      {"one left out: its pins gone, two nets left with one pin", {{"one.sdf", one}, {"one.asc", "old"}},
+       {{omit, "one.sdf"}}, 0,
+       "one.sdf → one.asc (2 composants, 3 nets, 2 avertissements) ; laissé de côté, sans boîtier : V1 (VSINE)\n",
+       "one.sdf:7: attention : le net « VIN » n'a plus qu'une broche sans « V1 », laissé de côté\n"
+       "one.sdf:15: attention : le net « GND » n'a plus qu'une broche sans « V1 », laissé de côté\n",
+       {{"one.asc", oneAsc}}},
+      {"three: each named, --verbose adds the program's text once", {{"three.sdf", three}}, {{"-v", "three.sdf"}}, 1,
+       "", threeErrors.substr(0, threeErrors.size() - 1) + " [Copie à revoir 3]\n", {}},
+      {"three left out", {{"three.sdf", three}}, {{"three.sdf", omit}}, 0,
+       "three.sdf → three.asc (2 composants, 4 nets, 2 avertissements) ; laissés de côté, sans boîtier : "
+       "V1 (VSINE), BAT1 (BATTERY), P1 (PROBE)\n",
+       threeWarnings, {{"three.asc", threeAsc}}},
+      {"--strict: the nets left short are warnings like any other", {{"three.sdf", three}},
+       {{"--strict", omit, "three.sdf"}}, 1, "",
+       threeWarnings + "three.sdf: erreur : 2 avertissements en mode strict : rien n'est écrit\n", {}},
+      {"to standard output, quietly: the warnings stay", {}, {{"-q", omit, "-", "-o", "-"}, three}, 0, threeAsc,
+       "(entrée standard):10: attention : le net « #00000 » n'a plus de broche sans « V1 » et « BAT1 », laissés de "
+       "côté\n"
+       "(entrée standard):14: attention : le net « VCC » n'a plus qu'une broche sans « BAT1 », laissé de côté\n",
        {}},
   });
 }

@@ -254,7 +254,7 @@ TEST(FootprintTable, ListsThePackagesOfAPartList) {
   const std::string sdf =
       "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n*PARTLIST,5\r\nR1,RES,1k,EID=6,PACKAGE=RES40,PINSWAP=\"1,2\"\r\n"
       "R2,RES,2k,PACKAGE=RES40\r\nU1,CA3140,CA3140,EID=1,PACKAGE=DIL08\r\nP1,PROBE,x,PRIMTYPE=PROBE\r\n"
-      "C1,C,1n,PACKAGE=\r\n\r\n*NETLIST,0\r\n";
+      "C1,C,1n,PACKAGE=\r\nR3,1k\r\nV1,VSINE,\"AMP=1, F=50\",EID=4\r\n\r\n*NETLIST,0\r\n";
   korvane::MemoryLineReader lines(sdf);
   korvane::PartListPackages found = korvane::ReadPartListPackages(lines);
   ASSERT_EQ(found.packages.size(), 3u);
@@ -262,7 +262,19 @@ TEST(FootprintTable, ListsThePackagesOfAPartList) {
   EXPECT_EQ(found.packages[1].package, "DIL08");
   EXPECT_EQ(found.packages[2].package, "RES40");
   EXPECT_EQ(found.packages[2].parts, 2u);
-  EXPECT_EQ(found.refused, (std::vector<std::size_t>{6}));  // no PACKAGE=: the conversion fails there
+  // Without PACKAGE=: parts the conversion refuses or leaves out, named.
+  ASSERT_EQ(found.unpackaged.size(), 2u);
+  EXPECT_EQ(found.unpackaged[0].reference, "P1");
+  EXPECT_EQ(found.unpackaged[0].device, "PROBE");
+  EXPECT_EQ(found.unpackaged[0].value, "x");
+  EXPECT_EQ(found.unpackaged[0].line, 6u);
+  EXPECT_EQ(found.unpackaged[1].reference, "V1");
+  EXPECT_EQ(found.unpackaged[1].value, "\"AMP=1");  // cut at the comma, quotes or not, as the converter cuts
+  EXPECT_EQ(found.unpackaged[1].line, 9u);
+  // A record it cannot split at all.
+  ASSERT_EQ(found.refused.size(), 1u);
+  EXPECT_EQ(found.refused[0].line, 8u);
+  EXPECT_EQ(found.refused[0].fault, korvane::ConversionErrorKind::PartWithOneComma);
 
   korvane::MemoryLineReader none("no part list\r\n");
   EXPECT_THROW(korvane::ReadPartListPackages(none), ConversionError);

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestConvert.h"
@@ -172,8 +173,8 @@ TEST_F(NetlistText, FailuresExplainTheirCause) {
       {"no net list after the part list", "*PARTLIST\n\njunk\n", 0, noNetList, ""},
       {"the file ends inside a net", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n", 0,
        "fin du fichier avant la ligne vide qui termine le dernier net", ""},
-      {"a part without PACKAGE=", "*PARTLIST\nR1,1k,1k\n\n", 2,
-       "ligne de composant sans \xC2\xAB PACKAGE= \xC2\xBB", "R1,1k,1k"},
+      {"a part without PACKAGE=", "*PARTLIST\nR1,1k,1k\n\n", 2, "1 composant sans bo\xC3\xAEtier (PACKAGE=)",
+       "R1,1k,1k"},
       {"a part with one comma", "h\n*PARTLIST\nR1,1k,PACKAGE=X\nR2,1k\n\n", 4,
        "ligne de composant avec une seule virgule", "R2,1k"},
       {"a part without a comma", "*PARTLIST\nR1\n\n", 2, "ligne de composant sans virgule", "R1"},
@@ -319,6 +320,72 @@ TEST(NetlistFile, ExampleMatchesItsExpectedOutput) {
   ASSERT_TRUE(korvane::ConvertNetlist(path));
   EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")),
             korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
+}
+
+}  // namespace
+
+namespace {
+
+// Parts without PACKAGE=: the failure lists every one, whatever follows
+// them; leaving them out drops their pins and tells of the nets left short,
+// with the checks or without.
+TEST(PartsWithoutAPackage, AreListedOrLeftOut) {
+  const std::string parts =
+      "*PARTLIST,4\r\nR1,RES,1k,PACKAGE=RES40\r\nV1,VSINE,VSINE,AMP=1\r\nBAT1,BATTERY,9V\r\n"
+      "R2,RES,1k,PACKAGE=RES40\r\n\r\n";
+  const std::string nets = "*NETLIST,2\r\nVIN,2\r\nV1,PS,+\r\nR1,PS,1\r\n\r\nOUT,2\r\nR1,PS,2\r\nR2,PS,1\r\n\r\n";
+  using Listed = std::vector<std::tuple<std::string, std::string, std::string, std::size_t>>;
+  auto listed = [](const korvane::ConversionStats& stats) {
+    Listed list;
+    for (const korvane::UnpackagedPart& part : stats.unpackagedParts) {
+      list.emplace_back(part.reference, part.device, part.value, part.line);
+    }
+    return list;
+  };
+  const Listed both = {{"V1", "VSINE", "VSINE", 3}, {"BAT1", "BATTERY", "9V", 4}};
+
+  struct Failing {
+    const char* why;
+    std::string source;
+    Listed parts;
+  };
+  const Failing failing[] = {
+      {"every one, at the end of the part list", parts + nets, both},
+      {"a record that cannot be split after them: still theirs, the first fault",
+       "*PARTLIST\r\nV1,VSINE,VSINE\r\nR1,1k\r\nBAT1,BATTERY,9V\r\n\r\n", {{"V1", "VSINE", "VSINE", 2}}},
+      {"the file ends inside the part list", "*PARTLIST\r\nV1,VSINE,VSINE\r\n", {{"V1", "VSINE", "VSINE", 2}}},
+  };
+  for (const Failing& row : failing) {
+    SCOPED_TRACE(row.why);
+    std::string text = "kept";
+    korvane::ConversionOutcome outcome = korvane::Convert(korvane::ConversionSource::Bytes(row.source),
+                                                          korvane::ConversionDestination::Memory(text));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind(), korvane::ConversionErrorKind::PartWithoutPackage);
+    EXPECT_EQ(outcome.error->line(), std::get<3>(row.parts.front()));
+    EXPECT_EQ(listed(outcome.stats), row.parts);
+    EXPECT_EQ(text, "kept");
+  }
+
+  const std::string leftOut = Pads({"*PART*", "R1 RES@RES40", "R2 RES@RES40", "", "*NET*", "*SIGNAL* VIN", "R1.1",
+                                    "", "*SIGNAL* OUT", "R1.2 R2.1", ""});
+  for (bool checks : {true, false}) {
+    SCOPED_TRACE(checks ? "with the checks" : "without the checks");
+    korvane::ConversionStats stats;
+    EXPECT_EQ(korvane::test::ConvertText(parts + nets, &stats, nullptr, {.checks = checks, .omitUnpackaged = true}),
+              leftOut);
+    EXPECT_EQ(listed(stats), both);
+    EXPECT_EQ(stats.parts, 2u);
+    ASSERT_EQ(stats.warnings.size(), 1u);
+    EXPECT_EQ(stats.warnings[0].line, 8u);
+    EXPECT_EQ(stats.warnings[0].text, "le net « VIN » n'a plus qu'une broche sans « V1 », laissé de côté");
+  }
+  // With nothing to leave out, the option changes nothing.
+  korvane::ConversionStats stats;
+  const std::string whole = "*PARTLIST\r\nR1,RES,1k,PACKAGE=RES40\r\n\r\n*NETLIST\r\nN,1\r\nR1,PS,1\r\n\r\n";
+  EXPECT_EQ(korvane::test::ConvertText(whole, &stats, nullptr, {.omitUnpackaged = true}),
+            korvane::test::ConvertText(whole));
+  EXPECT_TRUE(stats.unpackagedParts.empty());
 }
 
 }  // namespace

@@ -121,6 +121,40 @@ rc=0
 [[ $(cat err) == 'no\tne\x1b[31m.sdf: erreur : impossible d'"'"'ouvrir le fichier source : nom de fichier incorrect' ]] ||
   fail "control bytes in a name: $(cat err)"
 
+# Patterns, typed in cmd, which leaves them to the program: expanded as a
+# Unix shell would, sorted, letter case aside; a pattern that matches nothing
+# fails on its own line, naming itself; a name with brackets that exists is
+# that name; a quoted pattern is a name. One row a line: the command after
+# "korvane-convert -q ", the exit status, the files converted, stderr. Each
+# runs from a batch file, as typed, with no shell of this side to quote it.
+mkdir patterns
+winexe=$("$wine" winepath.exe -w "$exe" | tr -d '\r')
+pushd patterns >/dev/null
+  mkdir cartes cartes2 vide
+  for name in a1.sdf B2.SDF a10.sdf notes.txt '[v2]carte.sdf' cartes/x.sdf cartes/y.sdf cartes2/z.sdf; do
+    cp "$tree/tests/data/clean.sdf" "$name"
+  done
+  while IFS='|' read -r command want_rc want_asc want_err; do
+    find . -name '*.asc' -delete
+    printf '@%s -q %s\r\n' "$winexe" "$command" >run.bat
+    rc=0
+    "$wine" cmd.exe /c run.bat >out 2>err || rc=$?
+    asc=$(find . -name '*.asc' | sed 's#^\./##' | LC_ALL=C sort | tr '\n' ' ')
+    [[ $rc == "$want_rc" ]] || fail "$command: exit status $rc, expected $want_rc"
+    [[ $asc == "$want_asc" ]] || fail "$command: converted « $asc », expected « $want_asc »"
+    [[ $(tr -d '\r' <err) == "$want_err" ]] || fail "$command: stderr « $(cat err) »"
+  done <<'END'
+*.sdf|0|B2.asc [v2]carte.asc a1.asc a10.asc |
+a?.sdf|0|a1.asc |
+cartes\*.sdf|0|cartes/x.asc cartes/y.asc |
+cartes*\*.sdf|0|cartes/x.asc cartes/y.asc cartes2/z.asc |
+*.xyz a1.sdf|1|a1.asc |*.xyz: erreur : aucun fichier ne correspond à ce motif
+vide\*.sdf|1||vide\*.sdf: erreur : aucun fichier ne correspond à ce motif
+[v2]carte.sdf|0|[v2]carte.asc |
+"a?.sdf"|1||a?.sdf: erreur : impossible d'ouvrir le fichier source : nom de fichier incorrect
+END
+popd >/dev/null
+
 # A usage error: status 2 and the usage on stderr.
 rc=0
 "$wine" "$exe" --bogus >out 2>err || rc=$?

@@ -91,6 +91,8 @@ grep -aqF "$guide" "$programs/korvane.exe" || fail "the window does not look for
 guide_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Guide de Korvane.lnk"
 [[ -f $guide_shortcut ]] || fail "no Start-menu entry « Guide de Korvane »"
 shortcut_target_is "$guide_shortcut" "$guide" || fail "« Guide de Korvane » does not open $guide"
+prompt="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane (invite de commandes).lnk"
+[[ -f $prompt ]] || fail "no Start-menu entry for the command prompt"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane'
 reg_has "$uninstall_key" /v UninstallString || fail "not in the installed programs"
 reg_has 'HKLM\Software\Classes\.sdf\OpenWithProgids' /v Korvane.sdf || fail "not in .sdf's Open with"
@@ -105,6 +107,7 @@ echo "package_test: silent uninstall"
 [[ ! -e $programs ]] || fail "left behind: $(ls -A "$programs")"
 [[ ! -e $shortcut ]] || fail "the Start-menu entry is left"
 [[ ! -e $guide_shortcut ]] || fail "the guide's Start-menu entry is left"
+[[ ! -e $prompt ]] || fail "the command prompt's Start-menu entry is left"
 for key in "$uninstall_key" 'HKLM\Software\Classes\Korvane.sdf' \
            'HKLM\Software\Classes\Applications\korvane.exe'; do
   if reg_has "$key"; then fail "left in the registry: $key"; fi
