@@ -112,9 +112,11 @@ class TForm1View {
   virtual void SetLabel2(const std::string& text) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void SetButton2Enabled(bool enabled) = 0;
+  // The keyboard focus to "Traitement", so that Enter converts.
+  virtual void FocusButton2() = 0;
 
   // The file dialog opened on `dialog`'s file and filter entry; nothing when
-  // it is cancelled.
+  // it is cancelled. The file may be relative to the current folder.
   virtual std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) = 0;
   // The information icon, buttons YesButton (the default) and NoButton
   // (Escape); true only for YesButton.
@@ -148,6 +150,8 @@ class TForm1 {
 
   // The command-line conversion has still to be considered.
   bool AutoRunPending = true;
+  // What the dialog opens on: the file last chosen in it, or given to the
+  // window otherwise (the command line, a drop).
   TOpenDialog OpenDialog1;
 
   // The window's events.
@@ -187,6 +191,8 @@ class TForm1 {
   void SetButton2Enabled(bool enabled);
   void SetStatusText(const std::string& text);
   void ResetToWaiting(std::string_view status);
+  void OpenDialogOn(const std::string& path);
+  void ShowFailure(const std::string& shown, const korvane::ConversionOutcome& outcome);
 
   // Marks a handler as running for its whole length.
   class TBusy {

@@ -84,4 +84,43 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
   return text;
 }
 
+namespace {
+
+// "FILE:LINE: erreur : …", as the converter prints it: a table is a file the
+// user edits by hand, and that is the form an editor jumps to.
+std::string TableErrorLine(const ConversionError& error) {
+  std::string line = TextForDisplay(error.file()) + ":";
+  if (error.line() != 0) line += std::to_string(error.line()) + ":";
+  return line + " erreur : " + TextForDisplay(error.detail());
+}
+
+// The netlist's faults, and a file's or the program's own: the line when
+// there is one, and the converter's explanation. A file's explanation names
+// the file and says why.
+std::string CauseLine(const ConversionError& error) {
+  std::string line;
+  if (error.line() != 0) line += "ligne " + std::to_string(error.line()) + " : ";
+  line += TextForDisplay(error.detail().empty() ? Windows1252ToUtf8(error.text()) : error.detail());
+  return line;
+}
+
+}  // namespace
+
+std::string ConversionFailedMessage(const ConversionError& error) {
+  std::string text = Windows1252ToUtf8(kConversionFailedMessage) + "\n\r";
+  text += error.subject() == ErrorSubject::FootprintTable ? TableErrorLine(error) : CauseLine(error);
+  if (!error.excerpt().empty()) text += " : " + Guillemets(TextForDisplay(error.excerpt()));
+  return text;
+}
+
+std::string NotConvertedStatus(std::string_view shownSource, std::string_view destination,
+                               bool destinationExists) {
+  std::string status = std::string(shownSource) + " non traité";
+  if (destinationExists) {
+    std::string_view name = destination.substr(destination.find_last_of(PathSeparators()) + 1);
+    status += " : l'ancien " + TextForDisplay(name) + " est inchangé";
+  }
+  return status;
+}
+
 }  // namespace korvane

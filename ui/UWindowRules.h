@@ -45,4 +45,23 @@ inline constexpr std::size_t kWarningsListed = 20;
 // program's messages are (LF CR).
 std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings);
 
+// The error box's text after a failed conversion: the program's fixed
+// message, then why, in the converter's words made for a person, so that
+// the box says what to fix:
+//   the netlist      "ligne 26 : ligne de composant sans « PACKAGE= » : « V1,… »"
+//   a file           the file and the reason ("la destination est en lecture
+//                    seule : « C:\cartes\alim.asc »")
+//   a footprint      "korvane-empreintes.csv:2: erreur : nom PADS vide : « RES40; »"
+//   table
+// Lines joined as the program's messages are (LF CR).
+std::string ConversionFailedMessage(const ConversionError& error);
+
+// The status line after a failed conversion of the source shown as
+// `shownSource`: never " traité". When the destination (`destination`, the
+// file system's bytes) is still on disk, it is named: the file that a hasty
+// import would take is the old one.
+//   "C:\cartes\alim.sdf non traité : l'ancien alim.asc est inchangé"
+std::string NotConvertedStatus(std::string_view shownSource, std::string_view destination,
+                               bool destinationExists);
+
 }  // namespace korvane

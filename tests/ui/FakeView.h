@@ -32,6 +32,9 @@ class FakeView : public TForm1View {
   std::string caption{Form1Design::Caption};
   std::string label1, label2, status;
   bool button2 = false;
+  // The control the window last gave the keyboard focus to by itself:
+  // "Button2" once FocusButton2 was called, "" before.
+  std::string focus;
 
   // Answers, used in order. A dialog or question nobody planned for is
   // counted and cancelled, so that a mistake fails the test rather than
@@ -56,7 +59,12 @@ class FakeView : public TForm1View {
     status = text;
     statusLog.push_back(text);
   }
-  void SetButton2Enabled(bool enabled) override { button2 = enabled; }
+  void SetButton2Enabled(bool enabled) override {
+    button2 = enabled;
+    // A disabled control keeps no focus.
+    if (!enabled && focus == "Button2") focus.clear();
+  }
+  void FocusButton2() override { focus = "Button2"; }
 
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override {
     dialogsOpened.push_back(dialog);

@@ -34,6 +34,7 @@ const std::string kWaitingStatus = "Selectionner un fichier";
 const std::string kRefusedStatus = "Selectionner le fichier source";
 const std::string kReadyStatus = "Cliquer sur le bouton \"Traitement\"";
 const std::string kConverted = " trait\xC3\xA9";
+const std::string kNotConverted = " non trait\xC3\xA9";
 const std::string kConverting = "Traitement en cours de ";
 // Boxes get their lines joined by LF alone: the LF CR of the program's own
 // texts would show as a stray glyph.
@@ -138,6 +139,8 @@ TEST_P(Choice, LeadsToItsState) {
   const bool ready = !row.source.empty();
   ExpectShows(w, ready ? dir.Path(row.source) : "", ready ? dir.Path(row.destination) : "",
               ready ? TForm1State::Ready : TForm1State::WaitingForSource, row.status);
+  // Once a source is ready, Enter converts it.
+  EXPECT_EQ(w.view.focus, ready ? "Button2" : "");
   if (row.replace) {
     ASSERT_EQ(w.view.boxes.size(), 1u);
     EXPECT_EQ(w.view.boxes[0].kind, "question");
@@ -278,10 +281,10 @@ TEST_P(Convert, ShowsItsOutcome) {
   w.form.Button2Click();
 
   EXPECT_EQ(converted, std::vector<std::string>{source});
+  const std::string status = source + (row.ok ? kConverted : kNotConverted);
   ExpectShows(w, source, Shown(dir.Path("alim")),
-              row.ok ? TForm1State::Converted : TForm1State::Ready, source + kConverted);
-  EXPECT_EQ(w.view.statusLog,
-            (std::vector<std::string>{kConverting + source, source + kConverted}));
+              row.ok ? TForm1State::Converted : TForm1State::Ready, status);
+  EXPECT_EQ(w.view.statusLog, (std::vector<std::string>{kConverting + source, status}));
   std::vector<std::string> kinds;
   for (const korvane::test::SeenBox& box : w.view.boxes) kinds.push_back(box.kind);
   ASSERT_EQ(kinds, row.boxes);
@@ -289,7 +292,7 @@ TEST_P(Convert, ShowsItsOutcome) {
     if (box.kind == "failed") {
       // Shown while the conversion still holds the window.
       EXPECT_EQ(box.title, "korvane");
-      EXPECT_EQ(box.text, kFailedText);
+      EXPECT_EQ(box.text, kFailedText + "\nx");
       EXPECT_EQ(box.statusWhileOpen, kConverting + source);
       EXPECT_TRUE(box.button2WhileOpen);
     } else {
@@ -350,8 +353,9 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   w.form.Button2Click();
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, "failed");
-  EXPECT_EQ(w.view.boxes[0].text, kFailedText);
-  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+  EXPECT_EQ(w.view.boxes[0].text,
+            kFailedText + "\nfin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
   EXPECT_FALSE(korvane::test::Exists(written));
 
   // Mended in place, the same path converts on the next try; the worked
@@ -362,6 +366,127 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   EXPECT_EQ(ReadFile(written), Golden("worked.asc"));
   ASSERT_EQ(w.view.boxes.size(), 2u);
   EXPECT_EQ(w.view.boxes[1].kind, "warnings");
+}
+
+// Every kind of failure: the box says why under its fixed line, and the
+// status line says the source was not converted, naming the old destination
+// when one is still there. The conversions are real.
+struct FailureRow {
+  const char* why;
+  std::string netlist;                // alim.sdf's bytes
+  std::function<void(ScratchDir&)> before;  // after the choice, before "Traitement"
+  std::string cause;                  // the box's second line, "DIR" for the folder
+  bool oldDestination;                // an alim.asc stays on disk
+};
+
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.why; }
+
+class Failure : public ::testing::TestWithParam<FailureRow> {};
+
+// A netlist whose third line is a part record with one comma.
+const std::string kOneCommaPart =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n*PARTLIST,1\r\nR1,10k\r\n\r\n*NETLIST,0\r\n\r\n";
+
+TEST_P(Failure, SaysWhyAndNeverTraite) {
+  const FailureRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", row.netlist);
+  Window w;
+  w.form.ChooseSource(source);
+  if (row.before) row.before(dir);
+  w.view.replaceAnswers.clear();
+  w.form.Button2Click();
+
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  std::string cause = row.cause;
+  if (const std::size_t at = cause.find("DIR"); at != std::string::npos)
+    cause.replace(at, 3, korvane::ShownName(dir.Path("")));
+  EXPECT_EQ(w.view.boxes[0].kind, "failed");
+  EXPECT_EQ(w.view.boxes[0].text, kFailedText + "\n" + cause);
+  EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
+  const std::string status = source + kNotConverted +
+                             (row.oldDestination ? " : l'ancien alim.asc est inchang\xC3\xA9" : "");
+  EXPECT_EQ(w.view.status, status);
+  EXPECT_EQ(w.form.State(), TForm1State::Ready);
+  EXPECT_TRUE(w.view.button2);
+  if (row.oldDestination) {
+    std::error_code ignored;
+    std::filesystem::permissions(dir.Path("alim.asc"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+    EXPECT_EQ(ReadFile(dir.Path("alim.asc")), "ancien\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, Failure,
+    ::testing::Values(
+        FailureRow{"a record: its line and the record", kOneCommaPart, {},
+                   "ligne 3 : ligne de composant avec une seule virgule : \xC2\xAB R1,10k \xC2\xBB", false},
+        FailureRow{"not a netlist: what the end of the file lacked", "hello\r\n", {},
+                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", false},
+        FailureRow{"the same, an old destination kept", "hello\r\n",
+                   [](ScratchDir& dir) { dir.Write("alim.asc", "ancien\r\n"); },
+                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", true},
+        FailureRow{"the source gone since it was chosen", kOneCommaPart,
+                   [](ScratchDir& dir) { std::filesystem::remove(dir.Path("alim.sdf")); },
+                   "impossible d'ouvrir le fichier source : fichier ou dossier introuvable", false},
+        FailureRow{"a read-only destination: the file and why", "",
+                   [](ScratchDir& dir) {
+                     dir.Write("alim.sdf", Golden("clean.sdf"));
+                     dir.Write("alim.asc", "ancien\r\n");
+                     std::filesystem::permissions(dir.Path("alim.asc"),
+                                                  std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+                   },
+                   "la destination est en lecture seule : \xC2\xAB DIRalim.asc \xC2\xBB", true},
+        FailureRow{"a folder where the destination goes", "",
+                   [](ScratchDir& dir) {
+                     dir.Write("alim.sdf", Golden("clean.sdf"));
+                     dir.Folder("alim.asc");
+                   },
+                   "la destination n'est pas un fichier ordinaire : \xC2\xAB DIRalim.asc \xC2\xBB", false}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+// A conversion that fails without saying why still shows the fixed text.
+TEST(Form1, AFailureWithoutACauseShowsTheFixedText) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(std::nullopt, [](const std::string&, korvane::ConversionOutcome*) { return false; });
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].text, kFailedText);
+  EXPECT_EQ(w.view.status, source + kNotConverted);
+}
+
+// The daily re-conversion: started on a board, the window converts it; then
+// "Fichier source", Enter (the dialog opens on that board), "Oui", Enter.
+TEST(Form1, TheSameBoardAgainIsFichierSourceEnterOuiEnter) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(source);
+  w.form.WindowActivated();
+  ASSERT_EQ(w.form.State(), TForm1State::Converted);
+  EXPECT_EQ(w.form.OpenDialog1.FileName, source);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 1u);
+
+  // Enter in the dialog takes the file it opened on.
+  w.view.whileOpen = [&](const std::string& kind) {
+    if (kind == "dialog")
+      w.view.dialogAnswers.push_back(TOpenDialogChoice{w.view.dialogsOpened.back().FileName,
+                                                       w.view.dialogsOpened.back().FilterIndex});
+  };
+  w.view.replaceAnswers.push_back(true);
+  w.form.Button1Click();
+  ASSERT_EQ(w.view.dialogsOpened.size(), 1u);
+  EXPECT_EQ(w.view.dialogsOpened[0].FileName, source);
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, kReadyStatus);
+  EXPECT_EQ(w.view.focus, "Button2");
+  w.form.Button2Click();
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, source + kConverted);
+  EXPECT_EQ(w.view.unplanned, 0);
+  EXPECT_TRUE(w.view.boxes.size() == 1u && w.view.boxes[0].kind == "question");
 }
 
 // The command line, considered at the first activation only.
@@ -458,7 +583,7 @@ TEST(Form1, FailedAutomaticConversionShowsOneBoxAndStaysReady) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, "failed");
   EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
-  ExpectShows(w, source, dir.Path("faux.asc"), TForm1State::Ready, source + kConverted);
+  ExpectShows(w, source, dir.Path("faux.asc"), TForm1State::Ready, source + kNotConverted);
   EXPECT_FALSE(w.form.AutoRunPending);
 }
 
@@ -489,10 +614,17 @@ TEST(Form1, DropsTakeTheFirstExistingFileAsAChoice) {
   ExpectShows(w, "", "", TForm1State::WaitingForSource, kRefusedStatus);
   EXPECT_TRUE(w.form.FormDragDrop({first, second}));
   ExpectShows(w, first, dir.Path(Shown("alim")), TForm1State::Ready, kReadyStatus);
+  EXPECT_EQ(w.view.focus, "Button2");
   EXPECT_EQ(w.view.boxes.size(), 2u);
   EXPECT_EQ(w.view.unplanned, 0);
-  // A drop is no choice in the dialog: it does not move what the dialog keeps.
-  EXPECT_EQ(w.form.OpenDialog1.FileName, "");
+  // The dialog opens on the dropped file next time, with the filter entry
+  // that shows it.
+  EXPECT_EQ(w.form.OpenDialog1.FileName, first);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 1u);
+  const std::string other = dir.Write("carte.net", Golden("clean.sdf"));
+  EXPECT_TRUE(w.form.FormDragDrop({other}));
+  EXPECT_EQ(w.form.OpenDialog1.FileName, other);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 2u);
 }
 
 // A drop while a handler holds the window (a box or the file dialog open, a
@@ -646,7 +778,7 @@ TEST(Form1, TheStatusCountsTheRenamedFootprints) {
       {"nothing renamed: the usual text", true, 0, ""},
       {"one part", true, 1, " \xE2\x80\x94 1 empreinte renomm\xC3\xA9" "e"},
       {"four parts", true, 4, " \xE2\x80\x94 4 empreintes renomm\xC3\xA9" "es"},
-      {"a failure renames nothing", false, 4, ""},
+      {"a failure renames nothing, and says it", false, 4, ""},
   };
   for (const RenamedRow& row : rows) {
     SCOPED_TRACE(row.why);
@@ -660,7 +792,7 @@ TEST(Form1, TheStatusCountsTheRenamedFootprints) {
     });
     w.form.ChooseSource(source);
     w.form.Button2Click();
-    EXPECT_EQ(w.view.status, source + kConverted + row.suffix);
+    EXPECT_EQ(w.view.status, source + (row.ok ? kConverted : kNotConverted) + row.suffix);
     // The warnings come after the whole status line.
     ASSERT_EQ(w.view.boxes.size(), 1u);
     EXPECT_EQ(w.view.boxes[0].statusWhileOpen, row.ok ? source + kConverted + row.suffix : kConverting + source);
@@ -680,7 +812,7 @@ TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].text,
             kFailedText + "\nkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
-  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
 }
 
 // The window's own conversion finds the board's table and the user's, as
