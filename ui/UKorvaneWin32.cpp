@@ -150,6 +150,7 @@ bool TForm1Win32::Create() {
   if (Handle == nullptr) return false;
   CreateControls();
   ApplyDpi(WindowDpi(Handle));
+  KeepInsideWorkArea();
   DragAcceptFiles(Handle, TRUE);
   Form1.FormCreate();
   return true;
@@ -167,9 +168,12 @@ void TForm1Win32::CreateControls() {
                    kButton1Id);
   Button2 = create(L"BUTTON", Form1Design::Button2Caption,
                    WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kButton2Id);
-  // The path labels show an "&" as it is, not as an access-key marker.
-  Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel1Id);
-  Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel2Id);
+  // The path labels show an "&" as it is, not as an access-key marker. A
+  // path too long for the window loses characters in its middle, as far as
+  // possible not from its last name: the label stops at the window's edge
+  // rather than widening the window off the screen.
+  Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, kLabel1Id);
+  Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, kLabel2Id);
   Label3 = create(L"STATIC", Form1Design::Label3Caption, SS_LEFTNOWORDWRAP, kLabel3Id);
   // Placed by the window rather than by itself, at the height it was drawn
   // for; the size grip stays, the window being sizeable.
@@ -236,11 +240,35 @@ void TForm1Win32::LayoutLabels() {
       Form1Design::DestinationRow(TextWidth(Label3), static_cast<int>(dpi_));
   SetWindowPos(Label3, nullptr, row.Label3.Left, row.Label3.Top, row.Label3.Width,
                row.Label3.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-  // The path labels are as wide and as high as their text.
-  SetWindowPos(Label1, nullptr, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top),
-               TextWidth(Label1), lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(Label2, nullptr, row.Label2Left, row.Label2Top, TextWidth(Label2), lineHeight,
+  // The path labels are as wide and as high as their text, up to the
+  // window's right edge.
+  RECT client;
+  GetClientRect(Handle, &client);
+  const auto widthFrom = [&](HWND label, int left) {
+    return std::max(0, std::min(TextWidth(label), static_cast<int>(client.right) - left - Scale(8)));
+  };
+  const int label1Left = Scale(Form1Design::Label1.Left);
+  SetWindowPos(Label1, nullptr, label1Left, Scale(Form1Design::Label1.Top), widthFrom(Label1, label1Left),
+               lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Label2, nullptr, row.Label2Left, row.Label2Top, widthFrom(Label2, row.Label2Left), lineHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1Win32::KeepInsideWorkArea() {
+  RECT bounds;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowRect(Handle, &bounds) ||
+      !GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &monitor))
+    return;
+  const RECT& area = monitor.rcWork;
+  const LONG width = std::min(bounds.right - bounds.left, area.right - area.left);
+  const LONG height = std::min(bounds.bottom - bounds.top, area.bottom - area.top);
+  const LONG left = std::clamp(bounds.left, area.left, area.right - width);
+  const LONG top = std::clamp(bounds.top, area.top, area.bottom - height);
+  if (left != bounds.left || top != bounds.top || width != bounds.right - bounds.left ||
+      height != bounds.bottom - bounds.top)
+    SetWindowPos(Handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1Win32::LayoutStatusBar() {
@@ -361,6 +389,7 @@ std::optional<LRESULT> TForm1Win32::OnGetDefaultId() {
 
 std::optional<LRESULT> TForm1Win32::OnSize() {
   if (StatusBar1 != nullptr) LayoutStatusBar();
+  if (Label2 != nullptr) LayoutLabels();
   return 0;
 }
 
@@ -433,6 +462,13 @@ void TForm1Win32::SetButton2Enabled(bool enabled) {
   EnableWindow(Button2, enabled ? TRUE : FALSE);
 }
 
+void TForm1Win32::FocusButton2() {
+  // Given back on the next activation if the window is not the active one
+  // now (a drop from another program): taking the focus would activate it.
+  focus_ = Button2;
+  if (GetActiveWindow() == Handle) SetFocus(Button2);
+}
+
 std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialog& dialog) {
   std::wstring filter;
   for (const Form1Design::TFilterEntry& entry : Form1Design::OpenDialog1Filter) {
@@ -442,8 +478,14 @@ std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialo
     filter += L'\0';
   }  // the string's own terminator ends the list
 
-  // The dialog opens on the file chosen last, in its folder.
+  // The dialog opens on the file chosen last, in its folder; a file named on
+  // the command line may be relative to the folder the program started in.
   std::wstring file = Wide(dialog.FileName);
+  if (!file.empty()) {
+    std::wstring full(kLongestPath, L'\0');
+    const DWORD length = GetFullPathNameW(file.c_str(), kLongestPath, full.data(), nullptr);
+    if (length > 0 && length < kLongestPath) file.assign(full.c_str(), length);
+  }
   if (file.size() >= kLongestPath) file.clear();
   file.resize(kLongestPath, L'\0');
 

@@ -91,6 +91,7 @@ class TForm1Win32 final : private TForm1View {
   void SetLabel2(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
   void SetButton2Enabled(bool enabled) override;
+  void FocusButton2() override;
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
@@ -101,6 +102,8 @@ class TForm1Win32 final : private TForm1View {
   void ApplyDpi(UINT dpi);
   void LayoutLabels();
   void LayoutStatusBar();
+  // Moves the window, and shrinks it if need be, into its screen's work area.
+  void KeepInsideWorkArea();
   int Scale(int pixelsAt96) const;
   int TextWidth(HWND control) const;
   void RestoreFocus();
