@@ -55,6 +55,10 @@ shown() {
 titled() { shown | grep -qx "[0-9]* $1"; }
 only_the_window() { [[ $(shown) == "$1 $2" ]]; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+# With KORVANE_KEYS_SHOT=PREFIX, the screen is saved at the failure box and
+# after it, by ImageMagick's import or the command in KORVANE_SHOOT (given
+# the file's name).
+shoot() { ${KORVANE_SHOOT:-import -window root} "$1" 2>/dev/null || echo "window_keys: no screenshot $1" >&2; }
 matches() { [[ -e $1 ]] && cmp -s "$1" "$expected"; }
 # Ended but not yet waited for counts as ended.
 running() { ps -o stat= -p "$pid" | grep -qv '^Z'; }
@@ -109,6 +113,53 @@ echo "window_keys ($desktop): one click on \"Traitement\" converts"
 # The button's middle, in the window's own coordinates.
 xdotool mousemove --window "$window" 56 84 click 1
 wait_until matches "$result" || fail "no conversion after one click on \"Traitement\""
+
+echo "window_keys ($desktop): the same board again: Fichier source, Enter, Oui, Enter"
+printf 'ancien\r\n' >"$result"
+# "Traitement" went grey after the conversion: the focus is on "Fichier
+# source", and the dialog opens on the board chosen last.
+xdotool key Return
+wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+xdotool key Return
+wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the question, on the screen:"$'\n'"$(shown)"
+wait_until focused "$window" || fail "the window never had the keyboard focus back"
+# The focus went to "Traitement": Enter converts.
+xdotool key Return
+wait_until matches "$result" || fail "Enter after the choice did not convert"
+
+echo "window_keys ($desktop): a failing conversion shows why in a box, the old file stays"
+printf 'ancien\r\n' >"$result"
+printf 'ISIS\r\n*PARTLIST,1\r\nR1,10k\r\n' >"$netlist"
+xdotool key Return
+wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+xdotool key Return
+wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the question, on the screen:"$'\n'"$(shown)"
+wait_until focused "$window" || fail "the window never had the keyboard focus back"
+xdotool key Return
+# The error box is titled after the program's file.
+wait_until titled korvane || fail "no error box; on the screen:"$'\n'"$(shown)"
+if [[ -n ${KORVANE_KEYS_SHOT:-} ]]; then
+  sleep 0.5
+  shoot "$KORVANE_KEYS_SHOT-$desktop.png"
+fi
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the error box, on the screen:"$'\n'"$(shown)"
+[[ $(cat "$result") == $'ancien\r' ]] || fail "a failed conversion changed $result"
+if [[ -n ${KORVANE_KEYS_SHOT:-} ]]; then
+  sleep 0.3
+  shoot "$KORVANE_KEYS_SHOT-$desktop-status.png"
+fi
 
 if [[ $desktop == openbox ]]; then
   echo "window_keys ($desktop): the close box ends the program"
