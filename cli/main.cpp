@@ -14,6 +14,7 @@
 #include "ULineReader.h"
 #include "UPlatform.h"
 #include "UReplaceFile.h"
+#include "USdfRecords.h"
 #include "UText.h"
 
 namespace {
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "                       renomme les empreintes selon TABLE, au lieu des tables\n"
     "                       trouvées d'elles-mêmes (voir plus bas)\n"
     "      --no-footprints  n'utilise aucune table d'empreintes\n"
+    "      --omit-unpackaged\n"
+    "                       laisse de côté les composants sans boîtier (voir\n"
+    "                       plus bas) au lieu d'échouer\n"
     "      --list-footprints FICHIER\n"
     "                       liste les empreintes de FICHIER, une par ligne : nom\n"
     "                       ISIS, nombre de composants, nom écrit, règle appliquée\n"
@@ -65,6 +69,13 @@ constexpr const char* kUsage =
     "  · un boîtier renommé par la table d'empreintes en un nom qui contient\n"
     "    un blanc ou « @ » (repris du nom de la netlist par une règle à préfixe).\n"
     "\n"
+    "Composants sans boîtier : ISIS écrit sans « PACKAGE= » les composants que\n"
+    "seule la simulation connaît (sources, piles, sondes). Aucun boîtier ne peut les\n"
+    "placer sur la carte : la conversion échoue et nomme chacun d'eux. Donnez-leur\n"
+    "un boîtier dans ISIS, ou laissez-les de côté avec --omit-unpackaged : leurs\n"
+    "broches sont retirées des nets, et un net qui en garde moins de deux est\n"
+    "signalé par un avertissement.\n"
+    "\n"
     "Table d'empreintes : une règle NOM_ISIS;NOM_PADS par ligne ; NOM* est un préfixe\n"
     "(ELEC-RAD*;CAPPR-* fait de ELEC-RAD10 CAPPR-10). Sans --footprints, la conversion\n"
     "prend korvane-empreintes.csv dans le dossier de la netlist et la table de\n"
@@ -82,6 +93,7 @@ struct Options {
   bool quiet = false;
   bool verbose = false;
   bool strict = false;
+  bool omitUnpackaged = false;  // --omit-unpackaged
   std::optional<std::string> output;
   std::optional<std::string> footprints;      // --footprints TABLE
   bool noFootprints = false;                  // --no-footprints
@@ -140,15 +152,34 @@ void ReportWarnings(const std::string& source, const korvane::ConversionStats& s
 }
 
 // A failure names the file it is about: the netlist, or the footprint table
-// that stopped it.
-void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose) {
+// that stopped it. Parts without a package are each named on a line of
+// their own, then the way out.
+void ReportFailure(const std::string& source, const korvane::ConversionError& error, bool verbose,
+                   const std::vector<korvane::UnpackagedPart>& unpackaged = {}) {
+  // The program's own short text, which the window's users never see, for
+  // whoever compares notes with the code.
+  std::string legacy = verbose ? " [" + korvane::Windows1252ToUtf8(error.text()) + "]" : "";
+  if (error.kind() == korvane::ConversionErrorKind::PartWithoutPackage && !unpackaged.empty()) {
+    for (const korvane::UnpackagedPart& part : unpackaged) {
+      Err(Where(source, part.line) + "erreur : " + korvane::UnpackagedPartText(part) + "\n");
+    }
+    bool one = unpackaged.size() == 1;
+    Err(Where(source, 0) + "erreur : " + error.detail() + (one ? " : ajoutez-lui" : " : ajoutez-leur") +
+        " un boîtier dans ISIS, ou laissez-" + (one ? "le" : "les") + " de côté avec --omit-unpackaged" + legacy +
+        "\n");
+    return;
+  }
   std::string message = Where(error.file().empty() ? source : error.file(), error.line()) + "erreur : ";
   message += error.detail().empty() ? korvane::Windows1252ToUtf8(error.text()) : error.detail();
   if (!error.excerpt().empty()) message += " : " + korvane::Guillemets(error.excerpt());
-  // The program's own short text, which the window's users never see, for
-  // whoever compares notes with the code.
-  if (verbose) message += " [" + korvane::Windows1252ToUtf8(error.text()) + "]";
-  Err(message + "\n");
+  Err(message + legacy + "\n");
+}
+
+// What the conversion left out, for the success line.
+std::string OmittedNote(const std::vector<korvane::UnpackagedPart>& omitted) {
+  if (omitted.empty()) return {};
+  return std::string(omitted.size() == 1 ? " ; laissé de côté, sans boîtier : " : " ; laissés de côté, sans boîtier : ") +
+         korvane::UnpackagedPartsList(omitted);
 }
 
 // The replacement is whole or nothing, so other hard links of the
@@ -216,6 +247,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
                 bool netlistOnStandardOutput, const std::optional<korvane::FootprintTable>& named) {
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
+  conversion.omitUnpackaged = options.omitUnpackaged;
   // The table named, none, or the board's and the user's.
   conversion.footprints = options.footprints ? &*named : nullptr;
   conversion.findFootprints = !options.noFootprints && !options.footprints;
@@ -241,7 +273,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   const korvane::ConversionStats& stats = outcome.stats;
   ReportWarnings(source, stats);
   if (outcome.error) {
-    ReportFailure(source, *outcome.error, options.verbose);
+    ReportFailure(source, *outcome.error, options.verbose, stats.unpackagedParts);
     return false;
   }
   if (!options.quiet) {
@@ -251,7 +283,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
                        (stats.footprintTables.empty()
                             ? ""
                             : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
-                       ")" + OtherLinksNote(stats.otherLinks) + "\n";
+                       ")" + OtherLinksNote(stats.otherLinks) + OmittedNote(stats.unpackagedParts) + "\n";
     if (netlistOnStandardOutput) {
       Err(line);
     } else {
@@ -309,9 +341,9 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
     packages = korvane::ReadPartListPackages(*OpenSource(source));
   });
   if (!read) return 1;
-  for (std::size_t line : packages.refused) {
-    Err(Where(source, line) +
-        "attention : ligne de composant sans deux virgules et « PACKAGE= » : la conversion la refuse\n");
+  for (const korvane::RefusedPartRecord& refused : packages.refused) {
+    Err(Where(source, refused.line) + "attention : " + std::string(korvane::NetlistDetail(refused.fault)) +
+        " : la conversion la refuse\n");
   }
   std::string list;
   for (const korvane::PackageUse& use : packages.packages) {
@@ -323,13 +355,17 @@ int ListFootprints(const Options& options, const std::optional<korvane::Footprin
       name = rename->name;
       rule = rename->rule->table + ":" + std::to_string(rename->rule->line);
     } else {
-      // The built-in renaming, as the conversion does it.
-      name = korvane::ConvertPartLine("R,V,PACKAGE=" + use.package).substr(4);
+      name = korvane::BuiltInFootprint(use.package);
       if (name != use.package) rule = "règle intégrée DIL/DIP";
     }
-    list += korvane::QuoteLine(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteLine(name);
+    list += korvane::QuoteWhole(use.package) + "\t" + std::to_string(use.parts) + "\t" + korvane::QuoteWhole(name);
     if (!rule.empty()) list += "\t" + rule;
     list += "\n";
+  }
+  // The parts no package names, last: what a table cannot place.
+  if (!packages.unpackaged.empty()) {
+    list += "(sans boîtier)\t" + std::to_string(packages.unpackaged.size()) + "\t" +
+            korvane::UnpackagedPartsList(packages.unpackaged) + "\n";
   }
   Out(list);
   return 0;
@@ -364,6 +400,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
       options.verbose = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--omit-unpackaged") {
+      options.omitUnpackaged = true;
     } else if (arg == "--footprints" || arg == "--list-footprints") {
       if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
       (arg == "--footprints" ? options.footprints : options.listFootprints) = argv[++i];

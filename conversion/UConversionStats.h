@@ -26,6 +26,25 @@ struct ConversionWarning {
   std::string text;      // French, UTF-8
 };
 
+// A part whose record has no "PACKAGE=": ISIS writes such records for the
+// parts that only the simulation knows (sources, batteries, probes), which
+// the conversion refuses by default. Its fields as the record writes them
+// (bytes, most often Windows-1252).
+struct UnpackagedPart {
+  std::string reference;  // the first field
+  std::string device;     // the second: the device's name, "VSINE"
+  std::string value;      // the third, up to the next comma
+  std::size_t line = 0;   // 1-based source line
+};
+
+// "V1 (VSINE)", "V1" when the device is empty: the part as a list names it,
+// UTF-8, control bytes escaped (QuoteLine).
+std::string UnpackagedPartName(const UnpackagedPart& part);
+// "le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)": the error for one.
+std::string UnpackagedPartText(const UnpackagedPart& part);
+// "V1 (VSINE), BAT1 (BATTERY)".
+std::string UnpackagedPartsList(const std::vector<UnpackagedPart>& parts);
+
 struct ConversionStats {
   std::string destination;   // the file written
   std::size_t parts = 0;     // part records converted
@@ -35,6 +54,11 @@ struct ConversionStats {
   std::size_t renamedFootprints = 0;  // parts whose package a footprint table renamed
   std::vector<std::string> footprintTables;  // the tables looked in, the one that wins first
   std::vector<ConversionWarning> warnings;
+  // Every part without "PACKAGE=" in the part list, in source order: on a
+  // failure of kind PartWithoutPackage, those that made it; after a
+  // conversion that left them out (ConversionOptions::omitUnpackaged), those
+  // left out.
+  std::vector<UnpackagedPart> unpackagedParts;
 };
 
 }  // namespace korvane

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "UPlatform.h"
 #include "UReplaceFile.h"
 #include "USdfRecords.h"
+#include "UText.h"
 #include "UTextBuffer.h"
 
 namespace korvane {
@@ -37,9 +40,8 @@ std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const F
   out.Append('@');
   std::size_t packageStart = out.size();
   out.Append(line.substr(part.package, part.packageEnd - part.package));
-  if (part.package <= part.first && part.first < part.packageEnd) {
-    // Only the record's first comma can lie inside the package.
-    out[packageStart + (part.first - part.package)] = ' ';
+  if (std::size_t comma = part.FirstCommaInPackage(); comma != std::string_view::npos) {
+    out[packageStart + comma] = ' ';
   }
   std::string_view written(out.data() + packageStart, out.size() - packageStart);
   if (footprints != nullptr) {
@@ -50,15 +52,7 @@ std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const F
       return std::string_view(out.data() + packageStart, out.size() - packageStart);
     }
   }
-  // Footprints: DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06
-  // lose their leading zero.
-  if (written.size() >= 4 && written.substr(0, 3) == "DIL" && written[3] >= '0' && written[3] <= '9') {
-    out[packageStart + 2] = 'P';
-  }
-  if (written == "DIP08" || written == "DIP06") {
-    out[packageStart + 3] = written[4];
-    out.Truncate(out.size() - 1);
-  }
+  out.Truncate(packageStart + ApplyBuiltInFootprintRule(out.data() + packageStart, written.size()));
   return {};
 }
 
@@ -219,6 +213,63 @@ std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator:
   return longest;
 }
 
+// The parts the conversion leaves out (ConversionOptions::omitUnpackaged),
+// and what that does to the nets: their pins are dropped from every net, and
+// a net left with fewer than two pins is told about, as a PCB tool would
+// read it as a net connecting nothing.
+class OmittedParts {
+ public:
+  explicit OmittedParts(const std::vector<UnpackagedPart>& parts) {
+    for (const UnpackagedPart& part : parts) references_.insert(part.reference);
+  }
+  bool Empty() const { return references_.empty(); }
+
+  void OpenNet(std::string_view name, std::size_t line) {
+    name_.assign(name.data(), name.size());
+    line_ = line;
+    kept_ = 0;
+    dropped_.clear();
+  }
+  // Whether the record is a pin of a part left out, to be dropped.
+  bool Drops(const NetRecord& record) {
+    if (!record.HasPin()) return false;
+    auto found = references_.find(record.Reference());
+    if (found == references_.end()) {
+      ++kept_;
+      return false;
+    }
+    if (std::find(dropped_.begin(), dropped_.end(), &*found) == dropped_.end()) dropped_.push_back(&*found);
+    return true;
+  }
+  void CloseNet(std::vector<ConversionWarning>& warnings) const {
+    if (dropped_.empty() || kept_ >= 2) return;
+    std::string parts;
+    for (std::size_t k = 0; k < dropped_.size(); ++k) {
+      parts += k == 0 ? "" : k + 1 == dropped_.size() ? " et " : ", ";
+      parts += QuotedLine(*dropped_[k]);
+    }
+    warnings.push_back({line_, "le net " + QuotedLine(name_) + (kept_ == 0 ? " n'a plus de broche" : " n'a plus qu'une broche") +
+                                   " sans " + parts + (dropped_.size() == 1 ? ", laissé de côté" : ", laissés de côté")});
+  }
+
+ private:
+  std::set<std::string, std::less<>> references_;
+  std::string name_;
+  std::size_t line_ = 0;
+  std::size_t kept_ = 0;                       // pins of the net kept
+  std::vector<const std::string*> dropped_;    // the parts whose pins it lost
+};
+
+// The failure of a part list that holds parts without a package: each is in
+// `stats`; the error stands at the first, whose record is `firstRecord`.
+ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string firstRecord) {
+  std::size_t count = stats.unpackagedParts.size();
+  return ConversionError(ConversionErrorKind::PartWithoutPackage,
+                         std::to_string(count) + (count == 1 ? " composant" : " composants") +
+                             " sans boîtier (PACKAGE=)",
+                         {.line = stats.unpackagedParts.front().line, .excerpt = std::move(firstRecord)});
+}
+
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
 // warnings in `stats`; they never change the text.
@@ -226,6 +277,9 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
              const FootprintTable* footprints, ConversionStats& stats, const ConversionOptions& options) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
+  // The nets that leaving parts out leaves short, told whether or not the
+  // checks run.
+  std::vector<ConversionWarning> omissionWarnings;
   TextBuffer& out = sink.text;
   std::string_view line;
   try {
@@ -233,12 +287,30 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
     out.Append("\r\n\r\n*CLUSTER* ITEM\r\n\r\n*PART*\r\n");
 
     // Everything before the part list is dropped.
-    line = lines.SkipTo("*PARTLIST", ConversionErrorKind::MissingPartList);
+    line = lines.SkipTo(kPartListMarker, ConversionErrorKind::MissingPartList);
     if (checks) checks->PartListHeader(line, lines.LineNumber());
 
-    // Part records, up to the first empty line.
+    // Part records, up to the first empty line. A part without a package is
+    // noted, and told to the checks as a part: its pins name a part of the
+    // schematic. Unless such parts are to be left out, the conversion stops
+    // at the end of the part list, so that the error names every one, or at
+    // the first record it cannot split: the failure is still theirs, as the
+    // first fault of the file.
+    std::string firstUnpackaged;
     while (!(line = lines.Next()).empty()) {
-      PartRecord part = SplitPartRecord(line);
+      PartRecord part;
+      if (std::optional<ConversionErrorKind> fault = TrySplitPartRecord(line, part)) {
+        if (*fault != ConversionErrorKind::PartWithoutPackage) {
+          if (!stats.unpackagedParts.empty() && !options.omitUnpackaged) {
+            throw UnpackagedPartsError(stats, std::move(firstUnpackaged));
+          }
+          throw RecordFault(*fault, line);
+        }
+        if (stats.unpackagedParts.empty()) firstUnpackaged = QuoteLine(line);
+        stats.unpackagedParts.push_back(UnpackagedPartOf(part, lines.LineNumber()));
+        if (checks) checks->Part(part, lines.LineNumber(), 0);
+        continue;
+      }
       std::size_t start = out.size();
       std::string_view renamedTo = AppendPartLine(part, out, footprints, &stats.renamedFootprints);
       if (checks) {
@@ -249,10 +321,14 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
       ++stats.parts;
       sink.Drain();
     }
+    if (!stats.unpackagedParts.empty() && !options.omitUnpackaged) {
+      throw UnpackagedPartsError(stats, std::move(firstUnpackaged));
+    }
+    OmittedParts omitted(stats.unpackagedParts);
 
     // The gap up to the net list becomes one empty line.
     if (checks) checks->PartListEnd(lines.LineNumber());
-    line = lines.SkipTo("*NETLIST", ConversionErrorKind::MissingNetList, [&](std::string_view dropped) {
+    line = lines.SkipTo(kNetListMarker, ConversionErrorKind::MissingNetList, [&](std::string_view dropped) {
       if (checks) checks->Gap(dropped);
     });
     if (checks) checks->NetListHeader(line, lines.LineNumber());
@@ -268,18 +344,21 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
       out.Append(header.Name());
       out.Append(kCrLf);
       if (checks) checks->Net(header, lines.LineNumber());
+      if (!omitted.Empty()) omitted.OpenNet(header.Name(), lines.LineNumber());
       pins.clear();
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         NetRecord record = SplitNetRecord(line);
+        if (checks) checks->Record(record);
+        if (!omitted.Empty() && omitted.Drops(record)) continue;
         std::size_t offset = pins.size();
         AppendPinReference(record, pins);
-        if (checks) checks->Record(record);
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
       std::size_t longest = AppendPinLines(pins.View(), entries, out);
       if (checks) checks->NetEnd(longest);
+      if (!omitted.Empty()) omitted.CloseNet(omissionWarnings);
       out.Append(kCrLf);
       ++stats.nets;
       sink.Drain();
@@ -292,6 +371,11 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order,
   }
   stats.sourceLines = lines.LineNumber();
   if (checks) stats.warnings = checks->Finish();
+  if (!omissionWarnings.empty()) {
+    stats.warnings.insert(stats.warnings.end(), omissionWarnings.begin(), omissionWarnings.end());
+    std::stable_sort(stats.warnings.begin(), stats.warnings.end(),
+                     [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });
+  }
 }
 
 // The conversion's steps in order. The failures the steps raise are the

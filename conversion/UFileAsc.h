@@ -90,6 +90,12 @@ struct ConversionOptions {
   bool findFootprints = false;
   // The order of the pins of a net: the user's locale's when null.
   PinCollator* order = nullptr;
+  // Parts without "PACKAGE=" (simulation-only parts) are left out instead
+  // of failing the conversion (kind PartWithoutPackage, every such part in
+  // the stats): no part line, their pins dropped from every net, and a
+  // warning for each net that this leaves with fewer than two pins. The
+  // stats list those left out.
+  bool omitUnpackaged = false;
 };
 
 // What became of one conversion: the counts so far, and on failure why.

@@ -231,7 +231,7 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
       throw ConversionError(ConversionErrorKind::MissingPartList,
                             std::string(NetlistDetailAtEnd(ConversionErrorKind::MissingPartList)));
     }
-    if (line.find("*PARTLIST") != std::string_view::npos) break;
+    if (line.find(kPartListMarker) != std::string_view::npos) break;
   }
   PartListPackages result;
   std::map<std::string, std::size_t, std::less<>> counts;
@@ -239,16 +239,15 @@ PartListPackages ReadPartListPackages(LineReader& lines) {
   // rules; a record it would refuse is told apart.
   while (lines.Next(line) && !line.empty()) {
     PartRecord part;
-    try {
-      part = SplitPartRecord(line);
-    } catch (const RecordFault&) {
-      result.refused.push_back(lines.LineNumber());
+    if (std::optional<ConversionErrorKind> fault = TrySplitPartRecord(line, part)) {
+      if (*fault == ConversionErrorKind::PartWithoutPackage) {
+        result.unpackaged.push_back(UnpackagedPartOf(part, lines.LineNumber()));
+      } else {
+        result.refused.push_back({lines.LineNumber(), *fault});
+      }
       continue;
     }
-    std::string package(line.substr(part.package, part.packageEnd - part.package));
-    // The record's first comma reads as a space there.
-    if (part.package <= part.first && part.first < part.packageEnd) package[part.first - part.package] = ' ';
-    ++counts[package];
+    ++counts[part.Package()];
   }
   for (auto& [package, parts] : counts) result.packages.push_back({package, parts});
   return result;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "UConversionError.h"
+#include "UConversionStats.h"
 #include "ULineReader.h"
 
 namespace korvane {
@@ -102,11 +103,17 @@ struct PackageUse {
   std::string package;
   std::size_t parts = 0;
 };
+// A part record the conversion cannot split (no comma, one comma).
+struct RefusedPartRecord {
+  std::size_t line = 0;
+  ConversionErrorKind fault = ConversionErrorKind::PartWithoutComma;
+};
 struct PartListPackages {
   std::vector<PackageUse> packages;
-  // Lines of part records without a package the conversion would refuse
-  // (no comma, one comma, no "PACKAGE=").
-  std::vector<std::size_t> refused;
+  // The parts without "PACKAGE=", which the conversion refuses or leaves
+  // out, in source order.
+  std::vector<UnpackagedPart> unpackaged;
+  std::vector<RefusedPartRecord> refused;
 };
 // Reads from the "*PARTLIST" line to the first empty line after it. Throws
 // ConversionError (kind MissingPartList) when there is no part list.

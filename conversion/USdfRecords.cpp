@@ -6,10 +6,24 @@
 
 namespace korvane {
 
-void PartRecordError(std::string_view line, std::size_t first, std::size_t second) {
-  if (first == std::string_view::npos) throw RecordFault(ConversionErrorKind::PartWithoutComma, line);
-  if (second == std::string_view::npos) throw RecordFault(ConversionErrorKind::PartWithOneComma, line);
-  throw RecordFault(ConversionErrorKind::PartWithoutPackage, line);
+void PartRecordError(std::string_view line, ConversionErrorKind fault) { throw RecordFault(fault, line); }
+
+UnpackagedPart UnpackagedPartOf(const PartRecord& part, std::size_t line) {
+  std::string_view rest = part.line.substr(part.second + 1);
+  return {std::string(part.Reference()), std::string(part.Value()), std::string(rest.substr(0, rest.find(','))),
+          line};
+}
+
+std::string PartRecord::Package() const {
+  std::string written(line.substr(package, packageEnd - package));
+  if (std::size_t comma = FirstCommaInPackage(); comma != std::string_view::npos) written[comma] = ' ';
+  return written;
+}
+
+std::string BuiltInFootprint(std::string_view package) {
+  std::string name(package);
+  name.resize(ApplyBuiltInFootprintRule(name.data(), name.size()));
+  return name;
 }
 
 void NetHeaderError(std::string_view line) { throw RecordFault(ConversionErrorKind::NetHeaderWithoutComma, line); }

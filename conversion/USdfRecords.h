@@ -7,9 +7,19 @@
 // the error of it.
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "UConversionError.h"
+#include "UConversionStats.h"
+
 namespace korvane {
+
+// The lines that open the two sections the conversion reads: the first line
+// that contains the marker, anywhere in it.
+inline constexpr std::string_view kPartListMarker = "*PARTLIST";
+inline constexpr std::string_view kNetListMarker = "*NETLIST";
 
 // "R1,RES,9k1,EID=6,PACKAGE=RES40,PINSWAP="1,2"". The fields are those the
 // conversion takes: the reference (to the first comma), the value (to the
@@ -24,25 +34,66 @@ struct PartRecord {
 
   std::string_view Reference() const { return line.substr(0, first); }
   std::string_view Value() const { return line.substr(first + 1, second - first - 1); }
+  // Where the record's first comma stands inside the package, which writes
+  // it as a space; npos when it stands outside, as it almost always does.
+  std::size_t FirstCommaInPackage() const {
+    return package <= first && first < packageEnd ? first - package : std::string_view::npos;
+  }
+  // The package as the part line writes it, before any renaming.
+  std::string Package() const;
 };
-// The three record errors of a part record, in the order they are looked for.
-[[noreturn]] void PartRecordError(std::string_view line, std::size_t first, std::size_t second);
-inline PartRecord SplitPartRecord(std::string_view line) {
+
+// Splits a part record. Returns the fault that stops the conversion at it
+// (PartWithoutComma, PartWithOneComma, PartWithoutPackage), or nothing.
+// A record with its two commas but without "PACKAGE=" still has its
+// reference and value; its package is then empty, at the line's end.
+inline std::optional<ConversionErrorKind> TrySplitPartRecord(std::string_view line, PartRecord& part) {
   constexpr std::string_view kPackageKey = "PACKAGE=";
-  PartRecord part;
   part.line = line;
   part.first = line.find(',');
-  part.second = part.first == std::string_view::npos ? part.first : line.find(',', part.first + 1);
-  std::size_t key = part.second == std::string_view::npos ? part.second : line.find(kPackageKey);
-  if (key == std::string_view::npos) PartRecordError(line, part.first, part.second);
+  if (part.first == std::string_view::npos) return ConversionErrorKind::PartWithoutComma;
+  part.second = line.find(',', part.first + 1);
+  if (part.second == std::string_view::npos) return ConversionErrorKind::PartWithOneComma;
+  std::size_t key = line.find(kPackageKey);
+  if (key == std::string_view::npos) {
+    part.package = part.packageEnd = line.size();
+    return ConversionErrorKind::PartWithoutPackage;
+  }
   part.package = key + kPackageKey.size();
   // The record's first comma counts as a space: it never ends the package,
   // even when "PACKAGE=" stands in the first field.
   std::size_t stop = line.find(',', part.package);
   if (stop == part.first) stop = part.second;
   part.packageEnd = stop == std::string_view::npos ? line.size() : stop;
+  return std::nullopt;
+}
+// The part of a record split without its package (PartWithoutPackage), at
+// `line`.
+UnpackagedPart UnpackagedPartOf(const PartRecord& part, std::size_t line);
+// The same, a fault thrown as a RecordFault.
+[[noreturn]] void PartRecordError(std::string_view line, ConversionErrorKind fault);
+inline PartRecord SplitPartRecord(std::string_view line) {
+  PartRecord part;
+  if (std::optional<ConversionErrorKind> fault = TrySplitPartRecord(line, part)) PartRecordError(line, *fault);
   return part;
 }
+
+// The built-in renaming of a package that no footprint table renames:
+// DIL<digit>... becomes DIP<digit>..., then DIP08 and DIP06 lose their
+// leading zero. Renames the `size` bytes at `package` in place and returns
+// their new size.
+inline std::size_t ApplyBuiltInFootprintRule(char* package, std::size_t size) {
+  std::string_view name(package, size);
+  if (size >= 4 && name.substr(0, 3) == "DIL" && name[3] >= '0' && name[3] <= '9') package[2] = 'P';
+  if (name == "DIP08" || name == "DIP06") {
+    package[3] = package[4];
+    return size - 1;
+  }
+  return size;
+}
+// The name the built-in rule gives `package` (the package itself when the
+// rule leaves it alone).
+std::string BuiltInFootprint(std::string_view package);
 
 // "VCC,3,CLASS=POWER": a name, then the count of the records that follow,
 // then properties.

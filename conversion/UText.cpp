@@ -207,10 +207,10 @@ std::string Guillemets(std::string_view text) {
   return out;
 }
 
-std::string QuoteLine(std::string_view line) {
+std::string QuoteLine(std::string_view line, std::size_t limit) {
   // A file is either Windows-1252 or UTF-8: the characters shown decide.
   bool utf8 = true;
-  for (std::size_t at = 0, shown = 0; at < line.size() && shown < kQuoteLimit; ++shown) {
+  for (std::size_t at = 0, shown = 0; at < line.size() && shown < limit; ++shown) {
     const std::size_t length = DecodeUtf8(line, at).length;
     if (length == 0) {
       utf8 = false;
@@ -221,7 +221,7 @@ std::string QuoteLine(std::string_view line) {
 
   std::string out;
   std::size_t at = 0;
-  for (std::size_t shown = 0; at < line.size() && shown < kQuoteLimit; ++shown) {
+  for (std::size_t shown = 0; at < line.size() && shown < limit; ++shown) {
     const auto byte = static_cast<unsigned char>(line[at]);
     if (byte < 0x20 || byte == 0x7F) {
       AppendEscaped(out, byte);

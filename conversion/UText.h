@@ -81,7 +81,9 @@ std::string Guillemets(std::string_view text);
 // Windows-1252 unless the line is valid UTF-8, and control bytes or bytes
 // that stand for no character written as \xNN.
 inline constexpr std::size_t kQuoteLimit = 60;
-std::string QuoteLine(std::string_view line);
+std::string QuoteLine(std::string_view line, std::size_t limit = kQuoteLimit);
+// The same, never cut: a name a listing shows whole.
+inline std::string QuoteWhole(std::string_view text) { return QuoteLine(text, std::string_view::npos); }
 
 // QuoteLine(line) inside « »: a netlist's or a table's text in a message.
 std::string QuotedLine(std::string_view line);
