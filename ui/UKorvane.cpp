@@ -10,16 +10,25 @@
 #include "UWindowRules.h"
 
 
-TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert)
+TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert, TConvert convertLeavingOut)
     : view_(view),
       commandLineArgument_(std::move(startUp.CommandLineArgument)),
       applicationTitle_(korvane::ApplicationTitleFromProgramPath(startUp.ProgramPath)),
-      convert_(std::move(convert)) {
+      convert_(std::move(convert)),
+      convertLeavingOut_(std::move(convertLeavingOut)) {
   if (!convert_) {
     convert_ = [](const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
       return korvane::ConvertNetlistWithFootprints(sourcePath, outcome);
     };
   }
+  if (!convertLeavingOut_) convertLeavingOut_ = &TForm1::ConvertLeavingOutUnpackaged;
+}
+
+bool TForm1::ConvertLeavingOutUnpackaged(const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
+  *outcome = korvane::Convert(korvane::ConversionSource::File(sourcePath),
+                              korvane::ConversionDestination::File(korvane::DestinationPath(sourcePath)),
+                              {.findFootprints = true, .omitUnpackaged = true});
+  return outcome->Succeeded();
 }
 
 int Form1Design::Scale(int pixelsAt96, int dpi) {
@@ -113,7 +122,15 @@ void TForm1::Button2Click() {
   const std::string shown = korvane::TextForDisplay(path);
   SetStatusText(std::string(Form1Texts::StatusConverting) + shown);
   korvane::ConversionOutcome outcome;
-  const bool ok = convert_(path, &outcome);
+  bool ok = convert_(path, &outcome);
+  // Parts only the simulation knows stop the conversion by rule; the user
+  // may choose to leave them out. "Non" leaves the failure as it is.
+  if (!ok && korvane::FailedOnlyForUnpackagedParts(outcome) &&
+      view_.AskLeaveOutUnpackaged(applicationTitle_,
+                                  korvane::LeaveOutQuestion(outcome.stats.unpackagedParts))) {
+    outcome = {};
+    ok = convertLeavingOut_(path, &outcome);
+  }
   if (!ok) {
     ShowFailure(shown, outcome);
     return;
@@ -126,18 +143,19 @@ void TForm1::Button2Click() {
               korvane::RenamedFootprintsText(outcome.stats.renamedFootprints);
   }
   SetStatusText(status);
-  // A result that silently lost connections must not look like a success.
-  if (!outcome.stats.warnings.empty()) {
+  // A result that silently lost connections, or parts the user chose to
+  // leave out, must not look like a plain success.
+  if (!outcome.stats.warnings.empty() || !outcome.stats.unpackagedParts.empty()) {
     view_.ShowWarnings(std::string(Form1Texts::WarningsTitle),
-                       korvane::MessageLinesForDisplay(
-                           korvane::WarningsMessage(korvane::DestinationPath(path), outcome.stats.warnings)));
+                       korvane::MessageLinesForDisplay(korvane::WarningsMessage(
+                           korvane::DestinationPath(path), korvane::WarningsWithPartsLeftOut(outcome.stats))));
   }
 }
 
 void TForm1::ShowFailure(const std::string& shown, const korvane::ConversionOutcome& outcome) {
   // The box says why, shown while the status line still reads "Traitement
   // en cours de": the failure is not yet told as done.
-  std::string message = outcome.error ? korvane::ConversionFailedMessage(*outcome.error)
+  std::string message = outcome.error ? korvane::ConversionFailedMessage(*outcome.error, outcome.stats.unpackagedParts)
                                       : korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage);
   view_.ShowConversionFailed(applicationTitle_, korvane::MessageLinesForDisplay(std::move(message)));
   SetButton2Enabled(true);

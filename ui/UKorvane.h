@@ -121,6 +121,9 @@ class TForm1View {
   // The information icon, buttons YesButton (the default) and NoButton
   // (Escape); true only for YesButton.
   virtual bool AskReplace(const std::string& title, const std::string& text) = 0;
+  // Whether to convert leaving out the parts that have no package: the
+  // question icon, the same buttons, the same answers.
+  virtual bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) = 0;
   // No icon, one OK button.
   virtual void ShowConversionFailed(const std::string& title, const std::string& text) = 0;
   // The warning icon, one OK button.
@@ -136,6 +139,10 @@ class TForm1 {
   // with the board's and the user's footprint tables.
   using TConvert =
       std::function<bool(const std::string& sourcePath, korvane::ConversionOutcome* outcome)>;
+  // The same conversion, leaving out the parts that have no package: run
+  // when the user agrees to it.
+  static bool ConvertLeavingOutUnpackaged(const std::string& sourcePath,
+                                          korvane::ConversionOutcome* outcome);
 
   struct TStartUp {
     std::optional<std::string> CommandLineArgument;  // the first one, if any
@@ -143,7 +150,8 @@ class TForm1 {
   };
 
   // Shows nothing yet: the window calls FormCreate once its controls exist.
-  TForm1(TForm1View& view, TStartUp startUp, TConvert convert = {});
+  // `convert` and `convertLeavingOut` stand in for the conversions in tests.
+  TForm1(TForm1View& view, TStartUp startUp, TConvert convert = {}, TConvert convertLeavingOut = {});
 
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -210,6 +218,7 @@ class TForm1 {
   std::optional<std::string> commandLineArgument_;
   std::string applicationTitle_;
   TConvert convert_;
+  TConvert convertLeavingOut_;
   std::string sourcePath_;
   std::string destinationShown_;
   TForm1State state_ = TForm1State::WaitingForSource;

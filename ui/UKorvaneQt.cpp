@@ -328,9 +328,17 @@ void TForm1Qt::CloseLeftOverPopups() {
 }
 
 bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {
-  TMessageBox box(QMessageBox::Information, FromUtf8(title), FromUtf8(text),
-                  QMessageBox::NoButton, this);
-  box.setObjectName(QStringLiteral("ReplaceQuestion"));
+  return AskYesNo(QMessageBox::Information, "ReplaceQuestion", title, text);
+}
+
+bool TForm1Qt::AskLeaveOutUnpackaged(const std::string& title, const std::string& text) {
+  return AskYesNo(QMessageBox::Question, "LeaveOutQuestion", title, text);
+}
+
+bool TForm1Qt::AskYesNo(QMessageBox::Icon icon, const char* name, const std::string& title,
+                        const std::string& text) {
+  TMessageBox box(icon, FromUtf8(title), FromUtf8(text), QMessageBox::NoButton, this);
+  box.setObjectName(QLatin1String(name));
   box.setTextFormat(Qt::PlainText);
   QPushButton* yes = box.addButton(FromUtf8(Form1Design::YesButton), QMessageBox::YesRole);
   QPushButton* no = box.addButton(FromUtf8(Form1Design::NoButton), QMessageBox::NoRole);

@@ -123,6 +123,11 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void FocusButton2() override;
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
+  // A question answered "&Oui" (the default) or "&Non" (Escape, the title
+  // bar's close button); true for "&Oui".
+  bool AskYesNo(QMessageBox::Icon icon, const char* name, const std::string& title,
+                const std::string& text);
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
 

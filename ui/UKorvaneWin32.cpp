@@ -519,6 +519,10 @@ bool TForm1Win32::AskReplace(const std::string& title, const std::string& text) 
          IDOK;
 }
 
+bool TForm1Win32::AskLeaveOutUnpackaged(const std::string& title, const std::string& text) {
+  return ShowBox(Handle, title, text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1, true) == IDOK;
+}
+
 void TForm1Win32::ShowConversionFailed(const std::string& title, const std::string& text) {
   ShowBox(Handle, title, text, MB_OK);
 }

@@ -94,6 +94,7 @@ class TForm1Win32 final : private TForm1View {
   void FocusButton2() override;
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
 

@@ -19,7 +19,7 @@
 namespace korvane::test {
 
 struct SeenBox {
-  std::string kind;  // "question", "failed" or "warnings"
+  std::string kind;  // "question", "leave out", "failed" or "warnings"
   std::string title;
   std::string text;
   std::string statusWhileOpen;
@@ -41,6 +41,7 @@ class FakeView : public TForm1View {
   // passing by luck.
   std::deque<std::optional<TOpenDialogChoice>> dialogAnswers;
   std::deque<bool> replaceAnswers;
+  std::deque<bool> leaveOutAnswers;
   int unplanned = 0;
 
   std::vector<TOpenDialog> dialogsOpened;  // the settings each opening had
@@ -86,6 +87,17 @@ class FakeView : public TForm1View {
     }
     const bool answer = replaceAnswers.front();
     replaceAnswers.pop_front();
+    return answer;
+  }
+
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override {
+    Record("leave out", title, text);
+    if (leaveOutAnswers.empty()) {
+      ++unplanned;
+      return false;
+    }
+    const bool answer = leaveOutAnswers.front();
+    leaveOutAnswers.pop_front();
     return answer;
   }
 

@@ -489,6 +489,131 @@ TEST(Form1, TheSameBoardAgainIsFichierSourceEnterOuiEnter) {
   EXPECT_TRUE(w.view.boxes.size() == 1u && w.view.boxes[0].kind == "question");
 }
 
+// Parts without a package (sources, batteries: the simulation's parts) stop
+// the conversion; the window offers to leave them out. The conversions are
+// real.
+const std::string kSimulationBoard =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n"
+    "*PARTLIST,4\r\n"
+    "R1,10k,10k,PACKAGE=RES40\r\n"
+    "V1,VSINE,VSINE,AMPL=1\r\n"
+    "U1,LM358,LM358,PACKAGE=DIL08\r\n"
+    "BAT1,BATTERY,9V,VOLTAGE=9\r\n"
+    "\r\n"
+    "*NETLIST,2\r\n"
+    "VIN,3\r\n"
+    "V1,PS,+\r\n"
+    "R1,PS,1\r\n"
+    "U1,PS,3\r\n"
+    "\r\n"
+    "GND,3\r\n"
+    "BAT1,PS,-\r\n"
+    "V1,PS,-\r\n"
+    "U1,PS,4\r\n"
+    "\r\n"
+    "*GATES,0\r\n";
+
+// Lines joined by LF, as a box gets them.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+struct LeaveOutRow {
+  const char* why;
+  std::string netlist;
+  bool answer;                         // to the question
+  std::string question;                // its text
+  std::vector<std::string> boxes;      // the kinds after the question
+  std::string lastText;                // the last box's text
+  bool written;
+};
+
+void PrintTo(const LeaveOutRow& row, std::ostream* out) { *out << row.why; }
+
+class LeaveOut : public ::testing::TestWithParam<LeaveOutRow> {};
+
+TEST_P(LeaveOut, AsksAndDoesAsAnswered) {
+  const LeaveOutRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", row.netlist);
+  Window w;
+  w.form.ChooseSource(source);
+  w.view.leaveOutAnswers.push_back(row.answer);
+  w.form.Button2Click();
+
+  ASSERT_GE(w.view.boxes.size(), 1u);
+  const korvane::test::SeenBox& question = w.view.boxes[0];
+  EXPECT_EQ(question.kind, "leave out");
+  EXPECT_EQ(question.title, "korvane");
+  EXPECT_EQ(question.text, row.question);
+  // Asked while the conversion holds the window.
+  EXPECT_EQ(question.statusWhileOpen, kConverting + source);
+  std::vector<std::string> kinds;
+  for (std::size_t i = 1; i < w.view.boxes.size(); ++i) kinds.push_back(w.view.boxes[i].kind);
+  EXPECT_EQ(kinds, row.boxes);
+  EXPECT_EQ(w.view.boxes.back().text, row.lastText);
+  EXPECT_EQ(w.view.unplanned, 0);
+  EXPECT_EQ(w.view.status, source + (row.written ? kConverted : kNotConverted));
+  EXPECT_EQ(w.form.State(), row.written ? TForm1State::Converted : TForm1State::Ready);
+  const std::optional<std::string> written = ReadFile(dir.Path("alim.asc"));
+  ASSERT_EQ(written.has_value(), row.written);
+  if (written) {
+    // The parts left out are gone, their pins too; the rest is there.
+    EXPECT_EQ(written->find("V1"), std::string::npos);
+    EXPECT_EQ(written->find("BAT1"), std::string::npos);
+    EXPECT_NE(written->find("U1 LM358@DIP8"), std::string::npos) << *written;
+  }
+}
+
+const std::string kTwoParts = "Ces composants n'ont pas de bo\xC3\xAEtier : V1 (VSINE), BAT1 (BATTERY). "
+                              "Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?";
+const std::string kWrittenBut = "\xC2\xAB alim.asc \xC2\xBB a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit, mais :";
+
+std::string OneBattery() {
+  std::string netlist = kSimulationBoard;
+  netlist.replace(netlist.find("V1,VSINE,VSINE,AMPL=1"), 21, "V1,VSINE,VSINE,PACKAGE=SIL2");
+  return netlist;
+}
+
+std::string ThenABadRecord() {
+  std::string netlist = kSimulationBoard;
+  netlist.replace(netlist.find("U1,LM358,LM358,PACKAGE=DIL08"), 28, "U1,LM358");
+  return netlist;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, LeaveOut,
+    ::testing::Values(
+        LeaveOutRow{"Non: the failure names every part", kSimulationBoard, false, kTwoParts, {"failed"},
+                    Lines({kFailedText,
+                           "ligne 4 : le composant V1 (VSINE) n'a pas de bo\xC3\xAEtier (PACKAGE=)",
+                           "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                    false},
+        LeaveOutRow{"Oui: converted without them, and told", kSimulationBoard, true, kTwoParts, {"warnings"},
+                    Lines({kWrittenBut,
+                           "ligne 4 : le composant V1 (VSINE), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
+                           "ligne 6 : le composant BAT1 (BATTERY), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
+                           "ligne 14 : le net \xC2\xAB GND \xC2\xBB n'a plus qu'une broche sans \xC2\xAB BAT1 \xC2\xBB "
+                           "et \xC2\xAB V1 \xC2\xBB, laiss\xC3\xA9s de c\xC3\xB4t\xC3\xA9"}),
+                    true},
+        LeaveOutRow{"one part: the singular", OneBattery(), false,
+                    "Ce composant n'a pas de bo\xC3\xAEtier : BAT1 (BATTERY). "
+                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    {"failed"},
+                    Lines({kFailedText, "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                    false},
+        // The first run stops at the bad record, having met V1 only.
+        LeaveOutRow{"Oui, then a fault the first run had not reached", ThenABadRecord(), true,
+                    "Ce composant n'a pas de bo\xC3\xAEtier : V1 (VSINE). "
+                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    {"failed"},
+                    Lines({kFailedText,
+                           "ligne 5 : ligne de composant avec une seule virgule : \xC2\xAB U1,LM358 \xC2\xBB"}),
+                    false}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
 // The command line, considered at the first activation only.
 struct StartRow {
   const char* why;
