@@ -249,6 +249,8 @@ class TestWindow : public QObject {
   void theSameBoardAgainWithTheKeyboard();
   void failureWithAnOldDestination();
   void longPathsAreElided();
+  void partsWithoutAPackage_data();
+  void partsWithoutAPackage();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
@@ -882,6 +884,73 @@ void TestWindow::longPathsAreElided() {
   QCOMPARE(form.Label1->text(), path);
   QCOMPARE(form.Label1->toolTip(), QString());
   QCOMPARE(driver.seen.size(), std::size_t{0});
+}
+
+const QByteArray kSimulationBoard =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n"
+    "*PARTLIST,3\r\n"
+    "R1,10k,10k,PACKAGE=RES40\r\n"
+    "V1,VSINE,VSINE,AMPL=1\r\n"
+    "U1,LM358,LM358,PACKAGE=DIL08\r\n"
+    "\r\n"
+    "*NETLIST,1\r\n"
+    "VIN,3\r\n"
+    "V1,PS,+\r\n"
+    "R1,PS,1\r\n"
+    "U1,PS,3\r\n"
+    "\r\n"
+    "*GATES,0\r\n";
+
+void TestWindow::partsWithoutAPackage_data() {
+  QTest::addColumn<DialogDriver::Answer>("answer");
+  QTest::addColumn<bool>("leaveOut");
+  QTest::newRow("Enter takes Oui") << press(Qt::Key_Return) << true;
+  QTest::newRow("Non") << click(QStringLiteral("&Non")) << false;
+  QTest::newRow("Escape") << press(Qt::Key_Escape) << false;
+}
+
+// A part the simulation alone knows: the window asks whether to leave it
+// out, and does as answered.
+void TestWindow::partsWithoutAPackage() {
+  QFETCH(DialogDriver::Answer, answer);
+  QFETCH(bool, leaveOut);
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kSimulationBoard);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1Qt form;
+  DialogDriver driver(form);
+  show(form);
+  chooseDirectly(form, source);
+  driver.then(answer).then(press(Qt::Key_Return));
+  form.Button2->click();
+
+  QCOMPARE(driver.seen.size(), std::size_t{2});
+  const SeenDialog& question = driver.seen[0];
+  QCOMPARE(question.objectName, QStringLiteral("LeaveOutQuestion"));
+  QCOMPARE(question.title, QStringLiteral("tst_window"));
+  QCOMPARE(question.icon, QMessageBox::Question);
+  QCOMPARE(question.text, QStringLiteral("Ce composant n'a pas de boîtier : V1 (VSINE). "
+                                         "Le laisser de côté et convertir le reste ?"));
+  QCOMPARE(question.buttons, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+  QCOMPARE(question.defaultButton, QStringLiteral("&Oui"));
+  QCOMPARE(question.statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
+  const SeenDialog& after = driver.seen[1];
+  if (leaveOut) {
+    QCOMPARE(after.objectName, QStringLiteral("ConversionWarnings"));
+    QCOMPARE(after.text, QStringLiteral("« alim.asc » a été écrit, mais :\n"
+                                        "ligne 4 : le composant V1 (VSINE), sans boîtier, a été laissé de côté"));
+    expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+    const QByteArray written = readAll(destination);
+    QVERIFY(written.startsWith(kPadsStart));
+    QVERIFY(!written.contains("V1"));
+  } else {
+    QCOMPARE(after.objectName, QStringLiteral("ConversionFailed"));
+    QVERIFY(after.text.endsWith(
+        QStringLiteral("\nligne 4 : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)")));
+    expectState(form, source, destination, true, source + QStringLiteral(" non traité"));
+    QVERIFY(!QFileInfo::exists(destination));
+  }
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
 }
 
 QTEST_MAIN(TestWindow)
