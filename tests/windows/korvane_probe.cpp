@@ -183,6 +183,7 @@ int Form(double seconds) {
   Print("Form1.Enabled", IsWindowEnabled(form) ? "1" : "0");
   RECT client;
   GetClientRect(form, &client);
+  Print("Form1.ClientWidth", std::to_string(client.right));
   Print("Form1.Colour", Colour(form, client.right - 40, 40));
   Print("System.ButtonFace", Hex(GetSysColor(COLOR_BTNFACE)));
 
@@ -213,6 +214,7 @@ int Form(double seconds) {
       Print(name + ".Default", (controlStyle & 0x0F) == BS_DEFPUSHBUTTON ? "1" : "0");
     if (ClassOf(window) == "Static") {
       Print(name + ".NoPrefix", (controlStyle & SS_NOPREFIX) ? "1" : "0");
+      Print(name + ".PathEllipsis", (controlStyle & SS_PATHELLIPSIS) ? "1" : "0");
       Print(name + ".LayoutFontWidth", std::to_string(WidthInLayoutFont(text)));
       RECT r;
       GetClientRect(window, &r);
