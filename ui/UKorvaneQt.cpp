@@ -110,7 +110,9 @@ void TElidingLabel::Elide() {
   const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
   const bool fits = metrics.horizontalAdvance(full_) <= room;
   setText(fits ? full_ : metrics.elidedText(full_, Qt::ElideMiddle, std::max(room, 0)));
-  setToolTip(fits ? QString() : full_);
+  // Marked as rich text, escaped, so that a "<" in a path is shown, not
+  // read as markup.
+  setToolTip(fits ? QString() : QStringLiteral("<qt>") + full_.toHtmlEscaped() + QStringLiteral("</qt>"));
 }
 
 TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConvert convert,

@@ -870,13 +870,14 @@ void TestWindow::longPathsAreElided() {
     QVERIFY2(label->text().contains(u'…'), qPrintable(label->text()));
     QVERIFY(label->text().endsWith(label == form.Label1 ? QStringLiteral(".sdf") : QStringLiteral(".asc")));
   }
+  const auto tip = [](const QString& text) { return QStringLiteral("<qt>") + text + QStringLiteral("</qt>"); };
   QCOMPARE(form.Label1->FullText(), path);
-  QCOMPARE(form.Label1->toolTip(), path);
-  QCOMPARE(form.Label2->toolTip(), destination);
+  QCOMPARE(form.Label1->toolTip(), tip(path));
+  QCOMPARE(form.Label2->toolTip(), tip(destination));
   const auto* panel = form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Text"));
   QVERIFY(panel->text().contains(u'…'));
   QVERIFY(panel->text().endsWith(QStringLiteral(" traité")));
-  QCOMPARE(panel->toolTip(), status);
+  QCOMPARE(panel->toolTip(), tip(status));
 
   // Wide enough again, the whole path shows and the tooltip goes.
   form.resize(2000, form.height());
@@ -884,6 +885,11 @@ void TestWindow::longPathsAreElided() {
   QCOMPARE(form.Label1->text(), path);
   QCOMPARE(form.Label1->toolTip(), QString());
   QCOMPARE(driver.seen.size(), std::size_t{0});
+
+  // A "<" in a path is text, not markup.
+  form.resize(width, form.height());
+  form.Label1->SetFullText(path + QStringLiteral("<b>x"));
+  QCOMPARE(form.Label1->toolTip(), tip(path + QStringLiteral("&lt;b&gt;x")));
 }
 
 const QByteArray kSimulationBoard =
