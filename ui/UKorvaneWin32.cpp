@@ -168,12 +168,11 @@ void TForm1Win32::CreateControls() {
                    kButton1Id);
   Button2 = create(L"BUTTON", Form1Design::Button2Caption,
                    WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kButton2Id);
-  // The path labels show an "&" as it is, not as an access-key marker. A
-  // path too long for the window loses characters in its middle, as far as
-  // possible not from its last name: the label stops at the window's edge
-  // rather than widening the window off the screen.
-  Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, kLabel1Id);
-  Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, kLabel2Id);
+  // The path labels show an "&" as it is, not as an access-key marker.
+  // (SS_PATHELLIPSIS would shorten a long path by itself, but wine's
+  // DrawText fails an assertion on it and ends the program.)
+  Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel1Id);
+  Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel2Id);
   Label3 = create(L"STATIC", Form1Design::Label3Caption, SS_LEFTNOWORDWRAP, kLabel3Id);
   // Placed by the window rather than by itself, at the height it was drawn
   // for; the size grip stays, the window being sizeable.
@@ -214,16 +213,17 @@ void TForm1Win32::ApplyDpi(UINT dpi) {
   InvalidateRect(Handle, nullptr, TRUE);
 }
 
-int TForm1Win32::TextWidth(HWND control) const {
-  const std::wstring text = WindowText(control);
+int TForm1Win32::TextWidth(HWND control) const { return TextWidth(WindowText(control)); }
+
+int TForm1Win32::TextWidth(const std::wstring& text) const {
   if (text.empty()) return 0;
-  HDC dc = GetDC(control);
+  HDC dc = GetDC(Handle);
   HGDIOBJ previous = SelectObject(dc, font_);
   RECT extent = {0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, previous);
-  ReleaseDC(control, dc);
+  ReleaseDC(Handle, dc);
   return extent.right - extent.left;
 }
 
@@ -241,17 +241,39 @@ void TForm1Win32::LayoutLabels() {
   SetWindowPos(Label3, nullptr, row.Label3.Left, row.Label3.Top, row.Label3.Width,
                row.Label3.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   // The path labels are as wide and as high as their text, up to the
-  // window's right edge.
+  // window's right edge: a longer path loses its middle rather than widen
+  // the window off the screen.
   RECT client;
   GetClientRect(Handle, &client);
-  const auto widthFrom = [&](HWND label, int left) {
-    return std::max(0, std::min(TextWidth(label), static_cast<int>(client.right) - left - Scale(8)));
+  const auto place = [&](HWND label, const std::wstring& text, int left, int top) {
+    const int room = std::max(0, static_cast<int>(client.right) - left - Scale(8));
+    const std::wstring shown = Elided(text, room);
+    if (WindowText(label) != shown) SetWindowTextW(label, shown.c_str());
+    SetWindowPos(label, nullptr, left, top, std::min(TextWidth(shown), room), lineHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  const int label1Left = Scale(Form1Design::Label1.Left);
-  SetWindowPos(Label1, nullptr, label1Left, Scale(Form1Design::Label1.Top), widthFrom(Label1, label1Left),
-               lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(Label2, nullptr, row.Label2Left, row.Label2Top, widthFrom(Label2, row.Label2Left), lineHeight,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  place(Label1, label1Text_, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top));
+  place(Label2, label2Text_, row.Label2Left, row.Label2Top);
+}
+
+std::wstring TForm1Win32::Elided(const std::wstring& text, int room) const {
+  if (TextWidth(text) <= room) return text;
+  // The most characters kept, half from each end, that fit with "…"
+  // between them: the folder it starts from and the file's name both show.
+  const auto kept = [&text](std::size_t count) {
+    const std::size_t head = (count + 1) / 2;
+    const std::size_t tail = count / 2;
+    return text.substr(0, head) + L"\u2026" + text.substr(text.size() - tail);
+  };
+  std::size_t low = 0, high = text.size() - 1;  // kept(low) fits, or nothing does
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (TextWidth(kept(middle)) <= room)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return kept(low);
 }
 
 void TForm1Win32::KeepInsideWorkArea() {
@@ -439,12 +461,12 @@ void TForm1Win32::SetCaption(const std::string& text) {
 }
 
 void TForm1Win32::SetLabel1(const std::string& text) {
-  SetWindowTextW(Label1, Wide(text).c_str());
+  label1Text_ = Wide(text);
   LayoutLabels();
 }
 
 void TForm1Win32::SetLabel2(const std::string& text) {
-  SetWindowTextW(Label2, Wide(text).c_str());
+  label2Text_ = Wide(text);
   LayoutLabels();
 }
 

@@ -107,6 +107,10 @@ class TForm1Win32 final : private TForm1View {
   void KeepInsideWorkArea();
   int Scale(int pixelsAt96) const;
   int TextWidth(HWND control) const;
+  int TextWidth(const std::wstring& text) const;
+  // `text` in at most `room` pixels of the window's font: whole when it
+  // fits, else with its middle given up to "…".
+  std::wstring Elided(const std::wstring& text, int room) const;
   void RestoreFocus();
   void ShowFocusedAsDefault();
 
@@ -114,4 +118,6 @@ class TForm1Win32 final : private TForm1View {
   UINT dpi_ = 96;
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;  // the control that gets the focus back on activation
+  // The paths Label1 and Label2 show, whole: the labels may show less.
+  std::wstring label1Text_, label2Text_;
 };

@@ -214,7 +214,6 @@ int Form(double seconds) {
       Print(name + ".Default", (controlStyle & 0x0F) == BS_DEFPUSHBUTTON ? "1" : "0");
     if (ClassOf(window) == "Static") {
       Print(name + ".NoPrefix", (controlStyle & SS_NOPREFIX) ? "1" : "0");
-      Print(name + ".PathEllipsis", (controlStyle & SS_PATHELLIPSIS) ? "1" : "0");
       Print(name + ".LayoutFontWidth", std::to_string(WidthInLayoutFont(text)));
       RECT r;
       GetClientRect(window, &r);

@@ -421,8 +421,11 @@ cp "$example_sdf" "$unix_long"
 start "\"$KORVANE\" \"$long\""
 wait_for "StatusBar1.Caption=$long traité"
 expect Form1.Bounds 294,119,478,187
-expect Label1.Caption "$long"
-expect Label1.PathEllipsis 1
+expect Form1.Caption "Korvane : $long"
+# The label keeps the start and the end, with "…" between.
+shown=$(value Label1.Caption)
+[[ $shown == 'C:\cartes-'*…*'alimentation.sdf' ]] || fail "Label1 shows \"$shown\""
+[[ $(value Label2.Caption) == *'.asc' ]] || fail "Label2 shows \"$(value Label2.Caption)\""
 client=$(value Form1.ClientWidth)
 for label in Label1 Label2; do
   IFS=, read -r lx _ lw _ <<<"$(value $label.Bounds)"
