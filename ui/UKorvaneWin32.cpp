@@ -299,6 +299,19 @@ void TForm1Win32::LayoutStatusBar() {
   const int height = Scale(Form1Design::StatusBar1Height);
   SetWindowPos(StatusBar1, nullptr, 0, client.bottom - height, client.right, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowStatusText();
+}
+
+void TForm1Win32::ShowStatusText() {
+  // Its end says what became of the conversion (« traité », « non
+  // traité »): a long path gives up its middle rather than that.
+  // Its one part runs across the bar, up to the size grip.
+  RECT bar = {0, 0, 0, 0};
+  GetClientRect(StatusBar1, &bar);
+  const int room = std::max(0, static_cast<int>(bar.right) - GetSystemMetrics(SM_CXVSCROLL) - Scale(6));
+  // A bar not laid out yet shows it whole until it is.
+  const std::wstring shown = bar.right > 0 ? Elided(statusText_, room) : statusText_;
+  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 int TForm1Win32::Run(int showCommand) {
@@ -471,7 +484,8 @@ void TForm1Win32::SetLabel2(const std::string& text) {
 }
 
 void TForm1Win32::SetStatusText(const std::string& text) {
-  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  statusText_ = Wide(text);
+  ShowStatusText();
   // A conversion holds the message loop right after this; the line must
   // show where it stands before that.
   UpdateWindow(StatusBar1);

@@ -103,6 +103,8 @@ class TForm1Win32 final : private TForm1View {
   void ApplyDpi(UINT dpi);
   void LayoutLabels();
   void LayoutStatusBar();
+  // The status line as wide as the bar lets it be.
+  void ShowStatusText();
   // Moves the window, and shrinks it if need be, into its screen's work area.
   void KeepInsideWorkArea();
   int Scale(int pixelsAt96) const;
@@ -120,4 +122,5 @@ class TForm1Win32 final : private TForm1View {
   HWND focus_ = nullptr;  // the control that gets the focus back on activation
   // The paths Label1 and Label2 show, whole: the labels may show less.
   std::wstring label1Text_, label2Text_;
+  std::wstring statusText_;  // the status line, whole
 };
