@@ -9,7 +9,6 @@
 #include "UText.h"
 #include "UWindowRules.h"
 
-
 TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert, TConvert convertLeavingOut)
     : view_(view),
       commandLineArgument_(std::move(startUp.CommandLineArgument)),

@@ -71,7 +71,9 @@ wait_for() {
     fi
     sleep 0.1
   done
-  fail "the window never showed $1; it shows:"$'\n'"$state"
+  local open
+  open=$(probe box Ouvrir 0.2 2>/dev/null || true)
+  fail "the window never showed $1; it shows:"$'\n'"$state"$'\n'"the file dialog, if open:"$'\n'"$open"
 }
 # The box of that title as it stands, in $box.
 read_box() { box=$(probe box "$1" 20) || fail "no box titled \"$1\""; }
@@ -419,7 +421,14 @@ unix_long=${unix_long//\\//}
 mkdir -p "$(dirname "$unix_long")"
 cp "$example_sdf" "$unix_long"
 start "\"$KORVANE\" \"$long\""
-wait_for "StatusBar1.Caption=$long traité"
+# The status line too keeps its end, which says what became of the file.
+for ((tries = 0; tries < 100; tries++)); do
+  read_form
+  [[ $(value StatusBar1.Caption) == 'C:\cartes-'*…*'alimentation.sdf traité' ]] && break
+  sleep 0.1
+done
+[[ $(value StatusBar1.Caption) == 'C:\cartes-'*…*'alimentation.sdf traité' ]] ||
+  fail "the status line shows \"$(value StatusBar1.Caption)\""
 expect Form1.Bounds 294,119,478,187
 expect Form1.Caption "Korvane : $long"
 # The label keeps the start and the end, with "…" between.
