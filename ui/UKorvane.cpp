@@ -9,31 +9,26 @@
 #include "UText.h"
 #include "UWindowRules.h"
 
-namespace {
-
-// A bad footprint table, as the converter says it: the fixed message alone
-// would send the user to a netlist that is fine.
-std::string TableErrorLine(const korvane::ConversionError& error) {
-  std::string line = korvane::TextForDisplay(error.file()) + ":";
-  if (error.line() != 0) line += std::to_string(error.line()) + ":";
-  line += " erreur : " + error.detail();
-  if (!error.excerpt().empty()) line += " : " + korvane::Guillemets(error.excerpt());
-  return line;
-}
-
-}  // namespace
-
-TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert)
+TForm1::TForm1(TForm1View& view, TStartUp startUp, TConvert convert, TConvert convertLeavingOut)
     : view_(view),
       commandLineArgument_(std::move(startUp.CommandLineArgument)),
       applicationTitle_(korvane::ApplicationTitleFromProgramPath(startUp.ProgramPath)),
       guidePath_(korvane::GuidePathFromProgramPath(startUp.ProgramPath)),
-      convert_(std::move(convert)) {
+      convert_(std::move(convert)),
+      convertLeavingOut_(std::move(convertLeavingOut)) {
   if (!convert_) {
     convert_ = [](const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
       return korvane::ConvertNetlistWithFootprints(sourcePath, outcome);
     };
   }
+  if (!convertLeavingOut_) convertLeavingOut_ = &TForm1::ConvertLeavingOutUnpackaged;
+}
+
+bool TForm1::ConvertLeavingOutUnpackaged(const std::string& sourcePath, korvane::ConversionOutcome* outcome) {
+  *outcome = korvane::Convert(korvane::ConversionSource::File(sourcePath),
+                              korvane::ConversionDestination::File(korvane::DestinationPath(sourcePath)),
+                              {.findFootprints = true, .omitUnpackaged = true});
+  return outcome->Succeeded();
 }
 
 int Form1Design::Scale(int pixelsAt96, int dpi) {
@@ -79,6 +74,7 @@ void TForm1::FormActivate() {
   if (!korvane::IsExistingFile(argument)) return;
   TBusy busy(*this);
   AutoRunPending = false;
+  OpenDialogOn(argument);
   ShowSource(argument);
   // ".asc" here, ".ASC" after a choice: see DestinationFor.
   ShowDestination(korvane::ChangeExtension(argument, ".asc"));
@@ -115,6 +111,8 @@ void TForm1::ChooseSource(const std::string& path) {
   SetStatusText(std::string(Form1Texts::StatusClickConvert));
   SetButton2Enabled(true);
   state_ = TForm1State::Ready;
+  // The next step is the conversion: Enter does it.
+  view_.FocusButton2();
 }
 
 void TForm1::Button2Click() {
@@ -124,28 +122,48 @@ void TForm1::Button2Click() {
   const std::string shown = korvane::TextForDisplay(path);
   SetStatusText(std::string(Form1Texts::StatusConverting) + shown);
   korvane::ConversionOutcome outcome;
-  const bool ok = convert_(path, &outcome);
-  if (!ok) {
-    std::string message = korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage);
-    if (outcome.error && outcome.error->subject() == korvane::ErrorSubject::FootprintTable) {
-      message += "\n\r" + TableErrorLine(*outcome.error);
-    }
-    view_.ShowConversionFailed(applicationTitle_, korvane::MessageLinesForDisplay(std::move(message)));
+  bool ok = convert_(path, &outcome);
+  // Parts only the simulation knows stop the conversion by rule; the user
+  // may choose to leave them out. "Non" leaves the failure as it is.
+  if (!ok && korvane::FailedOnlyForUnpackagedParts(outcome) &&
+      view_.AskLeaveOutUnpackaged(applicationTitle_,
+                                  korvane::LeaveOutQuestion(outcome.stats.unpackagedParts))) {
+    outcome = {};
+    ok = convertLeavingOut_(path, &outcome);
   }
-  SetButton2Enabled(!ok);
-  state_ = ok ? TForm1State::Converted : TForm1State::Ready;
+  if (!ok) {
+    ShowFailure(shown, outcome);
+    return;
+  }
+  SetButton2Enabled(false);
+  state_ = TForm1State::Converted;
   std::string status = shown + std::string(Form1Texts::StatusConverted);
-  if (ok && outcome.stats.renamedFootprints != 0) {
+  if (outcome.stats.renamedFootprints != 0) {
     status += std::string(Form1Texts::StatusRenamedSeparator) +
               korvane::RenamedFootprintsText(outcome.stats.renamedFootprints);
   }
   SetStatusText(status);
-  // A result that silently lost connections must not look like a success.
-  if (ok && !outcome.stats.warnings.empty()) {
+  // A result that silently lost connections, or parts the user chose to
+  // leave out, must not look like a plain success.
+  if (!outcome.stats.warnings.empty() || !outcome.stats.unpackagedParts.empty()) {
     view_.ShowWarnings(std::string(Form1Texts::WarningsTitle),
-                       korvane::MessageLinesForDisplay(
-                           korvane::WarningsMessage(korvane::DestinationPath(path), outcome.stats.warnings)));
+                       korvane::MessageLinesForDisplay(korvane::WarningsMessage(
+                           korvane::DestinationPath(path), korvane::WarningsWithPartsLeftOut(outcome.stats))));
   }
+}
+
+void TForm1::ShowFailure(const std::string& shown, const korvane::ConversionOutcome& outcome) {
+  // The box says why, shown while the status line still reads "Traitement
+  // en cours de": the failure is not yet told as done.
+  std::string message = outcome.error ? korvane::ConversionFailedMessage(*outcome.error, outcome.stats.unpackagedParts)
+                                      : korvane::Windows1252ToUtf8(korvane::kConversionFailedMessage);
+  view_.ShowConversionFailed(applicationTitle_, korvane::MessageLinesForDisplay(std::move(message)));
+  SetButton2Enabled(true);
+  state_ = TForm1State::Ready;
+  // A failure leaves the destination as it was; after OK, a status reading
+  // "traité" would send a stale netlist to the board.
+  const std::string destination = korvane::DestinationPath(sourcePath_);
+  SetStatusText(korvane::NotConvertedStatus(shown, destination, korvane::IsExistingFile(destination)));
 }
 
 bool TForm1::FormDragOver(const std::vector<std::string>& paths) const {
@@ -155,11 +173,19 @@ bool TForm1::FormDragOver(const std::vector<std::string>& paths) const {
 bool TForm1::FormDragDrop(const std::vector<std::string>& paths) {
   if (!FormDragOver(paths)) return false;
   TBusy busy(*this);
+  OpenDialogOn(paths.front());
   ChooseSource(paths.front());
   return true;
 }
 
 void TForm1::FormHelp() { view_.OpenGuide(guidePath_); }
+
+void TForm1::OpenDialogOn(const std::string& path) {
+  // "Fichier source", Enter then takes the same board again. A file the
+  // first filter entry would hide is shown through the second.
+  OpenDialog1.FileName = path;
+  if (!korvane::HasSdfExtension(path)) OpenDialog1.FilterIndex = 2;
+}
 
 void TForm1::ShowSource(const std::string& path) {
   sourcePath_ = path;

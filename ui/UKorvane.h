@@ -112,13 +112,18 @@ class TForm1View {
   virtual void SetLabel2(const std::string& text) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void SetButton2Enabled(bool enabled) = 0;
+  // The keyboard focus to "Traitement", so that Enter converts.
+  virtual void FocusButton2() = 0;
 
   // The file dialog opened on `dialog`'s file and filter entry; nothing when
-  // it is cancelled.
+  // it is cancelled. The file may be relative to the current folder.
   virtual std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) = 0;
   // The information icon, buttons YesButton (the default) and NoButton
   // (Escape); true only for YesButton.
   virtual bool AskReplace(const std::string& title, const std::string& text) = 0;
+  // Whether to convert leaving out the parts that have no package: the
+  // question icon, the same buttons, the same answers.
+  virtual bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) = 0;
   // No icon, one OK button.
   virtual void ShowConversionFailed(const std::string& title, const std::string& text) = 0;
   // The warning icon, one OK button.
@@ -138,6 +143,10 @@ class TForm1 {
   // with the board's and the user's footprint tables.
   using TConvert =
       std::function<bool(const std::string& sourcePath, korvane::ConversionOutcome* outcome)>;
+  // The same conversion, leaving out the parts that have no package: run
+  // when the user agrees to it.
+  static bool ConvertLeavingOutUnpackaged(const std::string& sourcePath,
+                                          korvane::ConversionOutcome* outcome);
 
   struct TStartUp {
     std::optional<std::string> CommandLineArgument;  // the first one, if any
@@ -145,13 +154,16 @@ class TForm1 {
   };
 
   // Shows nothing yet: the window calls FormCreate once its controls exist.
-  TForm1(TForm1View& view, TStartUp startUp, TConvert convert = {});
+  // `convert` and `convertLeavingOut` stand in for the conversions in tests.
+  TForm1(TForm1View& view, TStartUp startUp, TConvert convert = {}, TConvert convertLeavingOut = {});
 
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
   // The command-line conversion has still to be considered.
   bool AutoRunPending = true;
+  // What the dialog opens on: the file last chosen in it, or given to the
+  // window otherwise (the command line, a drop).
   TOpenDialog OpenDialog1;
 
   // The window's events.
@@ -195,6 +207,8 @@ class TForm1 {
   void SetButton2Enabled(bool enabled);
   void SetStatusText(const std::string& text);
   void ResetToWaiting(std::string_view status);
+  void OpenDialogOn(const std::string& path);
+  void ShowFailure(const std::string& shown, const korvane::ConversionOutcome& outcome);
 
   // Marks a handler as running for its whole length.
   class TBusy {
@@ -213,6 +227,7 @@ class TForm1 {
   std::string applicationTitle_;
   std::string guidePath_;
   TConvert convert_;
+  TConvert convertLeavingOut_;
   std::string sourcePath_;
   std::string destinationShown_;
   TForm1State state_ = TForm1State::WaitingForSource;

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -30,6 +31,9 @@ QString FromUtf8(std::string_view text) {
 }
 
 QString FromUtf8(const std::string& text) { return FromUtf8(std::string_view(text)); }
+
+// The room a path label leaves to the window's right edge.
+constexpr int kRightMargin = 8;
 
 QRect Bounds(const Form1Design::TBounds& bounds) {
   return {bounds.Left, bounds.Top, bounds.Width, bounds.Height};
@@ -81,6 +85,36 @@ void TMessageBox::showEvent(QShowEvent* event) {
     QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
+}
+
+void TElidingLabel::SetFullText(const QString& text) {
+  full_ = text;
+  Elide();
+  updateGeometry();
+}
+
+QSize TElidingLabel::sizeHint() const {
+  QSize size = QLabel::sizeHint();
+  const QFontMetrics metrics = fontMetrics();
+  size.setWidth(size.width() - metrics.horizontalAdvance(text()) + metrics.horizontalAdvance(full_));
+  return size;
+}
+
+QSize TElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void TElidingLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Elide();
+}
+
+void TElidingLabel::Elide() {
+  const QFontMetrics metrics = fontMetrics();
+  const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
+  const bool fits = metrics.horizontalAdvance(full_) <= room;
+  setText(fits ? full_ : metrics.elidedText(full_, Qt::ElideMiddle, std::max(room, 0)));
+  // Marked as rich text, escaped, so that a "<" in a path is shown, not
+  // read as markup.
+  setToolTip(fits ? QString() : QStringLiteral("<qt>") + full_.toHtmlEscaped() + QStringLiteral("</qt>"));
 }
 
 TForm1Qt::TForm1Qt(std::optional<std::string> commandLineArgument, TForm1::TConvert convert,
@@ -139,16 +173,15 @@ void TForm1Qt::CreateButtons(QWidget* client) {
 void TForm1Qt::CreateLabels(QWidget* client) {
   // Paths are shown as they are: plain text (a "<" must not start markup)
   // and no buddy, so an "&" stays an "&" rather than marking an access key.
-  const auto makeLabel = [client](const QString& name) {
-    auto* label = new QLabel(client);
+  const auto makeLabel = []<typename Label>(Label* label, const QString& name) {
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     return label;
   };
-  Label1 = makeLabel(QStringLiteral("Label1"));
+  Label1 = makeLabel(new TElidingLabel(client), QStringLiteral("Label1"));
   Label1->move(Form1Design::Label1.Left, Form1Design::Label1.Top);
-  Label2 = makeLabel(QStringLiteral("Label2"));
-  Label3 = makeLabel(QStringLiteral("Label3"));
+  Label2 = makeLabel(new TElidingLabel(client), QStringLiteral("Label2"));
+  Label3 = makeLabel(new QLabel(client), QStringLiteral("Label3"));
   Label3->setText(FromUtf8(Form1Design::Label3Caption));
   // White whatever the theme, so its text has to stay dark on it.
   QPalette whitePalette = Label3->palette();
@@ -167,7 +200,7 @@ void TForm1Qt::CreateLabels(QWidget* client) {
 void TForm1Qt::CreateStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  statusPanel_ = new QLabel(StatusBar1);
+  statusPanel_ = new TElidingLabel(StatusBar1);
   statusPanel_->setObjectName(QStringLiteral("StatusBar1Text"));
   statusPanel_->setTextFormat(Qt::PlainText);
   statusPanel_->setIndent(2);  // clear of the window's edge
@@ -204,7 +237,7 @@ void TForm1Qt::SetUpKeyboard() {
 
 TForm1Qt::~TForm1Qt() = default;
 
-QString TForm1Qt::StatusText() const { return statusPanel_->text(); }
+QString TForm1Qt::StatusText() const { return statusPanel_->FullText(); }
 
 std::vector<std::string> TForm1Qt::DroppedPaths(const QMimeData* data) {
   std::vector<std::string> paths;
@@ -233,17 +266,30 @@ void TForm1Qt::SetCaption(const std::string& text) {
 }
 
 void TForm1Qt::SetLabel1(const std::string& text) {
-  Label1->setText(FromUtf8(text));
-  Label1->adjustSize();
+  Label1->SetFullText(FromUtf8(text));
+  PlacePathLabels();
 }
 
 void TForm1Qt::SetLabel2(const std::string& text) {
-  Label2->setText(FromUtf8(text));
-  Label2->adjustSize();
+  Label2->SetFullText(FromUtf8(text));
+  PlacePathLabels();
+}
+
+void TForm1Qt::PlacePathLabels() {
+  for (TElidingLabel* label : {Label1, Label2}) {
+    const QSize whole = label->sizeHint();
+    label->resize(std::max(0, std::min(whole.width(), width() - label->x() - kRightMargin)),
+                  whole.height());
+  }
+}
+
+void TForm1Qt::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  PlacePathLabels();
 }
 
 void TForm1Qt::SetStatusText(const std::string& text) {
-  statusPanel_->setText(FromUtf8(text));
+  statusPanel_->SetFullText(FromUtf8(text));
   // A conversion holds the event loop right after this; the line must show
   // where it stands before that.
   if (statusPanel_->isVisible()) statusPanel_->repaint();
@@ -251,12 +297,21 @@ void TForm1Qt::SetStatusText(const std::string& text) {
 
 void TForm1Qt::SetButton2Enabled(bool enabled) { Button2->setEnabled(enabled); }
 
+void TForm1Qt::FocusButton2() {
+  // Given even while a box or the dialog is the active window: Qt hands it
+  // over when this window is active again.
+  Button2->setFocus(Qt::OtherFocusReason);
+}
+
 std::optional<TOpenDialogChoice> TForm1Qt::ExecuteOpenDialog(const TOpenDialog& dialog) {
   const QStringList filters = OpenDialog1->nameFilters();
   const std::size_t index = std::clamp<std::size_t>(dialog.FilterIndex, 1, filters.size());
   OpenDialog1->selectNameFilter(filters.at(static_cast<qsizetype>(index - 1)));
+  // A file named on the command line may be relative to the folder the
+  // program started in, which the dialog knows nothing of.
   if (!dialog.FileName.empty())
-    OpenDialog1->selectFile(QFile::decodeName(QByteArray::fromStdString(dialog.FileName)));
+    OpenDialog1->selectFile(
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(dialog.FileName))).absoluteFilePath());
   const int result = OpenDialog1->exec();
   CloseLeftOverPopups();
   if (result != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
@@ -281,9 +336,17 @@ void TForm1Qt::CloseLeftOverPopups() {
 }
 
 bool TForm1Qt::AskReplace(const std::string& title, const std::string& text) {
-  TMessageBox box(QMessageBox::Information, FromUtf8(title), FromUtf8(text),
-                  QMessageBox::NoButton, this);
-  box.setObjectName(QStringLiteral("ReplaceQuestion"));
+  return AskYesNo(QMessageBox::Information, "ReplaceQuestion", title, text);
+}
+
+bool TForm1Qt::AskLeaveOutUnpackaged(const std::string& title, const std::string& text) {
+  return AskYesNo(QMessageBox::Question, "LeaveOutQuestion", title, text);
+}
+
+bool TForm1Qt::AskYesNo(QMessageBox::Icon icon, const char* name, const std::string& title,
+                        const std::string& text) {
+  TMessageBox box(icon, FromUtf8(title), FromUtf8(text), QMessageBox::NoButton, this);
+  box.setObjectName(QLatin1String(name));
   box.setTextFormat(Qt::PlainText);
   QPushButton* yes = box.addButton(FromUtf8(Form1Design::YesButton), QMessageBox::YesRole);
   QPushButton* no = box.addButton(FromUtf8(Form1Design::NoButton), QMessageBox::NoRole);

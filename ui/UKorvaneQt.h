@@ -3,6 +3,7 @@
 // The main window on Qt: creates the controls, forwards their events to
 // TForm1 and shows what it is told. The behaviour itself is in UKorvane.
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
@@ -17,7 +18,6 @@ class QCoreApplication;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
-class QLabel;
 class QMimeData;
 class QPushButton;
 class QStatusBar;
@@ -52,6 +52,28 @@ class TMessageBox : public QMessageBox {
   bool styled_ = false;
 };
 
+// A label for a path, or a status line holding one, that may not fit: the
+// middle of a text wider than the label gives way to "…", and the whole
+// text is then its tooltip. A layout may make it as narrow as it likes, so a
+// long path never widens the window.
+class TElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  void SetFullText(const QString& text);
+  const QString& FullText() const { return full_; }
+  // As wide as the whole text.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Elide();
+  QString full_;
+};
+
 class TForm1Qt : public QMainWindow, private TForm1View {
   Q_OBJECT
  public:
@@ -69,16 +91,16 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   // owns them.
   QPushButton* Button1 = nullptr;  // "Fichier source"
   QPushButton* Button2 = nullptr;  // "Traitement"
-  QLabel* Label1 = nullptr;        // shows the source path
+  TElidingLabel* Label1 = nullptr;  // shows the source path
   QFileDialog* OpenDialog1 = nullptr;
-  QLabel* Label2 = nullptr;        // shows the destination path
+  TElidingLabel* Label2 = nullptr;  // shows the destination path
   QStatusBar* StatusBar1 = nullptr;
   QLabel* Label3 = nullptr;        // "Fichier destination :"
 
   // The behaviour this window shows.
   TForm1 Form1;
 
-  // The one text of the status bar.
+  // The one text of the status bar, whole.
   QString StatusText() const;
 
   // The file system's bytes of the local files a drag carries, in order; an
@@ -88,6 +110,7 @@ class TForm1Qt : public QMainWindow, private TForm1View {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -97,8 +120,14 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void SetLabel2(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
   void SetButton2Enabled(bool enabled) override;
+  void FocusButton2() override;
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
+  // A question answered "&Oui" (the default) or "&Non" (Escape, the title
+  // bar's close button); true for "&Oui".
+  bool AskYesNo(QMessageBox::Icon icon, const char* name, const std::string& title,
+                const std::string& text);
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
   void OpenGuide(const std::string& path) override;
@@ -110,9 +139,11 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void CreateStatusBar();
   void CreateOpenDialog();
   void SetUpKeyboard();
+  // Label1 and Label2 as wide as their text, up to the window's right edge.
+  void PlacePathLabels();
 
   void ActivateLater();
   void CloseLeftOverPopups();
 
-  QLabel* statusPanel_ = nullptr;
+  TElidingLabel* statusPanel_ = nullptr;
 };

@@ -150,6 +150,7 @@ bool TForm1Win32::Create() {
   if (Handle == nullptr) return false;
   CreateControls();
   ApplyDpi(WindowDpi(Handle));
+  KeepInsideWorkArea();
   DragAcceptFiles(Handle, TRUE);
   Form1.FormCreate();
   return true;
@@ -168,6 +169,8 @@ void TForm1Win32::CreateControls() {
   Button2 = create(L"BUTTON", Form1Design::Button2Caption,
                    WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kButton2Id);
   // The path labels show an "&" as it is, not as an access-key marker.
+  // (SS_PATHELLIPSIS would shorten a long path by itself, but wine's
+  // DrawText fails an assertion on it and ends the program.)
   Label1 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel1Id);
   Label2 = create(L"STATIC", {}, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLabel2Id);
   Label3 = create(L"STATIC", Form1Design::Label3Caption, SS_LEFTNOWORDWRAP, kLabel3Id);
@@ -210,16 +213,17 @@ void TForm1Win32::ApplyDpi(UINT dpi) {
   InvalidateRect(Handle, nullptr, TRUE);
 }
 
-int TForm1Win32::TextWidth(HWND control) const {
-  const std::wstring text = WindowText(control);
+int TForm1Win32::TextWidth(HWND control) const { return TextWidth(WindowText(control)); }
+
+int TForm1Win32::TextWidth(const std::wstring& text) const {
   if (text.empty()) return 0;
-  HDC dc = GetDC(control);
+  HDC dc = GetDC(Handle);
   HGDIOBJ previous = SelectObject(dc, font_);
   RECT extent = {0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, previous);
-  ReleaseDC(control, dc);
+  ReleaseDC(Handle, dc);
   return extent.right - extent.left;
 }
 
@@ -236,11 +240,57 @@ void TForm1Win32::LayoutLabels() {
       Form1Design::DestinationRow(TextWidth(Label3), static_cast<int>(dpi_));
   SetWindowPos(Label3, nullptr, row.Label3.Left, row.Label3.Top, row.Label3.Width,
                row.Label3.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-  // The path labels are as wide and as high as their text.
-  SetWindowPos(Label1, nullptr, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top),
-               TextWidth(Label1), lineHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(Label2, nullptr, row.Label2Left, row.Label2Top, TextWidth(Label2), lineHeight,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The path labels are as wide and as high as their text, up to the
+  // window's right edge: a longer path loses its middle rather than widen
+  // the window off the screen.
+  RECT client;
+  GetClientRect(Handle, &client);
+  const auto place = [&](HWND label, const std::wstring& text, int left, int top) {
+    const int room = std::max(0, static_cast<int>(client.right) - left - Scale(8));
+    const std::wstring shown = Elided(text, room);
+    if (WindowText(label) != shown) SetWindowTextW(label, shown.c_str());
+    SetWindowPos(label, nullptr, left, top, std::min(TextWidth(shown), room), lineHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(Label1, label1Text_, Scale(Form1Design::Label1.Left), Scale(Form1Design::Label1.Top));
+  place(Label2, label2Text_, row.Label2Left, row.Label2Top);
+}
+
+std::wstring TForm1Win32::Elided(const std::wstring& text, int room) const {
+  if (TextWidth(text) <= room) return text;
+  // The most characters kept, half from each end, that fit with "…"
+  // between them: the folder it starts from and the file's name both show.
+  const auto kept = [&text](std::size_t count) {
+    const std::size_t head = (count + 1) / 2;
+    const std::size_t tail = count / 2;
+    return text.substr(0, head) + L"\u2026" + text.substr(text.size() - tail);
+  };
+  std::size_t low = 0, high = text.size() - 1;  // kept(low) fits, or nothing does
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (TextWidth(kept(middle)) <= room)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return kept(low);
+}
+
+void TForm1Win32::KeepInsideWorkArea() {
+  RECT bounds;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowRect(Handle, &bounds) ||
+      !GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &monitor))
+    return;
+  const RECT& area = monitor.rcWork;
+  const LONG width = std::min(bounds.right - bounds.left, area.right - area.left);
+  const LONG height = std::min(bounds.bottom - bounds.top, area.bottom - area.top);
+  const LONG left = std::clamp(bounds.left, area.left, area.right - width);
+  const LONG top = std::clamp(bounds.top, area.top, area.bottom - height);
+  if (left != bounds.left || top != bounds.top || width != bounds.right - bounds.left ||
+      height != bounds.bottom - bounds.top)
+    SetWindowPos(Handle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1Win32::LayoutStatusBar() {
@@ -249,6 +299,19 @@ void TForm1Win32::LayoutStatusBar() {
   const int height = Scale(Form1Design::StatusBar1Height);
   SetWindowPos(StatusBar1, nullptr, 0, client.bottom - height, client.right, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowStatusText();
+}
+
+void TForm1Win32::ShowStatusText() {
+  // Its end says what became of the conversion (« traité », « non
+  // traité »): a long path gives up its middle rather than that.
+  // Its one part runs across the bar, up to the size grip.
+  RECT bar = {0, 0, 0, 0};
+  GetClientRect(StatusBar1, &bar);
+  const int room = std::max(0, static_cast<int>(bar.right) - GetSystemMetrics(SM_CXVSCROLL) - Scale(6));
+  // A bar not laid out yet shows it whole until it is.
+  const std::wstring shown = bar.right > 0 ? Elided(statusText_, room) : statusText_;
+  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 int TForm1Win32::Run(int showCommand) {
@@ -367,6 +430,7 @@ std::optional<LRESULT> TForm1Win32::OnGetDefaultId() {
 
 std::optional<LRESULT> TForm1Win32::OnSize() {
   if (StatusBar1 != nullptr) LayoutStatusBar();
+  if (Label2 != nullptr) LayoutLabels();
   return 0;
 }
 
@@ -416,17 +480,18 @@ void TForm1Win32::SetCaption(const std::string& text) {
 }
 
 void TForm1Win32::SetLabel1(const std::string& text) {
-  SetWindowTextW(Label1, Wide(text).c_str());
+  label1Text_ = Wide(text);
   LayoutLabels();
 }
 
 void TForm1Win32::SetLabel2(const std::string& text) {
-  SetWindowTextW(Label2, Wide(text).c_str());
+  label2Text_ = Wide(text);
   LayoutLabels();
 }
 
 void TForm1Win32::SetStatusText(const std::string& text) {
-  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  statusText_ = Wide(text);
+  ShowStatusText();
   // A conversion holds the message loop right after this; the line must
   // show where it stands before that.
   UpdateWindow(StatusBar1);
@@ -439,6 +504,13 @@ void TForm1Win32::SetButton2Enabled(bool enabled) {
   EnableWindow(Button2, enabled ? TRUE : FALSE);
 }
 
+void TForm1Win32::FocusButton2() {
+  // Given back on the next activation if the window is not the active one
+  // now (a drop from another program): taking the focus would activate it.
+  focus_ = Button2;
+  if (GetActiveWindow() == Handle) SetFocus(Button2);
+}
+
 std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialog& dialog) {
   std::wstring filter;
   for (const Form1Design::TFilterEntry& entry : Form1Design::OpenDialog1Filter) {
@@ -448,8 +520,14 @@ std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialo
     filter += L'\0';
   }  // the string's own terminator ends the list
 
-  // The dialog opens on the file chosen last, in its folder.
+  // The dialog opens on the file chosen last, in its folder; a file named on
+  // the command line may be relative to the folder the program started in.
   std::wstring file = Wide(dialog.FileName);
+  if (!file.empty()) {
+    std::wstring full(kLongestPath, L'\0');
+    const DWORD length = GetFullPathNameW(file.c_str(), kLongestPath, full.data(), nullptr);
+    if (length > 0 && length < kLongestPath) file.assign(full.c_str(), length);
+  }
   if (file.size() >= kLongestPath) file.clear();
   file.resize(kLongestPath, L'\0');
 
@@ -481,6 +559,10 @@ std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialo
 bool TForm1Win32::AskReplace(const std::string& title, const std::string& text) {
   return ShowBox(Handle, title, text, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1, true) ==
          IDOK;
+}
+
+bool TForm1Win32::AskLeaveOutUnpackaged(const std::string& title, const std::string& text) {
+  return ShowBox(Handle, title, text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1, true) == IDOK;
 }
 
 void TForm1Win32::ShowConversionFailed(const std::string& title, const std::string& text) {

@@ -91,8 +91,10 @@ class TForm1Win32 final : private TForm1View {
   void SetLabel2(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
   void SetButton2Enabled(bool enabled) override;
+  void FocusButton2() override;
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
   void OpenGuide(const std::string& path) override;
@@ -102,8 +104,16 @@ class TForm1Win32 final : private TForm1View {
   void ApplyDpi(UINT dpi);
   void LayoutLabels();
   void LayoutStatusBar();
+  // The status line as wide as the bar lets it be.
+  void ShowStatusText();
+  // Moves the window, and shrinks it if need be, into its screen's work area.
+  void KeepInsideWorkArea();
   int Scale(int pixelsAt96) const;
   int TextWidth(HWND control) const;
+  int TextWidth(const std::wstring& text) const;
+  // `text` in at most `room` pixels of the window's font: whole when it
+  // fits, else with its middle given up to "…".
+  std::wstring Elided(const std::wstring& text, int room) const;
   void RestoreFocus();
   void ShowFocusedAsDefault();
 
@@ -111,4 +121,7 @@ class TForm1Win32 final : private TForm1View {
   UINT dpi_ = 96;
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;  // the control that gets the focus back on activation
+  // The paths Label1 and Label2 show, whole: the labels may show less.
+  std::wstring label1Text_, label2Text_;
+  std::wstring statusText_;  // the status line, whole
 };

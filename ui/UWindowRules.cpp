@@ -100,4 +100,87 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
   return text;
 }
 
+namespace {
+
+// "FILE:LINE: erreur : …", as the converter prints it: a table is a file the
+// user edits by hand, and that is the form an editor jumps to.
+std::string TableErrorLine(const ConversionError& error) {
+  std::string line = TextForDisplay(error.file()) + ":";
+  if (error.line() != 0) line += std::to_string(error.line()) + ":";
+  return line + " erreur : " + TextForDisplay(error.detail());
+}
+
+// The netlist's faults, and a file's or the program's own: the line when
+// there is one, and the converter's explanation. A file's explanation names
+// the file and says why.
+std::string CauseLine(const ConversionError& error) {
+  std::string line;
+  if (error.line() != 0) line += "ligne " + std::to_string(error.line()) + " : ";
+  line += TextForDisplay(error.detail().empty() ? Windows1252ToUtf8(error.text()) : error.detail());
+  return line;
+}
+
+}  // namespace
+
+// "… et 3 autres composants", after the first kWarningsListed of a list.
+std::string MoreParts(std::size_t more) {
+  if (more == 0) return {};
+  return "\n\r… et " + std::to_string(more) + (more == 1 ? " autre composant" : " autres composants");
+}
+
+std::string ConversionFailedMessage(const ConversionError& error, const std::vector<UnpackagedPart>& unpackaged) {
+  std::string text = Windows1252ToUtf8(kConversionFailedMessage);
+  if (error.kind() == ConversionErrorKind::PartWithoutPackage && !unpackaged.empty()) {
+    // Every one, so that one pass in the schematic mends them all.
+    const std::size_t listed = std::min(unpackaged.size(), kWarningsListed);
+    for (std::size_t i = 0; i < listed; ++i) {
+      text += "\n\rligne " + std::to_string(unpackaged[i].line) + " : " +
+              TextForDisplay(UnpackagedPartText(unpackaged[i]));
+    }
+    return text + MoreParts(unpackaged.size() - listed);
+  }
+  text += "\n\r";
+  text += error.subject() == ErrorSubject::FootprintTable ? TableErrorLine(error) : CauseLine(error);
+  if (!error.excerpt().empty()) text += " : " + Guillemets(TextForDisplay(error.excerpt()));
+  return text;
+}
+
+bool FailedOnlyForUnpackagedParts(const ConversionOutcome& outcome) {
+  return outcome.error && outcome.error->kind() == ConversionErrorKind::PartWithoutPackage &&
+         !outcome.stats.unpackagedParts.empty();
+}
+
+std::string LeaveOutQuestion(const std::vector<UnpackagedPart>& parts) {
+  const bool one = parts.size() == 1;
+  std::string text = one ? "Ce composant n'a pas de boîtier : " : "Ces composants n'ont pas de boîtier : ";
+  const std::size_t listed = std::min(parts.size(), kWarningsListed);
+  for (std::size_t i = 0; i < listed; ++i)
+    text += (i == 0 ? "" : ", ") + TextForDisplay(UnpackagedPartName(parts[i]));
+  const std::size_t more = parts.size() - listed;
+  if (more != 0) text += " et " + std::to_string(more) + (more == 1 ? " autre" : " autres");
+  text += one ? ". Le laisser de côté et convertir le reste ?" : ". Les laisser de côté et convertir le reste ?";
+  return text;
+}
+
+std::vector<ConversionWarning> WarningsWithPartsLeftOut(const ConversionStats& stats) {
+  std::vector<ConversionWarning> warnings;
+  warnings.reserve(stats.unpackagedParts.size() + stats.warnings.size());
+  for (const UnpackagedPart& part : stats.unpackagedParts) {
+    warnings.push_back({part.line, "le composant " + UnpackagedPartName(part) +
+                                       ", sans boîtier, a été laissé de côté"});
+  }
+  warnings.insert(warnings.end(), stats.warnings.begin(), stats.warnings.end());
+  return warnings;
+}
+
+std::string NotConvertedStatus(std::string_view shownSource, std::string_view destination,
+                               bool destinationExists) {
+  std::string status = std::string(shownSource) + " non traité";
+  if (destinationExists) {
+    std::string_view name = destination.substr(destination.find_last_of(PathSeparators()) + 1);
+    status += " : l'ancien " + TextForDisplay(name) + " est inchangé";
+  }
+  return status;
+}
+
 }  // namespace korvane

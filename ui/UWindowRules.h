@@ -58,4 +58,41 @@ inline constexpr std::size_t kWarningsListed = 20;
 // program's messages are (LF CR).
 std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings);
 
+// The error box's text after a failed conversion: the program's fixed
+// message, then why, in the converter's words made for a person, so that
+// the box says what to fix:
+//   the netlist      "ligne 26 : ligne de composant sans « PACKAGE= » : « V1,… »"
+//   a file           the file and the reason ("la destination est en lecture
+//                    seule : « C:\cartes\alim.asc »")
+//   a footprint      "korvane-empreintes.csv:2: erreur : nom PADS vide : « RES40; »"
+//   table
+// Lines joined as the program's messages are (LF CR).
+// Parts without a package (PartWithoutPackage) are listed one a line,
+// "ligne 26 : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)", from
+// `unpackaged`, the first kWarningsListed of them, then how many more.
+std::string ConversionFailedMessage(const ConversionError& error,
+                                    const std::vector<UnpackagedPart>& unpackaged = {});
+
+// Whether the conversion failed for parts without a package and nothing
+// else found so far: the window may then offer to leave them out.
+bool FailedOnlyForUnpackagedParts(const ConversionOutcome& outcome);
+
+// The question that offers to leave them out: "Ces composants n'ont pas de
+// boîtier : V1 (VSINE), BAT1 (BATTERY). Les laisser de côté et convertir le
+// reste ?", in the singular for one part; past kWarningsListed parts, the
+// rest are counted.
+std::string LeaveOutQuestion(const std::vector<UnpackagedPart>& parts);
+
+// What the "Attention" box lists after a conversion that left parts out:
+// one line per part left out, at its line, then the conversion's warnings.
+std::vector<ConversionWarning> WarningsWithPartsLeftOut(const ConversionStats& stats);
+
+// The status line after a failed conversion of the source shown as
+// `shownSource`: never " traité". When the destination (`destination`, the
+// file system's bytes) is still on disk, it is named: the file that a hasty
+// import would take is the old one.
+//   "C:\cartes\alim.sdf non traité : l'ancien alim.asc est inchangé"
+std::string NotConvertedStatus(std::string_view shownSource, std::string_view destination,
+                               bool destinationExists);
+
 }  // namespace korvane

@@ -19,7 +19,7 @@
 namespace korvane::test {
 
 struct SeenBox {
-  std::string kind;  // "question", "failed" or "warnings"
+  std::string kind;  // "question", "leave out", "failed" or "warnings"
   std::string title;
   std::string text;
   std::string statusWhileOpen;
@@ -32,12 +32,16 @@ class FakeView : public TForm1View {
   std::string caption{Form1Design::Caption};
   std::string label1, label2, status;
   bool button2 = false;
+  // The control the window last gave the keyboard focus to by itself:
+  // "Button2" once FocusButton2 was called, "" before.
+  std::string focus;
 
   // Answers, used in order. A dialog or question nobody planned for is
   // counted and cancelled, so that a mistake fails the test rather than
   // passing by luck.
   std::deque<std::optional<TOpenDialogChoice>> dialogAnswers;
   std::deque<bool> replaceAnswers;
+  std::deque<bool> leaveOutAnswers;
   int unplanned = 0;
 
   std::vector<TOpenDialog> dialogsOpened;  // the settings each opening had
@@ -56,7 +60,12 @@ class FakeView : public TForm1View {
     status = text;
     statusLog.push_back(text);
   }
-  void SetButton2Enabled(bool enabled) override { button2 = enabled; }
+  void SetButton2Enabled(bool enabled) override {
+    button2 = enabled;
+    // A disabled control keeps no focus.
+    if (!enabled && focus == "Button2") focus.clear();
+  }
+  void FocusButton2() override { focus = "Button2"; }
 
   std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override {
     dialogsOpened.push_back(dialog);
@@ -78,6 +87,17 @@ class FakeView : public TForm1View {
     }
     const bool answer = replaceAnswers.front();
     replaceAnswers.pop_front();
+    return answer;
+  }
+
+  bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override {
+    Record("leave out", title, text);
+    if (leaveOutAnswers.empty()) {
+      ++unplanned;
+      return false;
+    }
+    const bool answer = leaveOutAnswers.front();
+    leaveOutAnswers.pop_front();
     return answer;
   }
 

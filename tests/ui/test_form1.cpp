@@ -34,6 +34,7 @@ const std::string kWaitingStatus = "Selectionner un fichier";
 const std::string kRefusedStatus = "Selectionner le fichier source";
 const std::string kReadyStatus = "Cliquer sur le bouton \"Traitement\"";
 const std::string kConverted = " trait\xC3\xA9";
+const std::string kNotConverted = " non trait\xC3\xA9";
 const std::string kConverting = "Traitement en cours de ";
 // Boxes get their lines joined by LF alone: the LF CR of the program's own
 // texts would show as a stray glyph.
@@ -164,6 +165,8 @@ TEST_P(Choice, LeadsToItsState) {
   const bool ready = !row.source.empty();
   ExpectShows(w, ready ? dir.Path(row.source) : "", ready ? dir.Path(row.destination) : "",
               ready ? TForm1State::Ready : TForm1State::WaitingForSource, row.status);
+  // Once a source is ready, Enter converts it.
+  EXPECT_EQ(w.view.focus, ready ? "Button2" : "");
   if (row.replace) {
     ASSERT_EQ(w.view.boxes.size(), 1u);
     EXPECT_EQ(w.view.boxes[0].kind, "question");
@@ -304,10 +307,10 @@ TEST_P(Convert, ShowsItsOutcome) {
   w.form.Button2Click();
 
   EXPECT_EQ(converted, std::vector<std::string>{source});
+  const std::string status = source + (row.ok ? kConverted : kNotConverted);
   ExpectShows(w, source, Shown(dir.Path("alim")),
-              row.ok ? TForm1State::Converted : TForm1State::Ready, source + kConverted);
-  EXPECT_EQ(w.view.statusLog,
-            (std::vector<std::string>{kConverting + source, source + kConverted}));
+              row.ok ? TForm1State::Converted : TForm1State::Ready, status);
+  EXPECT_EQ(w.view.statusLog, (std::vector<std::string>{kConverting + source, status}));
   std::vector<std::string> kinds;
   for (const korvane::test::SeenBox& box : w.view.boxes) kinds.push_back(box.kind);
   ASSERT_EQ(kinds, row.boxes);
@@ -315,7 +318,7 @@ TEST_P(Convert, ShowsItsOutcome) {
     if (box.kind == "failed") {
       // Shown while the conversion still holds the window.
       EXPECT_EQ(box.title, "korvane");
-      EXPECT_EQ(box.text, kFailedText);
+      EXPECT_EQ(box.text, kFailedText + "\nx");
       EXPECT_EQ(box.statusWhileOpen, kConverting + source);
       EXPECT_TRUE(box.button2WhileOpen);
     } else {
@@ -376,8 +379,9 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   w.form.Button2Click();
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, "failed");
-  EXPECT_EQ(w.view.boxes[0].text, kFailedText);
-  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+  EXPECT_EQ(w.view.boxes[0].text,
+            kFailedText + "\nfin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
   EXPECT_FALSE(korvane::test::Exists(written));
 
   // Mended in place, the same path converts on the next try; the worked
@@ -389,6 +393,252 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   ASSERT_EQ(w.view.boxes.size(), 2u);
   EXPECT_EQ(w.view.boxes[1].kind, "warnings");
 }
+
+// Every kind of failure: the box says why under its fixed line, and the
+// status line says the source was not converted, naming the old destination
+// when one is still there. The conversions are real.
+struct FailureRow {
+  const char* why;
+  std::string netlist;                // alim.sdf's bytes
+  std::function<void(ScratchDir&)> before;  // after the choice, before "Traitement"
+  std::string cause;                  // the box's second line, "DIR" for the folder
+  bool oldDestination;                // an alim.asc stays on disk
+};
+
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.why; }
+
+class Failure : public ::testing::TestWithParam<FailureRow> {};
+
+// A netlist whose third line is a part record with one comma.
+const std::string kOneCommaPart =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n*PARTLIST,1\r\nR1,10k\r\n\r\n*NETLIST,0\r\n\r\n";
+
+TEST_P(Failure, SaysWhyAndNeverTraite) {
+  const FailureRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", row.netlist);
+  Window w;
+  w.form.ChooseSource(source);
+  if (row.before) row.before(dir);
+  w.view.replaceAnswers.clear();
+  w.form.Button2Click();
+
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  std::string cause = row.cause;
+  if (const std::size_t at = cause.find("DIR"); at != std::string::npos)
+    cause.replace(at, 3, korvane::ShownName(dir.Path("")));
+  EXPECT_EQ(w.view.boxes[0].kind, "failed");
+  EXPECT_EQ(w.view.boxes[0].text, kFailedText + "\n" + cause);
+  EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
+  const std::string status = source + kNotConverted +
+                             (row.oldDestination ? " : l'ancien alim.asc est inchang\xC3\xA9" : "");
+  EXPECT_EQ(w.view.status, status);
+  EXPECT_EQ(w.form.State(), TForm1State::Ready);
+  EXPECT_TRUE(w.view.button2);
+  if (row.oldDestination) {
+    std::error_code ignored;
+    std::filesystem::permissions(dir.Path("alim.asc"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+    EXPECT_EQ(ReadFile(dir.Path("alim.asc")), "ancien\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, Failure,
+    ::testing::Values(
+        FailureRow{"a record: its line and the record", kOneCommaPart, {},
+                   "ligne 3 : ligne de composant avec une seule virgule : \xC2\xAB R1,10k \xC2\xBB", false},
+        FailureRow{"not a netlist: what the end of the file lacked", "hello\r\n", {},
+                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", false},
+        FailureRow{"the same, an old destination kept", "hello\r\n",
+                   [](ScratchDir& dir) { dir.Write("alim.asc", "ancien\r\n"); },
+                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", true},
+        FailureRow{"the source gone since it was chosen", kOneCommaPart,
+                   [](ScratchDir& dir) { std::filesystem::remove(dir.Path("alim.sdf")); },
+                   "impossible d'ouvrir le fichier source : fichier ou dossier introuvable", false},
+        FailureRow{"a read-only destination: the file and why", "",
+                   [](ScratchDir& dir) {
+                     dir.Write("alim.sdf", Golden("clean.sdf"));
+                     dir.Write("alim.asc", "ancien\r\n");
+                     std::filesystem::permissions(dir.Path("alim.asc"),
+                                                  std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+                   },
+                   "la destination est en lecture seule : \xC2\xAB DIRalim.asc \xC2\xBB", true},
+        FailureRow{"a folder where the destination goes", "",
+                   [](ScratchDir& dir) {
+                     dir.Write("alim.sdf", Golden("clean.sdf"));
+                     dir.Folder("alim.asc");
+                   },
+                   "la destination n'est pas un fichier ordinaire : \xC2\xAB DIRalim.asc \xC2\xBB", false}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+
+// A conversion that fails without saying why still shows the fixed text.
+TEST(Form1, AFailureWithoutACauseShowsTheFixedText) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(std::nullopt, [](const std::string&, korvane::ConversionOutcome*) { return false; });
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].text, kFailedText);
+  EXPECT_EQ(w.view.status, source + kNotConverted);
+}
+
+// The daily re-conversion: started on a board, the window converts it; then
+// "Fichier source", Enter (the dialog opens on that board), "Oui", Enter.
+TEST(Form1, TheSameBoardAgainIsFichierSourceEnterOuiEnter) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(source);
+  w.form.WindowActivated();
+  ASSERT_EQ(w.form.State(), TForm1State::Converted);
+  EXPECT_EQ(w.form.OpenDialog1.FileName, source);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 1u);
+
+  // Enter in the dialog takes the file it opened on.
+  w.view.whileOpen = [&](const std::string& kind) {
+    if (kind == "dialog")
+      w.view.dialogAnswers.push_back(TOpenDialogChoice{w.view.dialogsOpened.back().FileName,
+                                                       w.view.dialogsOpened.back().FilterIndex});
+  };
+  w.view.replaceAnswers.push_back(true);
+  w.form.Button1Click();
+  ASSERT_EQ(w.view.dialogsOpened.size(), 1u);
+  EXPECT_EQ(w.view.dialogsOpened[0].FileName, source);
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, kReadyStatus);
+  EXPECT_EQ(w.view.focus, "Button2");
+  w.form.Button2Click();
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, source + kConverted);
+  EXPECT_EQ(w.view.unplanned, 0);
+  EXPECT_TRUE(w.view.boxes.size() == 1u && w.view.boxes[0].kind == "question");
+}
+
+// Parts without a package (sources, batteries: the simulation's parts) stop
+// the conversion; the window offers to leave them out. The conversions are
+// real.
+const std::string kSimulationBoard =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n"
+    "*PARTLIST,4\r\n"
+    "R1,10k,10k,PACKAGE=RES40\r\n"
+    "V1,VSINE,VSINE,AMPL=1\r\n"
+    "U1,LM358,LM358,PACKAGE=DIL08\r\n"
+    "BAT1,BATTERY,9V,VOLTAGE=9\r\n"
+    "\r\n"
+    "*NETLIST,2\r\n"
+    "VIN,3\r\n"
+    "V1,PS,+\r\n"
+    "R1,PS,1\r\n"
+    "U1,PS,3\r\n"
+    "\r\n"
+    "GND,3\r\n"
+    "BAT1,PS,-\r\n"
+    "V1,PS,-\r\n"
+    "U1,PS,4\r\n"
+    "\r\n"
+    "*GATES,0\r\n";
+
+// Lines joined by LF, as a box gets them.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+struct LeaveOutRow {
+  const char* why;
+  std::string netlist;
+  bool answer;                         // to the question
+  std::string question;                // its text
+  std::vector<std::string> boxes;      // the kinds after the question
+  std::string lastText;                // the last box's text
+  bool written;
+};
+
+void PrintTo(const LeaveOutRow& row, std::ostream* out) { *out << row.why; }
+
+class LeaveOut : public ::testing::TestWithParam<LeaveOutRow> {};
+
+TEST_P(LeaveOut, AsksAndDoesAsAnswered) {
+  const LeaveOutRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", row.netlist);
+  Window w;
+  w.form.ChooseSource(source);
+  w.view.leaveOutAnswers.push_back(row.answer);
+  w.form.Button2Click();
+
+  ASSERT_GE(w.view.boxes.size(), 1u);
+  const korvane::test::SeenBox& question = w.view.boxes[0];
+  EXPECT_EQ(question.kind, "leave out");
+  EXPECT_EQ(question.title, "korvane");
+  EXPECT_EQ(question.text, row.question);
+  // Asked while the conversion holds the window.
+  EXPECT_EQ(question.statusWhileOpen, kConverting + source);
+  std::vector<std::string> kinds;
+  for (std::size_t i = 1; i < w.view.boxes.size(); ++i) kinds.push_back(w.view.boxes[i].kind);
+  EXPECT_EQ(kinds, row.boxes);
+  EXPECT_EQ(w.view.boxes.back().text, row.lastText);
+  EXPECT_EQ(w.view.unplanned, 0);
+  EXPECT_EQ(w.view.status, source + (row.written ? kConverted : kNotConverted));
+  EXPECT_EQ(w.form.State(), row.written ? TForm1State::Converted : TForm1State::Ready);
+  const std::optional<std::string> written = ReadFile(dir.Path("alim.asc"));
+  ASSERT_EQ(written.has_value(), row.written);
+  if (written) {
+    // The parts left out are gone, their pins too; the rest is there.
+    EXPECT_EQ(written->find("V1"), std::string::npos);
+    EXPECT_EQ(written->find("BAT1"), std::string::npos);
+    EXPECT_NE(written->find("U1 LM358@DIP8"), std::string::npos) << *written;
+  }
+}
+
+const std::string kTwoParts = "Ces composants n'ont pas de bo\xC3\xAEtier : V1 (VSINE), BAT1 (BATTERY). "
+                              "Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?";
+const std::string kWrittenBut = "\xC2\xAB alim.asc \xC2\xBB a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit, mais :";
+
+std::string OneBattery() {
+  std::string netlist = kSimulationBoard;
+  netlist.replace(netlist.find("V1,VSINE,VSINE,AMPL=1"), 21, "V1,VSINE,VSINE,PACKAGE=SIL2");
+  return netlist;
+}
+
+std::string ThenABadRecord() {
+  std::string netlist = kSimulationBoard;
+  netlist.replace(netlist.find("U1,LM358,LM358,PACKAGE=DIL08"), 28, "U1,LM358");
+  return netlist;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, LeaveOut,
+    ::testing::Values(
+        LeaveOutRow{"Non: the failure names every part", kSimulationBoard, false, kTwoParts, {"failed"},
+                    Lines({kFailedText,
+                           "ligne 4 : le composant V1 (VSINE) n'a pas de bo\xC3\xAEtier (PACKAGE=)",
+                           "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                    false},
+        LeaveOutRow{"Oui: converted without them, and told", kSimulationBoard, true, kTwoParts, {"warnings"},
+                    Lines({kWrittenBut,
+                           "ligne 4 : le composant V1 (VSINE), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
+                           "ligne 6 : le composant BAT1 (BATTERY), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
+                           "ligne 14 : le net \xC2\xAB GND \xC2\xBB n'a plus qu'une broche sans \xC2\xAB BAT1 \xC2\xBB "
+                           "et \xC2\xAB V1 \xC2\xBB, laiss\xC3\xA9s de c\xC3\xB4t\xC3\xA9"}),
+                    true},
+        LeaveOutRow{"one part: the singular", OneBattery(), false,
+                    "Ce composant n'a pas de bo\xC3\xAEtier : BAT1 (BATTERY). "
+                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    {"failed"},
+                    Lines({kFailedText, "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                    false},
+        // The first run stops at the bad record, having met V1 only.
+        LeaveOutRow{"Oui, then a fault the first run had not reached", ThenABadRecord(), true,
+                    "Ce composant n'a pas de bo\xC3\xAEtier : V1 (VSINE). "
+                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    {"failed"},
+                    Lines({kFailedText,
+                           "ligne 5 : ligne de composant avec une seule virgule : \xC2\xAB U1,LM358 \xC2\xBB"}),
+                    false}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // The command line, considered at the first activation only.
 struct StartRow {
@@ -484,7 +734,7 @@ TEST(Form1, FailedAutomaticConversionShowsOneBoxAndStaysReady) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, "failed");
   EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
-  ExpectShows(w, source, dir.Path("faux.asc"), TForm1State::Ready, source + kConverted);
+  ExpectShows(w, source, dir.Path("faux.asc"), TForm1State::Ready, source + kNotConverted);
   EXPECT_FALSE(w.form.AutoRunPending);
 }
 
@@ -515,10 +765,17 @@ TEST(Form1, DropsTakeTheFirstExistingFileAsAChoice) {
   ExpectShows(w, "", "", TForm1State::WaitingForSource, kRefusedStatus);
   EXPECT_TRUE(w.form.FormDragDrop({first, second}));
   ExpectShows(w, first, dir.Path(Shown("alim")), TForm1State::Ready, kReadyStatus);
+  EXPECT_EQ(w.view.focus, "Button2");
   EXPECT_EQ(w.view.boxes.size(), 2u);
   EXPECT_EQ(w.view.unplanned, 0);
-  // A drop is no choice in the dialog: it does not move what the dialog keeps.
-  EXPECT_EQ(w.form.OpenDialog1.FileName, "");
+  // The dialog opens on the dropped file next time, with the filter entry
+  // that shows it.
+  EXPECT_EQ(w.form.OpenDialog1.FileName, first);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 1u);
+  const std::string other = dir.Write("carte.net", Golden("clean.sdf"));
+  EXPECT_TRUE(w.form.FormDragDrop({other}));
+  EXPECT_EQ(w.form.OpenDialog1.FileName, other);
+  EXPECT_EQ(w.form.OpenDialog1.FilterIndex, 2u);
 }
 
 // A drop while a handler holds the window (a box or the file dialog open, a
@@ -672,7 +929,7 @@ TEST(Form1, TheStatusCountsTheRenamedFootprints) {
       {"nothing renamed: the usual text", true, 0, ""},
       {"one part", true, 1, " \xE2\x80\x94 1 empreinte renomm\xC3\xA9" "e"},
       {"four parts", true, 4, " \xE2\x80\x94 4 empreintes renomm\xC3\xA9" "es"},
-      {"a failure renames nothing", false, 4, ""},
+      {"a failure renames nothing, and says it", false, 4, ""},
   };
   for (const RenamedRow& row : rows) {
     SCOPED_TRACE(row.why);
@@ -686,7 +943,7 @@ TEST(Form1, TheStatusCountsTheRenamedFootprints) {
     });
     w.form.ChooseSource(source);
     w.form.Button2Click();
-    EXPECT_EQ(w.view.status, source + kConverted + row.suffix);
+    EXPECT_EQ(w.view.status, source + (row.ok ? kConverted : kNotConverted) + row.suffix);
     // The warnings come after the whole status line.
     ASSERT_EQ(w.view.boxes.size(), 1u);
     EXPECT_EQ(w.view.boxes[0].statusWhileOpen, row.ok ? source + kConverted + row.suffix : kConverting + source);
@@ -706,7 +963,7 @@ TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].text,
             kFailedText + "\nkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
-  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kConverted);
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
 }
 
 // The window's own conversion finds the board's table and the user's, as

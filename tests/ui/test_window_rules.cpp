@@ -167,4 +167,35 @@ TEST(Rules, MessageLinesForDisplay) {
   EXPECT_EQ(korvane::MessageLinesForDisplay("a\r\nb\n\n\rc"), "a\r\nb\n\nc");
 }
 
+// Long lists of parts without a package: the question and the error box
+// name the first twenty and count the rest, so that a box never outgrows
+// the screen.
+std::vector<korvane::UnpackagedPart> Parts(std::size_t count) {
+  std::vector<korvane::UnpackagedPart> parts;
+  for (std::size_t i = 1; i <= count; ++i) parts.push_back({"V" + std::to_string(i), "VSINE", "", i + 2});
+  return parts;
+}
+
+TEST(Rules, LongListsOfPartsWithoutAPackage) {
+  const struct {
+    std::size_t count;
+    std::string questionEnd, boxEnd;
+  } rows[] = {
+      {20, "V20 (VSINE). Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+       "ligne 22 : le composant V20 (VSINE) n'a pas de bo\xC3\xAEtier (PACKAGE=)"},
+      {21, "V20 (VSINE) et 1 autre. Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+       "\n\r\xE2\x80\xA6 et 1 autre composant"},
+      {23, "V20 (VSINE) et 3 autres. Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+       "\n\r\xE2\x80\xA6 et 3 autres composants"},
+  };
+  const korvane::ConversionError error(korvane::ConversionErrorKind::PartWithoutPackage, "");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    EXPECT_TRUE(korvane::LeaveOutQuestion(Parts(row.count)).ends_with(row.questionEnd));
+    const std::string box = korvane::ConversionFailedMessage(error, Parts(row.count));
+    EXPECT_TRUE(box.ends_with(row.boxEnd)) << box;
+    EXPECT_EQ(box.find("V21 "), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,8 @@ const QString kFilterSdf = QStringLiteral("Netlist d'ISIS (*.sdf)");
 const QString kFilterAll = QStringLiteral("Tous les fichier (*.*)");
 const QString kFailedText = QStringLiteral(
     "Erreur lors du traitement :\n"
-    "Verifier que le fichier source est bien un fichier netlist d'ISIS");
+    "Verifier que le fichier source est bien un fichier netlist d'ISIS\n"
+    "fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS");
 
 // What a modal dialog looked like when it was answered.
 struct SeenDialog {
@@ -247,6 +249,11 @@ class TestWindow : public QObject {
   void completionListGoesWithTheDialog();
   void helpKeyOpensTheGuide();
   void screenshotForTheGuide();
+  void theSameBoardAgainWithTheKeyboard();
+  void failureWithAnOldDestination();
+  void longPathsAreElided();
+  void partsWithoutAPackage_data();
+  void partsWithoutAPackage();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
@@ -382,7 +389,7 @@ void TestWindow::failedConversionKeepsTraitementEnabled() {
   QCOMPARE(box.icon, QMessageBox::NoIcon);
   QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
   QCOMPARE(box.statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
-  expectState(form, source, destination, true, source + QStringLiteral(" traité"));
+  expectState(form, source, destination, true, source + QStringLiteral(" non traité"));
   QVERIFY(!QFileInfo::exists(destination));
 
   // Mended in place, the same path converts on the next try.
@@ -562,7 +569,7 @@ void TestWindow::failedAutomaticConversionShowsOneBox() {
   QCOMPARE(driver.seen[0].objectName, QStringLiteral("ConversionFailed"));
   QCOMPARE(driver.seen[0].statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
   expectState(form, source, dir_->filePath(QStringLiteral("faux.asc")), true,
-              source + QStringLiteral(" traité"));
+              source + QStringLiteral(" non traité"));
 
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&form, &activate);
@@ -749,8 +756,7 @@ void TestWindow::keysPressTheFocusedButton() {
   QCOMPARE(driver.seen.size(), std::size_t{1});
   expectState(form, source, destination, true, kReadyStatus);
 
-  QCOMPARE(form.focusWidget(), form.Button1);
-  type(Qt::Key_Tab);
+  // The focus went on to "Traitement": the same key converts.
   QCOMPARE(form.focusWidget(), form.Button2);
   type(key);
   expectState(form, source, destination, false, source + QStringLiteral(" traité"));
@@ -838,6 +844,178 @@ void TestWindow::screenshotForTheGuide() {
     QVERIFY(form.grab().save(picture, "PNG"));
   }
   QVERIFY(QDir(folder).removeRecursively());
+}
+
+// Started on a board, the window converts it; the next day's conversion is
+// "Fichier source", Enter (the dialog opens on that board), "Oui", Enter.
+void TestWindow::theSameBoardAgainWithTheKeyboard() {
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1Qt form(QFile::encodeName(source).toStdString());
+  DialogDriver driver(form);
+  showActive(form);
+  QTRY_VERIFY(readAll(destination).startsWith(kPadsStart));
+  QVERIFY(QFile::remove(destination));
+  QVERIFY(!makeFile(QStringLiteral("alim.asc"), "ancien\r\n").isEmpty());
+  QCOMPARE(form.focusWidget(), form.Button1);
+
+  driver.then(press(Qt::Key_Return)).then(press(Qt::Key_Return));
+  QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+  QCOMPARE(driver.seen.size(), std::size_t{2});
+  QCOMPARE(driver.seen[0].selectedFiles, QStringList{source});
+  QCOMPARE(driver.seen[1].objectName, QStringLiteral("ReplaceQuestion"));
+  expectState(form, source, destination, true, kReadyStatus);
+  QCOMPARE(form.focusWidget(), form.Button2);
+  QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+  expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+  QVERIFY(readAll(destination).startsWith(kPadsStart));
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
+}
+
+// A failure says why in the box and, once it is closed, that the old
+// destination is still the one on disk.
+void TestWindow::failureWithAnOldDestination() {
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = makeFile(QStringLiteral("alim.asc"), "ancien\r\n");
+  TForm1Qt form;
+  DialogDriver driver(form);
+  show(form);
+  driver.then(choose(source)).then(click(QStringLiteral("&Oui"))).then(click(QStringLiteral("OK")));
+  form.Button1->click();
+  QVERIFY(!makeFile(QStringLiteral("alim.sdf"), "R1,10k\r\n*PARTLIST\r\nR2,1k\r\n").isEmpty());
+  form.Button2->click();
+  QCOMPARE(driver.seen.size(), std::size_t{3});
+  QCOMPARE(driver.seen[2].text,
+           QStringLiteral("Erreur lors du traitement :\n"
+                          "Verifier que le fichier source est bien un fichier netlist d'ISIS\n"
+                          "ligne 3 : ligne de composant avec une seule virgule : « R2,1k »"));
+  expectState(form, source, destination, true,
+              source + QStringLiteral(" non traité : l'ancien alim.asc est inchangé"));
+  QCOMPARE(readAll(destination), QByteArray("ancien\r\n"));
+}
+
+// A path of 240 characters, accents among them, never widens the window:
+// the labels and the status line lose the middle of it and show it whole as
+// their tooltip.
+void TestWindow::longPathsAreElided() {
+  QString folder = QStringLiteral("cartes-électroniques-été");
+  QString path = dir_->path();
+  while (path.size() + 1 + folder.size() + QStringLiteral("/alimentation.sdf").size() < 240)
+    path += u'/' + folder;
+  path += QStringLiteral("/alimentation.sdf");
+  path = path.left(240 - 17) + QStringLiteral("/alimentation.sdf");
+  QCOMPARE(path.size(), 240);
+  QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(kNetlist);
+  file.close();
+  const QString destination = path.left(path.size() - 4) + QStringLiteral(".asc");
+
+  TForm1Qt form;
+  DialogDriver driver(form);
+  show(form);
+  const int width = form.width();
+  chooseDirectly(form, path);
+  form.Button2->click();
+  QCoreApplication::processEvents();
+  const QString status = path + QStringLiteral(" traité");
+  QCOMPARE(form.StatusText(), status);
+  QCOMPARE(form.width(), width);
+  QVERIFY(form.minimumSizeHint().width() < form.screen()->availableGeometry().width());
+  for (TElidingLabel* label : {form.Label1, form.Label2}) {
+    QVERIFY(label->geometry().right() < form.width());
+    QVERIFY2(label->text().contains(u'…'), qPrintable(label->text()));
+    QVERIFY(label->text().endsWith(label == form.Label1 ? QStringLiteral(".sdf") : QStringLiteral(".asc")));
+  }
+  const auto tip = [](const QString& text) { return QStringLiteral("<qt>") + text + QStringLiteral("</qt>"); };
+  QCOMPARE(form.Label1->FullText(), path);
+  QCOMPARE(form.Label1->toolTip(), tip(path));
+  QCOMPARE(form.Label2->toolTip(), tip(destination));
+  const auto* panel = form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Text"));
+  QVERIFY(panel->text().contains(u'…'));
+  QVERIFY(panel->text().endsWith(QStringLiteral(" traité")));
+  QCOMPARE(panel->toolTip(), tip(status));
+
+  // Wide enough again, the whole path shows and the tooltip goes.
+  form.resize(2000, form.height());
+  QCoreApplication::processEvents();
+  QCOMPARE(form.Label1->text(), path);
+  QCOMPARE(form.Label1->toolTip(), QString());
+  QCOMPARE(driver.seen.size(), std::size_t{0});
+
+  // A "<" in a path is text, not markup.
+  form.resize(width, form.height());
+  form.Label1->SetFullText(path + QStringLiteral("<b>x"));
+  QCOMPARE(form.Label1->toolTip(), tip(path + QStringLiteral("&lt;b&gt;x")));
+}
+
+const QByteArray kSimulationBoard =
+    "ISIS SCHEMATIC DESCRIPTION FORMAT 6.1\r\n"
+    "*PARTLIST,3\r\n"
+    "R1,10k,10k,PACKAGE=RES40\r\n"
+    "V1,VSINE,VSINE,AMPL=1\r\n"
+    "U1,LM358,LM358,PACKAGE=DIL08\r\n"
+    "\r\n"
+    "*NETLIST,1\r\n"
+    "VIN,3\r\n"
+    "V1,PS,+\r\n"
+    "R1,PS,1\r\n"
+    "U1,PS,3\r\n"
+    "\r\n"
+    "*GATES,0\r\n";
+
+void TestWindow::partsWithoutAPackage_data() {
+  QTest::addColumn<DialogDriver::Answer>("answer");
+  QTest::addColumn<bool>("leaveOut");
+  QTest::newRow("Enter takes Oui") << press(Qt::Key_Return) << true;
+  QTest::newRow("Non") << click(QStringLiteral("&Non")) << false;
+  QTest::newRow("Escape") << press(Qt::Key_Escape) << false;
+}
+
+// A part the simulation alone knows: the window asks whether to leave it
+// out, and does as answered.
+void TestWindow::partsWithoutAPackage() {
+  QFETCH(DialogDriver::Answer, answer);
+  QFETCH(bool, leaveOut);
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kSimulationBoard);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1Qt form;
+  DialogDriver driver(form);
+  show(form);
+  chooseDirectly(form, source);
+  driver.then(answer).then(press(Qt::Key_Return));
+  form.Button2->click();
+
+  QCOMPARE(driver.seen.size(), std::size_t{2});
+  const SeenDialog& question = driver.seen[0];
+  QCOMPARE(question.objectName, QStringLiteral("LeaveOutQuestion"));
+  QCOMPARE(question.title, QStringLiteral("tst_window"));
+  QCOMPARE(question.icon, QMessageBox::Question);
+  QCOMPARE(question.text, QStringLiteral("Ce composant n'a pas de boîtier : V1 (VSINE). "
+                                         "Le laisser de côté et convertir le reste ?"));
+  QCOMPARE(question.buttons, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+  QCOMPARE(question.defaultButton, QStringLiteral("&Oui"));
+  QCOMPARE(question.statusWhileOpen, QStringLiteral("Traitement en cours de ") + source);
+  const SeenDialog& after = driver.seen[1];
+  if (leaveOut) {
+    QCOMPARE(after.objectName, QStringLiteral("ConversionWarnings"));
+    QCOMPARE(after.text, QStringLiteral("« alim.asc » a été écrit, mais :\n"
+                                        "ligne 4 : le composant V1 (VSINE), sans boîtier, a été laissé de côté"));
+    expectState(form, source, destination, false, source + QStringLiteral(" traité"));
+    const QByteArray written = readAll(destination);
+    QVERIFY(written.startsWith(kPadsStart));
+    QVERIFY(!written.contains("V1"));
+  } else {
+    QCOMPARE(after.objectName, QStringLiteral("ConversionFailed"));
+    QVERIFY(after.text.endsWith(
+        QStringLiteral("\nligne 4 : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)")));
+    expectState(form, source, destination, true, source + QStringLiteral(" non traité"));
+    QVERIFY(!QFileInfo::exists(destination));
+  }
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
 }
 
 QTEST_MAIN(TestWindow)

@@ -55,6 +55,16 @@ shown() {
 titled() { shown | grep -qx "[0-9]* $1"; }
 only_the_window() { [[ $(shown) == "$1 $2" ]]; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+# After a box, a window manager gives the keyboard focus back to the window;
+# on a bare X server no one does, so the script does it there.
+focus_back() {
+  [[ $desktop == bare ]] && xdotool windowfocus "$window" 2>/dev/null
+  wait_until focused "$window" || fail "the window never had the keyboard focus back"
+}
+# With KORVANE_KEYS_SHOT=PREFIX, the screen is saved at the failure box and
+# after it, by ImageMagick's import or the command in KORVANE_SHOOT (given
+# the file's name).
+shoot() { ${KORVANE_SHOOT:-import -window root} "$1" 2>/dev/null || echo "window_keys: no screenshot $1" >&2; }
 matches() { [[ -e $1 ]] && cmp -s "$1" "$expected"; }
 # Ended but not yet waited for counts as ended.
 running() { ps -o stat= -p "$pid" | grep -qv '^Z'; }
@@ -109,6 +119,69 @@ echo "window_keys ($desktop): one click on \"Traitement\" converts"
 # The button's middle, in the window's own coordinates.
 xdotool mousemove --window "$window" 56 84 click 1
 wait_until matches "$result" || fail "no conversion after one click on \"Traitement\""
+
+echo "window_keys ($desktop): the same board again: Fichier source, Enter, Oui, Enter"
+printf 'ancien\r\n' >"$result"
+# "Traitement" went grey after the conversion: the focus is on "Fichier
+# source", and the dialog opens on the board chosen last.
+xdotool key Return
+wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+xdotool key Return
+wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the question, on the screen:"$'\n'"$(shown)"
+focus_back
+# The focus went to "Traitement": Enter converts.
+xdotool key Return
+wait_until matches "$result" || fail "Enter after the choice did not convert"
+
+echo "window_keys ($desktop): a failing conversion shows why in a box, the old file stays"
+printf 'ancien\r\n' >"$result"
+printf 'ISIS\r\n*PARTLIST,1\r\nR1,10k\r\n' >"$netlist"
+xdotool key Return
+wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+xdotool key Return
+wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the question, on the screen:"$'\n'"$(shown)"
+focus_back
+xdotool key Return
+# The error box is titled after the program's file.
+wait_until titled korvane || fail "no error box; on the screen:"$'\n'"$(shown)"
+if [[ -n ${KORVANE_KEYS_SHOT:-} ]]; then
+  sleep 0.5
+  shoot "$KORVANE_KEYS_SHOT-$desktop.png"
+fi
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the error box, on the screen:"$'\n'"$(shown)"
+[[ $(cat "$result") == $'ancien\r' ]] || fail "a failed conversion changed $result"
+if [[ -n ${KORVANE_KEYS_SHOT:-} ]]; then
+  sleep 0.3
+  shoot "$KORVANE_KEYS_SHOT-$desktop-status.png"
+fi
+
+echo "window_keys ($desktop): a part without a package, left out on Enter"
+# "Traitement" stayed enabled after the failure, and keeps the focus.
+focus_back
+printf 'ISIS\r\n*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nV1,VSINE,VSINE,AMPL=1\r\n\r\n*NETLIST,1\r\nN1,2\r\nR1,PS,1\r\nV1,PS,+\r\n\r\n' >"$netlist"
+xdotool key Return
+wait_until titled korvane || fail "no question; on the screen:"$'\n'"$(shown)"
+[[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-question.png"; }
+xdotool key Return
+wait_until titled Attention || fail "no « Attention » box after Oui; on the screen:"$'\n'"$(shown)"
+[[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-left-out.png"; }
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the box, on the screen:"$'\n'"$(shown)"
+grep -q 'R1 10k@RES40' "$result" && ! grep -q V1 "$result" ||
+  fail "V1 was not left out of $result: $(cat "$result")"
 
 if [[ $desktop == openbox ]]; then
   echo "window_keys ($desktop): the close box ends the program"

@@ -183,6 +183,7 @@ int Form(double seconds) {
   Print("Form1.Enabled", IsWindowEnabled(form) ? "1" : "0");
   RECT client;
   GetClientRect(form, &client);
+  Print("Form1.ClientWidth", std::to_string(client.right));
   Print("Form1.Colour", Colour(form, client.right - 40, 40));
   Print("System.ButtonFace", Hex(GetSysColor(COLOR_BTNFACE)));
 

@@ -71,7 +71,9 @@ wait_for() {
     fi
     sleep 0.1
   done
-  fail "the window never showed $1; it shows:"$'\n'"$state"
+  local open
+  open=$(probe box Ouvrir 0.2 2>/dev/null || true)
+  fail "the window never showed $1; it shows:"$'\n'"$state"$'\n'"the file dialog, if open:"$'\n'"$open"
 }
 # The box of that title as it stands, in $box.
 read_box() { box=$(probe box "$1" 20) || fail "no box titled \"$1\""; }
@@ -116,6 +118,15 @@ start() {
 }
 close_window() { probe close 10 || fail "the window did not close"; }
 same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+# With KORVANE_WIN32_SHOTS=FOLDER, the screen is saved there at the boxes
+# worth a look, by ImageMagick's import or the command in KORVANE_SHOOT
+# (given the file's name).
+shoot() {
+  [[ -n ${KORVANE_WIN32_SHOTS:-} ]] || return 0
+  sleep 0.5
+  ${KORVANE_SHOOT:-import -window root} "$KORVANE_WIN32_SHOTS/win32-$desktop-$1.png" 2>/dev/null ||
+    echo "window_test ($desktop): no screenshot $1" >&2
+}
 
 src='C:\cartes é\alim.sdf'
 asc="$drive/cartes é/alim.asc"
@@ -152,6 +163,22 @@ if [[ -n ${KORVANE_WIN32_SCREENSHOT:-} && $desktop == bare ]]; then
   IFS=, read -r x y w h <<<"$(value Form1.Bounds)"
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$KORVANE_WIN32_SCREENSHOT"
 fi
+
+echo "window_test ($desktop): the same board again: Fichier source, Enter, Oui, Enter"
+printf 'ancien\r\n' >"$asc"
+xdotool key Return
+wait_box_focus Ouvrir Edit
+# The dialog opens on the file the window was started with.
+[[ $box == *"Box.Edit=$src"* || $box == *"Box.Edit=alim.sdf"* ]] ||
+  fail "the dialog does not open on the start file:"$'\n'"$box"
+xdotool key Return
+wait_box_focus Information Button
+xdotool key Return
+wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
+wait_for Focus=Button2
+xdotool key Return
+wait_for "StatusBar1.Caption=$src traité"
+same_file "$asc" "$example_asc"
 close_window
 
 echo "window_test ($desktop): Enter and Space press the focused button, before any Tab"
@@ -172,9 +199,8 @@ wait_box_focus Ouvrir Edit
 xdotool type --delay 30 "$src"
 xdotool key Return
 wait_for "StatusBar1.Caption=Cliquer sur le bouton \"Traitement\""
-wait_for Focus=Button1
-# Shift+Tab to "Traitement" from this side, Space presses it.
-xdotool key shift+Tab
+# The focus went on to "Traitement", drawn as the default button; Space
+# presses it.
 wait_for Focus=Button2
 wait_for Button2.Default=1
 expect Button1.Default 0
@@ -243,9 +269,7 @@ expect Form1.Caption "Korvane : $src"
 expect Label1.Caption "$src"
 expect Label2.Caption 'C:\cartes é\alim.ASC'
 expect Button2.Enabled 1
-wait_for Focus=Button1
-# Tab goes to "Traitement", Return presses it.
-xdotool key Tab
+# The focus is on "Traitement": Return presses it.
 wait_for Focus=Button2
 xdotool key Return
 wait_for "StatusBar1.Caption=$src traité"
@@ -329,22 +353,96 @@ echo "window_test ($desktop): a failing conversion shows the error box once"
 bad='C:\cartes é\casse.sdf'
 start "\"C:\\outils\\CONVERT.V2.EXE\" \"$bad\""
 wait_box_focus Convert Button
-box_expect Box.Text "Erreur lors du traitement :\\nVerifier que le fichier source est bien un fichier netlist d'ISIS"
+# The fixed text, then why.
+box_expect Box.Text "Erreur lors du traitement :\\nVerifier que le fichier source est bien un fichier netlist d'ISIS\\nfin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS"
 box_expect Box.Buttons OK
 box_expect Box.Icon none
+shoot failure
 read_form
 expect StatusBar1.Caption "Traitement en cours de $bad"
 xdotool key Return
-wait_for "StatusBar1.Caption=$bad traité"
+# Never « traité » after a failure.
+wait_for "StatusBar1.Caption=$bad non traité"
 expect Button2.Enabled 1
 expect Form1.Caption "Korvane : $bad"
 [[ ! -e "$drive/cartes é/casse.asc" ]] || fail "a failed conversion wrote casse.asc"
-# No second box, and "Traitement" tries again.
+# No second box, and "Traitement" tries again; an old destination is named.
 if probe box Convert 0.5 >/dev/null 2>&1; then fail "a second error box"; fi
+printf 'ancien\r\n' >"$drive/cartes é/casse.asc"
 click Button2
 wait_box_focus Convert Button
 xdotool key Return
-wait_for "StatusBar1.Caption=$bad traité"
+wait_for "StatusBar1.Caption=$bad non traité : l'ancien casse.asc est inchangé"
+shoot failure-status
+[[ $(cat "$drive/cartes é/casse.asc") == $'ancien\r' ]] || fail "a failed conversion changed casse.asc"
+rm -f "$drive/cartes é/casse.asc"
+close_window
+
+echo "window_test ($desktop): a part without a package: the question, Oui leaves it out"
+sim='C:\cartes é\simulation.sdf'
+printf 'ISIS\r\n*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nV1,VSINE,VSINE,AMPL=1\r\n\r\n*NETLIST,1\r\nN1,2\r\nR1,PS,1\r\nV1,PS,+\r\n\r\n' \
+  >"$drive/cartes é/simulation.sdf"
+start "\"$KORVANE\" \"$sim\""
+wait_box_focus korvane Button
+box_expect Box.Text "Ce composant n'a pas de boîtier : V1 (VSINE). Le laisser de côté et convertir le reste ?"
+box_expect Box.Buttons '&Oui|&Non'
+box_expect Box.Default '&Oui'
+box_expect Box.Icon shown
+shoot question
+xdotool key Return
+wait_box_focus Attention Button
+box_has "Box.Text=« simulation.asc » a été écrit, mais :\\nligne 4 : le composant V1 (VSINE), sans boîtier, a été laissé de côté\\nligne 7 : le net « N1 » n'a plus qu'une broche sans « V1 », laissé de côté"
+shoot left-out
+xdotool key Return
+wait_for "StatusBar1.Caption=$sim traité"
+grep -q 'R1 10k@RES40' "$drive/cartes é/simulation.asc" || fail "simulation.asc lacks R1"
+! grep -q V1 "$drive/cartes é/simulation.asc" || fail "V1 was not left out"
+close_window
+
+echo "window_test ($desktop): Non leaves the failure, which names the part"
+rm -f "$drive/cartes é/simulation.asc"
+start "\"$KORVANE\" \"$sim\""
+wait_box_focus korvane Button
+xdotool key Escape
+wait_box_focus korvane Button
+box_has "Box.Text=Erreur lors du traitement :\\nVerifier que le fichier source est bien un fichier netlist d'ISIS\\nligne 4 : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)"
+xdotool key Return
+wait_for "StatusBar1.Caption=$sim non traité"
+[[ ! -e "$drive/cartes é/simulation.asc" ]] || fail "Non wrote simulation.asc"
+close_window
+
+echo "window_test ($desktop): a path of 240 characters never widens the window"
+# Eight folders of 25 characters, one of 21, the file's 17: 240 in all.
+long='C:'
+for _ in 1 2 3 4 5 6 7 8; do long+='\cartes-électroniques-été'; done
+long+='\carte-é-123456789012\alimentation.sdf'
+length=$(printf %s "$long" | LC_ALL=C.UTF-8 wc -m)
+((length == 240)) || fail "the long path is $length characters long"
+unix_long=$drive${long#C:}
+unix_long=${unix_long//\\//}
+mkdir -p "$(dirname "$unix_long")"
+cp "$example_sdf" "$unix_long"
+start "\"$KORVANE\" \"$long\""
+# The status line too keeps its end, which says what became of the file.
+for ((tries = 0; tries < 100; tries++)); do
+  read_form
+  [[ $(value StatusBar1.Caption) == 'C:\cartes-'*…*'alimentation.sdf traité' ]] && break
+  sleep 0.1
+done
+[[ $(value StatusBar1.Caption) == 'C:\cartes-'*…*'alimentation.sdf traité' ]] ||
+  fail "the status line shows \"$(value StatusBar1.Caption)\""
+expect Form1.Bounds 294,119,478,187
+expect Form1.Caption "Korvane : $long"
+# The label keeps the start and the end, with "…" between.
+shown=$(value Label1.Caption)
+[[ $shown == 'C:\cartes-'*…*'alimentation.sdf' ]] || fail "Label1 shows \"$shown\""
+[[ $(value Label2.Caption) == *'.asc' ]] || fail "Label2 shows \"$(value Label2.Caption)\""
+client=$(value Form1.ClientWidth)
+for label in Label1 Label2; do
+  IFS=, read -r lx _ lw _ <<<"$(value $label.Bounds)"
+  ((lx + lw <= client)) || fail "$label ends at $((lx + lw)), past the window's $client"
+done
+shoot long-path
 close_window
 
 echo "window_test ($desktop): a conversion with warnings says so in a box of its own"
