@@ -103,7 +103,7 @@ TEST(ShownName, Table) {
   const Row rows[] = {
       {"board.sdf", "board.sdf", "plain"},
       {"C:\\d\\alim.sdf", "C:\\d\\alim.sdf", "backslashes stay: Windows paths hold them"},
-      {"caf\xC3\xA9 \xE7\x94\xB5.sdf", "caf\xC3\xA9 \xE7\x94\xB5.sdf", "UTF-8 as it is"},
+      {"café 电.sdf", "café 电.sdf", "UTF-8 as it is"},
       {"bad\nname\x1b[31m.sdf", "bad\\nname\\x1b[31m.sdf", "line feed and escape"},
       {"a\tb\rc\x7f", "a\\tb\\x0dc\\x7f", "tab, carriage return, DEL"},
       {"a\xC2\x9B" "1m", "a\\xc2\\x9b1m", "a C1 control (CSI)"},
