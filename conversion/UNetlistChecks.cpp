@@ -11,8 +11,6 @@ namespace korvane {
 
 namespace {
 
-bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
-
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
 std::optional<std::size_t> ParseCount(std::string_view field) {

@@ -53,6 +53,30 @@ TEST(ChangeExtension, Table) {
   }
 }
 
+TEST(FolderAndName, Table) {
+  struct Row {
+    const char* path;
+    const char* separators;
+    const char* folder;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"C:\\cartes\\alim.sdf", "\\/:", "C:\\cartes\\", "alim.sdf"},
+      {"C:alim.sdf", "\\/:", "C:", "alim.sdf"},             // the drive colon ends the folder
+      {"C:\\d/e\\", "\\/:", "C:\\d/e\\", ""},               // a folder alone: no name
+      {"/home/u/alim.sdf", "/", "/home/u/", "alim.sdf"},
+      {"/alim.sdf", "/", "/", "alim.sdf"},                  // the root keeps its separator
+      {"a//b", "/", "a//", "b"},
+      {"dir\\a.sdf", "/", "", "dir\\a.sdf"},                // "\" is a plain character here
+      {"alim.sdf", "/", "", "alim.sdf"},                    // a bare name has no folder
+      {"", "/", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::FolderOf(row.path, row.separators), row.folder) << row.path;
+    EXPECT_EQ(korvane::NameOf(row.path, row.separators), row.name) << row.path;
+  }
+}
+
 TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
   std::string source = dir_.Write("n.sdf", "junk\n");
   EXPECT_FALSE(Convert(source));

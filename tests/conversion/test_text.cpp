@@ -140,6 +140,29 @@ TEST(Quotes, Guillemets) {
   EXPECT_EQ(korvane::QuotedName("a\nb"), "« a\\nb »") << "the name as ShownName shows it";
 }
 
+TEST(Ascii, CaseBlindAndAscii) {
+  struct Row {
+    const char* a;
+    const char* b;
+    bool equal;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"ISIS", "isis", true, "A to Z read as a to z"},
+      {".SDF", ".sdf", true, "an extension"},
+      {"ISIS", "ISI", false, "lengths differ"},
+      {"É", "é", false, "bytes above 0x7F must match exactly"},
+      {"[", "{", false, "0x5B is not 0x7B lowered"},
+      {"", "", true, "empty"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::EqualsIgnoringAsciiCase(row.a, row.b), row.equal) << row.why;
+  // Eight bytes at a time: a byte above 0x7F found in a whole word and in the tail.
+  EXPECT_TRUE(korvane::IsAscii("ABCDEFGHIJK"));
+  EXPECT_FALSE(korvane::IsAscii("ABCDEFG\xC9IJK"));
+  EXPECT_FALSE(korvane::IsAscii("ABCDEFGHIJ\xC9"));
+  EXPECT_TRUE(korvane::IsAscii(""));
+}
+
 TEST(LowerCase, SimpleMapping) {
   struct Row {
     std::string text, lowered;
