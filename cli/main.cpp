@@ -140,11 +140,6 @@ korvane::StandardStream StreamFor(const std::string& destination) {
   return korvane::StandardStreamAt(destination);
 }
 
-// "1 net", "7 nets", "0 net".
-std::string Count(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n >= 2 ? "s" : "");
-}
-
 // "FILE:LINE: " or "FILE: " when no line applies, as compilers say it.
 std::string Where(const std::string& source, std::size_t line) {
   std::string where = ShownSource(source) + ":";
@@ -193,8 +188,8 @@ std::string OmittedNote(const std::vector<korvane::UnpackagedPart>& omitted) {
 // destination keep the old text; the success line says so.
 std::string OtherLinksNote(std::size_t links) {
   if (links == 0) return {};
-  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
-  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+  return " ; " + korvane::Count(links, "autre lien physique garde l'ancien texte",
+                                "autres liens physiques gardent l'ancien texte");
 }
 
 // The files a run has met, each looked up once, so that a run of many
@@ -328,8 +323,9 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   }
   if (!options.quiet) {
     std::string line = ShownSource(source) + " → " + ShownDestination(destination) + " (" +
-                       Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
-                       Count(stats.warnings.size(), "avertissement") +
+                       korvane::Count(stats.parts, "composant", "composants") + ", " +
+                       korvane::Count(stats.nets, "net", "nets") + ", " +
+                       korvane::Count(stats.warnings.size(), "avertissement", "avertissements") +
                        (stats.footprintTables.empty()
                             ? ""
                             : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
@@ -525,8 +521,8 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
     return UsageError("l'option « -o » demande un nom de fichier");
   }
   if (options.output && options.sources.size() > 1) {
-    return UsageError("« -o » ne prend qu'un FICHIER, " + std::to_string(options.sources.size()) +
-                      " sont donnés");
+    return UsageError("« -o » ne prend qu'un FICHIER, " +
+                      korvane::Count(options.sources.size(), "est donné", "sont donnés"));
   }
   return std::nullopt;
 }

@@ -209,7 +209,7 @@ std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package, 
 }
 
 std::string RenamedFootprintsText(std::size_t count) {
-  return std::to_string(count) + (count >= 2 ? " empreintes renommées" : " empreinte renommée");
+  return Count(count, "empreinte renommée", "empreintes renommées");
 }
 
 std::string BoardFootprintTablePath(const std::string& netlistPath) {

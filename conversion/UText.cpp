@@ -207,6 +207,13 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   });
 }
 
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(n);
+  text += ' ';
+  text += n >= 2 ? many : one;
+  return text;
+}
+
 std::string Guillemets(std::string_view text) {
   std::string out = "« ";
   out += text;

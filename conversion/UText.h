@@ -126,6 +126,14 @@ inline bool IsAscii(std::string_view text) {
 // other byte must match exactly ("ISIS" and "isis", ".SDF" and ".sdf").
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// --- Counts ---
+
+// `n` and the noun it counts, in French: 0 and 1 take the singular, from 2
+// the plural ("0 net", "1 net", "2 nets"). `one` and `many` are what
+// follows the number in each form, so that the words after the noun agree
+// too ("autre lien physique garde", "autres liens physiques gardent").
+std::string Count(std::size_t n, std::string_view one, std::string_view many);
+
 // --- Template definitions ---
 
 template <class Unit>

@@ -88,8 +88,7 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
     text += TextForDisplay(warning.text);
   }
   const std::size_t more = warnings.size() - listed;
-  if (more == 1) text += "\n\r… et 1 autre avertissement";
-  if (more > 1) text += "\n\r… et " + std::to_string(more) + " autres avertissements";
+  if (more != 0) text += "\n\r… et " + Count(more, "autre avertissement", "autres avertissements");
   return text;
 }
 
@@ -118,7 +117,7 @@ std::string CauseLine(const ConversionError& error) {
 // "… et 3 autres composants", after the first kWarningsListed of a list.
 std::string MoreParts(std::size_t more) {
   if (more == 0) return {};
-  return "\n\r… et " + std::to_string(more) + (more == 1 ? " autre composant" : " autres composants");
+  return "\n\r… et " + Count(more, "autre composant", "autres composants");
 }
 
 std::string ConversionFailedMessage(const ConversionError& error, const std::vector<UnpackagedPart>& unpackaged) {
@@ -150,7 +149,7 @@ std::string LeaveOutQuestion(const std::vector<UnpackagedPart>& parts) {
   for (std::size_t i = 0; i < listed; ++i)
     text += (i == 0 ? "" : ", ") + TextForDisplay(UnpackagedPartName(parts[i]));
   const std::size_t more = parts.size() - listed;
-  if (more != 0) text += " et " + std::to_string(more) + (more == 1 ? " autre" : " autres");
+  if (more != 0) text += " et " + Count(more, "autre", "autres");
   text += one ? ". Le laisser de côté et convertir le reste ?" : ". Les laisser de côté et convertir le reste ?";
   return text;
 }

@@ -140,6 +140,24 @@ TEST(Quotes, Guillemets) {
   EXPECT_EQ(korvane::QuotedName("a\nb"), "« a\\nb »") << "the name as ShownName shows it";
 }
 
+// French counts: 0 and 1 take the singular.
+TEST(Counts, FrenchPlural) {
+  struct Row {
+    std::size_t n;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {0, "0 net"},
+      {1, "1 net"},
+      {2, "2 nets"},
+      {1000000, "1000000 nets"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::Count(row.n, "net", "nets"), row.expected);
+  EXPECT_EQ(korvane::Count(0, "autre lien physique garde", "autres liens physiques gardent"),
+            "0 autre lien physique garde")
+      << "the words after the noun agree with it";
+}
+
 TEST(Ascii, CaseBlindAndAscii) {
   struct Row {
     const char* a;
