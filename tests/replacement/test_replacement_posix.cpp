@@ -65,8 +65,8 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-const std::string kDemo = ReadFile(KORVANE_EXAMPLES_DIR "/demo.sdf");
-const std::string kDemoOut = ReadFile(KORVANE_EXAMPLES_DIR "/demo.asc");
+const std::string kDemo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
+const std::string kDemoOut = ReadFile(KORVANE_EXAMPLES "/demo.asc");
 
 enum Need : unsigned {
   kRoot = 1,               // chown to other users, setuid
