@@ -20,6 +20,9 @@ namespace korvane {
 // ICU's root rules); "" (the user's default locale) on Windows.
 std::string UserCollationLocale();
 
+// The start of the error when the platform cannot order the pins.
+inline constexpr std::string_view kPinOrderUnavailable = "ordre de tri indisponible";
+
 class PinCollator {
  public:
   // `locale` as UserCollationLocale() names one; "" is ICU's root collation

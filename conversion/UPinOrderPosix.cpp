@@ -93,8 +93,7 @@ PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
     status = U_ZERO_ERROR;
     collator_ = ucol_open("", &status);
     if (U_FAILURE(status)) {
-      throw ConversionError(ConversionErrorKind::CollatorMissing,
-                            "ordre de tri indisponible");
+      throw ConversionError(ConversionErrorKind::CollatorMissing, std::string(kPinOrderUnavailable));
     }
   }
   // Secondary strength: case is ignored, accents are not. Punctuation keeps
