@@ -113,7 +113,7 @@ const char* NotTextReason(std::string_view head) {
   if (pairs >= 2 && ((nulAt[0] == pairs && nulAt[1] == 0) || (nulAt[1] == pairs && nulAt[0] == 0))) {
     return kUtf16;
   }
-  if (head.find('\0') != std::string_view::npos) return "ce n'est pas un fichier texte";
+  if (head.find('\0') != std::string_view::npos) return kNotATextFile;
   return nullptr;
 }
 

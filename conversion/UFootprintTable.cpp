@@ -92,7 +92,7 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     if (end != std::string_view::npos && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
     ++number;
 
-    if (line.find('\0') != std::string_view::npos) TableError(name, number, "ce n'est pas un fichier texte");
+    if (line.find('\0') != std::string_view::npos) TableError(name, number, kNotATextFile);
     std::string_view text = Trim(line);
     if (text.empty() || text.front() == '#') continue;
     std::vector<std::string> cells;

@@ -126,6 +126,9 @@ inline bool IsAscii(std::string_view text) {
 // other byte must match exactly ("ISIS" and "isis", ".SDF" and ".sdf").
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// What a netlist or a footprint table that holds a NUL byte is said to be.
+inline constexpr char kNotATextFile[] = "ce n'est pas un fichier texte";
+
 // --- Counts ---
 
 // `n` and the noun it counts, in French: 0 and 1 take the singular, from 2
