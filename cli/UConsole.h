@@ -1,9 +1,10 @@
 #pragma once
 
 // What korvane-convert needs from its console and its standard streams, per
-// platform (UConsolePosix.cpp, UConsoleWin32.cpp): its arguments as UTF-8, a
-// way to print UTF-8 messages that the terminal shows as written, and
-// standard input and output as a netlist's source and destination ("-").
+// platform (UConsolePosix.cpp, UConsoleWin32.cpp, over UConsole.cpp's
+// shared texts): its arguments as UTF-8, a way to print UTF-8 messages that
+// the terminal shows as written, and standard input and output as a
+// netlist's source and destination ("-").
 
 #include <cstddef>
 #include <cstdio>
@@ -55,6 +56,10 @@ class StandardInput final : public ByteSource {
   // Throws ConversionError (subject Source) on a read error.
   std::size_t Read(char* into, std::size_t capacity) override;
 };
+
+// The ConversionError (subject Source) for a read of standard input that
+// failed with the system's error number `error`.
+[[noreturn]] void ThrowStandardInputNotRead(int error);
 
 // The process's own output streams, as destinations.
 enum class StandardStream { None, Output, Error };

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "UConversionError.h"
 #include "UPlatform.h"
 
 namespace korvane {
@@ -26,9 +25,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     ssize_t got = ::read(STDIN_FILENO, into, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
-    int error = errno;
-    throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture de l'entrée standard : " + SystemErrorText(error));
+    ThrowStandardInputNotRead(errno);
   }
 }
 

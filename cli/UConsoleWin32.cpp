@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "UConversionError.h"
 #include "UPlatform.h"
 #include "UWin32Text.h"
 
@@ -205,9 +204,7 @@ std::size_t StandardInput::Read(char* into, std::size_t capacity) {
     DWORD error = ::GetLastError();
     // A pipe whose writer has closed its end: the end of the input.
     if (error == ERROR_BROKEN_PIPE) return 0;
-    throw ConversionError(ConversionErrorKind::SourceNotRead,
-                          "erreur de lecture de l'entrée standard : " +
-                              SystemErrorText(static_cast<int>(error)));
+    ThrowStandardInputNotRead(static_cast<int>(error));
   }
   return got;
 }

@@ -140,11 +140,6 @@ korvane::StandardStream StreamFor(const std::string& destination) {
   return korvane::StandardStreamAt(destination);
 }
 
-// "1 net", "7 nets", "0 net".
-std::string Count(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n >= 2 ? "s" : "");
-}
-
 // "FILE:LINE: " or "FILE: " when no line applies, as compilers say it.
 std::string Where(const std::string& source, std::size_t line) {
   std::string where = ShownSource(source) + ":";
@@ -193,8 +188,8 @@ std::string OmittedNote(const std::vector<korvane::UnpackagedPart>& omitted) {
 // destination keep the old text; the success line says so.
 std::string OtherLinksNote(std::size_t links) {
   if (links == 0) return {};
-  if (links == 1) return " ; 1 autre lien physique garde l'ancien texte";
-  return " ; " + std::to_string(links) + " autres liens physiques gardent l'ancien texte";
+  return " ; " + korvane::Count(links, "autre lien physique garde l'ancien texte",
+                                "autres liens physiques gardent l'ancien texte");
 }
 
 // The files a run has met, each looked up once, so that a run of many
@@ -328,8 +323,9 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   }
   if (!options.quiet) {
     std::string line = ShownSource(source) + " → " + ShownDestination(destination) + " (" +
-                       Count(stats.parts, "composant") + ", " + Count(stats.nets, "net") + ", " +
-                       Count(stats.warnings.size(), "avertissement") +
+                       korvane::Count(stats.parts, "composant", "composants") + ", " +
+                       korvane::Count(stats.nets, "net", "nets") + ", " +
+                       korvane::Count(stats.warnings.size(), "avertissement", "avertissements") +
                        (stats.footprintTables.empty()
                             ? ""
                             : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
@@ -432,6 +428,11 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
+// An option given without the file it takes, or with an empty name.
+int MissingFileName(std::string_view option) {
+  return UsageError("l'option « " + std::string(option) + " » demande un nom de fichier");
+}
+
 // A source as typed or, for a pattern the command prompt left to the
 // program (cmd), the files it matches, as a Unix shell would have given
 // them. A name that exists as typed stays that name, brackets and all; a
@@ -460,7 +461,7 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
+      if (i + 1 == argc) return MissingFileName(arg);
       options.output = argv[++i];
     } else if (arg.starts_with("--output=")) {
       options.output = std::string(arg.substr(9));
@@ -479,11 +480,11 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
       // a word.
       if (options.footprints) return UsageError("l'option « --footprints » est donnée deux fois");
       if (arg == "--footprints" && i + 1 == argc) {
-        return UsageError("l'option « --footprints » demande un nom de fichier");
+        return MissingFileName("--footprints");
       }
       options.footprints = arg == "--footprints" ? std::string(argv[++i]) : std::string(arg.substr(13));
     } else if (arg == "--list-footprints") {
-      if (i + 1 == argc) return UsageError("l'option « " + std::string(arg) + " » demande un nom de fichier");
+      if (i + 1 == argc) return MissingFileName(arg);
       options.listFootprints = argv[++i];
     } else if (arg.starts_with("--list-footprints=")) {
       options.listFootprints = std::string(arg.substr(18));
@@ -503,7 +504,7 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
     return UsageError("« --footprints » et « --no-footprints » s'excluent");
   }
   if (options.footprints && options.footprints->empty()) {
-    return UsageError("l'option « --footprints » demande un nom de fichier");
+    return MissingFileName("--footprints");
   }
   // Standard input carries netlists; a table read there would take a
   // netlist's place.
@@ -513,7 +514,7 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
   }
   if (options.listFootprints) {
     if (options.listFootprints->empty()) {
-      return UsageError("l'option « --list-footprints » demande un nom de fichier");
+      return MissingFileName("--list-footprints");
     }
     if (!options.sources.empty() || options.output) {
       return UsageError("« --list-footprints » ne convertit rien : ni FICHIER à convertir, ni « -o »");
@@ -522,11 +523,11 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
   }
   if (options.sources.empty()) return UsageError("aucun fichier à convertir");
   if (options.output && options.output->empty()) {
-    return UsageError("l'option « -o » demande un nom de fichier");
+    return MissingFileName("-o");
   }
   if (options.output && options.sources.size() > 1) {
-    return UsageError("« -o » ne prend qu'un FICHIER, " + std::to_string(options.sources.size()) +
-                      " sont donnés");
+    return UsageError("« -o » ne prend qu'un FICHIER, " +
+                      korvane::Count(options.sources.size(), "est donné", "sont donnés"));
   }
   return std::nullopt;
 }

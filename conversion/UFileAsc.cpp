@@ -113,7 +113,7 @@ const char* NotTextReason(std::string_view head) {
   if (pairs >= 2 && ((nulAt[0] == pairs && nulAt[1] == 0) || (nulAt[1] == pairs && nulAt[0] == 0))) {
     return kUtf16;
   }
-  if (head.find('\0') != std::string_view::npos) return "ce n'est pas un fichier texte";
+  if (head.find('\0') != std::string_view::npos) return kNotATextFile;
   return nullptr;
 }
 
@@ -266,8 +266,7 @@ class OmittedParts {
 ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string firstRecord) {
   std::size_t count = stats.unpackagedParts.size();
   return ConversionError(ConversionErrorKind::PartWithoutPackage,
-                         std::to_string(count) + (count == 1 ? " composant" : " composants") +
-                             " sans boîtier (PACKAGE=)",
+                         Count(count, "composant", "composants") + " sans boîtier (PACKAGE=)",
                          {.line = stats.unpackagedParts.front().line, .excerpt = std::move(firstRecord)});
 }
 
@@ -459,8 +458,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   if (options.strict && !stats.warnings.empty()) {
     std::size_t count = stats.warnings.size();
     return ConversionError(ConversionErrorKind::StrictWarnings,
-                           std::to_string(count) + (count == 1 ? " avertissement" : " avertissements") +
-                               " en mode strict : rien n'est écrit");
+                           Count(count, "avertissement", "avertissements") + " en mode strict : rien n'est écrit");
   }
 
   if (fileSink) {

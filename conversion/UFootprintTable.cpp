@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ULineReader.h"
+#include "UPath.h"
 #include "UPlatform.h"
 #include "USdfRecords.h"
 #include "UText.h"
@@ -17,8 +18,6 @@ namespace {
   throw ConversionError(ConversionErrorKind::FootprintTableRow, std::move(detail),
                         {.file = table, .line = line, .excerpt = excerpt.empty() ? std::string() : QuoteLine(excerpt)});
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -41,13 +40,6 @@ std::string Cell(std::string_view text) {
   return cell;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // Why a PADS reader would not read `name` as one decal name, or null.
 const char* CutByReader(std::string_view name) {
   for (char c : name) {
@@ -58,10 +50,6 @@ const char* CutByReader(std::string_view name) {
     if (byte == '@') return "« @ »";
   }
   return nullptr;
-}
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -104,7 +92,7 @@ FootprintTable FootprintTable::Parse(std::string_view bytes, const std::string& 
     if (end != std::string_view::npos && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
     ++number;
 
-    if (line.find('\0') != std::string_view::npos) TableError(name, number, "ce n'est pas un fichier texte");
+    if (line.find('\0') != std::string_view::npos) TableError(name, number, kNotATextFile);
     std::string_view text = Trim(line);
     if (text.empty() || text.front() == '#') continue;
     std::vector<std::string> cells;
@@ -221,13 +209,11 @@ std::optional<FootprintRename> FootprintTable::Lookup(std::string_view package, 
 }
 
 std::string RenamedFootprintsText(std::size_t count) {
-  return std::to_string(count) + (count >= 2 ? " empreintes renommées" : " empreinte renommée");
+  return Count(count, "empreinte renommée", "empreintes renommées");
 }
 
 std::string BoardFootprintTablePath(const std::string& netlistPath) {
-  std::size_t cut = netlistPath.find_last_of(PathSeparators());
-  std::string folder = cut == std::string::npos ? std::string() : netlistPath.substr(0, cut + 1);
-  return folder + std::string(kBoardFootprintTableName);
+  return std::string(FolderOf(netlistPath)) + std::string(kBoardFootprintTableName);
 }
 
 FootprintTable LoadFootprintTable(const std::string& path) {

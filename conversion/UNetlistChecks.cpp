@@ -11,8 +11,6 @@ namespace korvane {
 
 namespace {
 
-bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
-
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
 std::optional<std::size_t> ParseCount(std::string_view field) {
@@ -41,22 +39,15 @@ std::optional<std::size_t> SectionCount(std::string_view header, std::string_vie
 
 std::string_view FirstField(std::string_view record) { return record.substr(0, record.find(',')); }
 
-// "1 net", "4 nets".
-std::string Count(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 // "3 ont été convertis", "1 a été converti", "aucun n'a été converti".
 std::string Converted(std::size_t n) {
   if (n == 0) return "aucun n'a été converti";
-  if (n == 1) return "1 a été converti";
-  return std::to_string(n) + " ont été convertis";
+  return Count(n, "a été converti", "ont été convertis");
 }
 
 // "1 net n'est pas converti", "4 nets ne sont pas convertis".
 std::string NetsNotConverted(std::size_t n) {
-  if (n == 1) return "1 net n'est pas converti";
-  return std::to_string(n) + " nets ne sont pas convertis";
+  return Count(n, "net n'est pas converti", "nets ne sont pas convertis");
 }
 
 std::string BlankName(char blank) { return blank == '\t' ? "une tabulation" : "une espace"; }
@@ -178,8 +169,8 @@ void NetlistChecks::Warn(Kind kind, std::size_t line, Text&& text) {
 
 void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const std::string& what) {
   Warn(kLongLine, line, [&] {
-    return what + " fait " + std::to_string(written) +
-           " octets : au-delà de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
+    return what + " fait " + Count(written, "octet", "octets") +
+           " : au-delà de 1023 octets, un lecteur PADS qui lit par blocs de 1 Kio la coupe";
   });
 }
 
@@ -302,8 +293,9 @@ void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
     Warn(kNone, partListEnd_, [&] {
       return dropped_ == 1 ? std::string("ligne vide dans la liste des composants : le composant qui la suit "
                                          "n'est pas converti")
-                           : "ligne vide dans la liste des composants : les " + std::to_string(dropped_) +
-                                 " composants qui la suivent ne sont pas convertis";
+                           : "ligne vide dans la liste des composants : les " +
+                                 Count(dropped_, "composant qui la suit n'est pas converti",
+                                       "composants qui la suivent ne sont pas convertis");
     });
   }
 }
@@ -336,8 +328,7 @@ void NetlistChecks::CloseNet() {
       return "le net " + QuotedLine(net_.name) + " annonce " +
              Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
              (net_.records == 0   ? std::string("aucun n'a été lu")
-              : net_.records == 1 ? std::string("1 a été lu")
-                                  : std::to_string(net_.records) + " ont été lus");
+                                  : Count(net_.records, "a été lu", "ont été lus"));
     });
   }
 }
@@ -516,13 +507,13 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
 
 std::vector<ConversionWarning> NetlistChecks::Finish() {
   for (const Unknown& known : unknown_) {
-    if (known.pins > 1) warnings_[known.warning].text += " : " + std::to_string(known.pins) + " broches le citent";
+    if (known.pins > 1) warnings_[known.warning].text += " : " + Count(known.pins, "broche le cite", "broches le citent");
   }
   for (std::size_t kind = 1; kind < kKindCount; ++kind) {
     if (counted_[kind] <= kDetailedPerKind) continue;
     std::size_t more = counted_[kind] - kDetailedPerKind;
     const Summary& summary = kSummaries[kind - 1];
-    warnings_.push_back({firstUncounted_[kind], std::to_string(more) + " " + (more == 1 ? summary.one : summary.many)});
+    warnings_.push_back({firstUncounted_[kind], Count(more, summary.one, summary.many)});
   }
   std::stable_sort(warnings_.begin(), warnings_.end(),
                    [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });

@@ -5,12 +5,12 @@
 // read as Windows-1252); UPinOrderWin32.cpp asks CompareStringA itself.
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "UText.h"
 
 namespace korvane {
 
@@ -20,19 +20,8 @@ namespace korvane {
 // ICU's root rules); "" (the user's default locale) on Windows.
 std::string UserCollationLocale();
 
-// True when no byte of `text` is above 0x7F. Called for every pin of a
-// netlist, hence inline and eight bytes at a time.
-inline bool IsAsciiText(std::string_view text) {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    seen |= word;
-  }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080808080808080u) == 0;
-}
+// The start of the error when the platform cannot order the pins.
+inline constexpr std::string_view kPinOrderUnavailable = "ordre de tri indisponible";
 
 class PinCollator {
  public:
@@ -65,7 +54,7 @@ class PinCollator {
 
   // The entry for the pin text[offset, offset + length).
   static Entry MakeEntry(std::string_view text, std::size_t offset, std::size_t length) {
-    return Entry{offset, length, IsAsciiText(text.substr(offset, length))};
+    return Entry{offset, length, IsAscii(text.substr(offset, length))};
   }
 
   // Sorts `entries` (views into `text`) ascending; entries that compare

@@ -44,7 +44,7 @@ struct PinCollator::Impl {
   ~Impl() { ucol_close(collator_); }
 
   int Compare(std::string_view a, std::string_view b) const {
-    if (hasTable_ && IsAsciiText(a) && IsAsciiText(b)) return CompareTable(a, b);
+    if (hasTable_ && IsAscii(a) && IsAscii(b)) return CompareTable(a, b);
     return CompareWithCollator(a, b);
   }
   int CompareWithCollator(std::string_view a, std::string_view b) const;
@@ -93,8 +93,7 @@ PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
     status = U_ZERO_ERROR;
     collator_ = ucol_open("", &status);
     if (U_FAILURE(status)) {
-      throw ConversionError(ConversionErrorKind::CollatorMissing,
-                            "ordre de tri indisponible");
+      throw ConversionError(ConversionErrorKind::CollatorMissing, std::string(kPinOrderUnavailable));
     }
   }
   // Secondary strength: case is ignored, accents are not. Punctuation keeps
@@ -141,7 +140,7 @@ int PinCollator::Impl::CompareWithCollator(std::string_view a, std::string_view 
     return heads != 0 ? heads : (a.size() > b.size()) - (a.size() < b.size());
   }
   UErrorCode status = U_ZERO_ERROR;
-  if (IsAsciiText(a) && IsAsciiText(b)) {
+  if (IsAscii(a) && IsAscii(b)) {
     // ASCII is valid UTF-8 as it stands: no decoding needed.
     int result = ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
                                   static_cast<int32_t>(b.size()), &status);

@@ -66,7 +66,7 @@ int PinCollator::CompareWithCollator(std::string_view a, std::string_view b) con
                                 static_cast<int>(b.size()));
   if (result == 0) {
     throw ConversionError(ConversionErrorKind::ComparisonFailed,
-                          "ordre de tri indisponible : " +
+                          std::string(kPinOrderUnavailable) + " : " +
                               SystemErrorText(static_cast<int>(::GetLastError())));
   }
   return result - CSTR_EQUAL;

@@ -95,7 +95,11 @@ std::string TemporaryNamePrefix(std::string_view finalName, std::size_t nameLeng
   // Six random characters and the two dots.
   constexpr std::size_t kNameLimit = 255;
   if (nameLength + 8 > kNameLimit) return ".korvane.";
-  return "." + std::string(finalName) + ".";
+  // Appended rather than "." + std::string(...): GCC 12 at -O3 warns about
+  // that form (-Wrestrict), wrongly.
+  std::string prefix(".");
+  prefix.append(finalName).append(".");
+  return prefix;
 }
 
 bool WithUniqueName(const std::string& prefix, const std::function<bool(const std::string& name)>& attempt) {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "UConversionError.h"
+#include "UPath.h"
 #include "UPlatform.h"
 #include "UReplaceFileParts.h"
 #include "UText.h"
@@ -28,18 +29,20 @@ namespace korvane {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The folder that holds `path` as the system is given it: "." for a bare
+// name, no separator at its end but the root's.
+std::string FolderToOpen(const std::string& path) {
+  std::string_view folder = FolderOf(path);
+  if (folder.empty()) return ".";
+  if (folder.size() > 1) folder.remove_suffix(1);
+  return std::string(folder);
 }
 
 // The system's words for `error`, met on `path`. A file system that has run
 // out of inodes says ENOSPC, as a full one does, with room left: say which.
 std::string ErrorText(const std::string& path, int error) {
   struct statvfs room {};
-  if (error == ENOSPC && ::statvfs(FolderOf(path).c_str(), &room) == 0 && room.f_files != 0 &&
+  if (error == ENOSPC && ::statvfs(FolderToOpen(path).c_str(), &room) == 0 && room.f_files != 0 &&
       room.f_favail == 0 && room.f_bavail != 0) {
     return FileFaultText(FileFault::NoInodeLeft);
   }
@@ -53,8 +56,6 @@ std::string ErrorText(const std::string& path, int error) {
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The kernel's own name for an open file, which also reaches a file that has
 // no name at all.
@@ -401,7 +402,7 @@ void PlatformReplacement::Open() {
     RefuseProtected(fileFd_, false, where);
     RefuseReadOnly(file, target_, where);
   }
-  folderPath_ = FolderOf(target_);
+  folderPath_ = FolderToOpen(target_);
   finalName_ = NameOf(target_);
   folderFd_ = OpenFolder(folderPath_, target_);
   // An append-only folder takes a new file, and refuses only a replacement.

@@ -13,6 +13,7 @@
 #undef ReplaceFile
 
 #include "UConversionError.h"
+#include "UPath.h"
 #include "UPlatform.h"
 #include "UReplaceFileParts.h"
 #include "UText.h"
@@ -237,22 +238,19 @@ void PlatformReplacement::Examine(bool atCommit) {
 void PlatformReplacement::Open() {
   target_ = ReplacedFile(destination_);
   wideTarget_ = WidePath(target_);
-  const std::string separators(PathSeparators());
-  std::size_t cut = target_.find_last_of(separators);
-  std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+  const std::string name(NameOf(target_));
   // "CON", "LPT1.asc", ... name a device in every folder; wine lets some
   // of them through as files, then fails further on in other words.
-  if (IsDeviceName(target_.substr(nameStart))) Refuse(Refusal::NotRegularFile, DestinationWhere(destination_, target_));
+  if (IsDeviceName(name)) Refuse(Refusal::NotRegularFile, DestinationWhere(destination_, target_));
   // A name longer than a folder takes: said so, rather than as the
   // "not found" some file systems answer.
-  if (Utf8ToWide(target_.substr(nameStart)).size() > kNameLimit) {
+  if (Utf8ToWide(name).size() > kNameLimit) {
     Fail(ReplaceStep::Create, target_, ERROR_FILENAME_EXCED_RANGE);
   }
   Examine(false);
 
   // A hidden name beside the final one, unpredictable, created exclusively.
-  const std::string name = target_.substr(nameStart);
-  const std::string prefix = target_.substr(0, nameStart) + TemporaryNamePrefix(name, Utf8ToWide(name).size());
+  const std::string prefix = std::string(FolderOf(target_)) + TemporaryNamePrefix(name, Utf8ToWide(name).size());
   DWORD error = ERROR_FILE_EXISTS;
   WithUniqueName(prefix, [&](const std::string& candidate) {
     std::wstring wide = WidePath(candidate);

@@ -200,6 +200,20 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(n);
+  text += ' ';
+  text += n >= 2 ? many : one;
+  return text;
+}
+
 std::string Guillemets(std::string_view text) {
   std::string out = "« ";
   out += text;

@@ -14,6 +14,8 @@
 // page itself (UPinOrderWin32.cpp).
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +102,40 @@ std::string QuotedName(std::string_view name);
 // language: Unicode's simple case mapping as Windows applies it (see
 // UText.cpp). Bytes that are no UTF-8 stay as they are.
 std::string LowerCaseText(std::string_view text);
+
+// --- ASCII ---
+
+// A space or a tab: what a netlist's and a table's fields may be padded with.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// True when no byte of `text` is above 0x7F. Called for every pin of a
+// netlist, hence inline and eight bytes at a time.
+inline bool IsAscii(std::string_view text) {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080808080808080u) == 0;
+}
+
+// True when `a` and `b` are the same bytes once A-Z are read as a-z; every
+// other byte must match exactly ("ISIS" and "isis", ".SDF" and ".sdf").
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// What a netlist or a footprint table that holds a NUL byte is said to be.
+inline constexpr char kNotATextFile[] = "ce n'est pas un fichier texte";
+
+// --- Counts ---
+
+// `n` and the noun it counts, in French: 0 and 1 take the singular, from 2
+// the plural ("0 net", "1 net", "2 nets"). `one` and `many` are what
+// follows the number in each form, so that the words after the noun agree
+// too ("autre lien physique garde", "autres liens physiques gardent").
+std::string Count(std::size_t n, std::string_view one, std::string_view many);
 
 // --- Template definitions ---
 

@@ -83,7 +83,7 @@ void TForm1::FormActivate() {
 
 void TForm1::Button1Click() {
   TBusy busy(*this);
-  std::optional<TOpenDialogChoice> choice = view_.ExecuteOpenDialog(OpenDialog1);
+  std::optional<TOpenDialogChoice> choice = view_.AskSourceFile(OpenDialog1);
   if (!choice || choice->FileName.empty()) {
     ResetToWaiting(Form1Texts::StatusChooseFile);
     return;
@@ -112,7 +112,7 @@ void TForm1::ChooseSource(const std::string& path) {
   SetButton2Enabled(true);
   state_ = TForm1State::Ready;
   // The next step is the conversion: Enter does it.
-  view_.FocusButton2();
+  view_.FocusConvert();
 }
 
 void TForm1::Button2Click() {
@@ -190,25 +190,25 @@ void TForm1::OpenDialogOn(const std::string& path) {
 void TForm1::ShowSource(const std::string& path) {
   sourcePath_ = path;
   const std::string shown = korvane::TextForDisplay(path);
-  view_.SetCaption(std::string(Form1Design::CaptionPrefix) + shown);
-  view_.SetLabel1(shown);
+  view_.ShowTitle(std::string(Form1Design::CaptionPrefix) + shown);
+  view_.ShowSourcePath(shown);
 }
 
 void TForm1::ShowDestination(const std::string& path) {
   destinationShown_ = path;
-  view_.SetLabel2(korvane::TextForDisplay(path));
+  view_.ShowDestinationPath(korvane::TextForDisplay(path));
 }
 
-void TForm1::SetButton2Enabled(bool enabled) { view_.SetButton2Enabled(enabled); }
+void TForm1::SetButton2Enabled(bool enabled) { view_.EnableConvert(enabled); }
 
-void TForm1::SetStatusText(const std::string& text) { view_.SetStatusText(text); }
+void TForm1::SetStatusText(const std::string& text) { view_.ShowStatus(text); }
 
 void TForm1::ResetToWaiting(std::string_view status) {
   sourcePath_.clear();
   destinationShown_.clear();
-  view_.SetLabel1({});
-  view_.SetLabel2({});
-  view_.SetCaption(std::string(Form1Design::Caption));
+  view_.ShowSourcePath({});
+  view_.ShowDestinationPath({});
+  view_.ShowTitle(std::string(Form1Design::Caption));
   SetStatusText(std::string(status));
   SetButton2Enabled(false);
   state_ = TForm1State::WaitingForSource;

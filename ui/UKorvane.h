@@ -107,17 +107,23 @@ class TForm1View {
  public:
   virtual ~TForm1View() = default;
 
-  virtual void SetCaption(const std::string& text) = 0;
-  virtual void SetLabel1(const std::string& text) = 0;
-  virtual void SetLabel2(const std::string& text) = 0;
-  virtual void SetStatusText(const std::string& text) = 0;
-  virtual void SetButton2Enabled(bool enabled) = 0;
+  // The window's title bar (Form1's caption).
+  virtual void ShowTitle(const std::string& text) = 0;
+  // The source beside "Fichier source" (Label1), the destination beside
+  // Label3 (Label2); empty clears them.
+  virtual void ShowSourcePath(const std::string& text) = 0;
+  virtual void ShowDestinationPath(const std::string& text) = 0;
+  // The status line (StatusBar1).
+  virtual void ShowStatus(const std::string& text) = 0;
+  // Whether "Traitement" (Button2) can be clicked.
+  virtual void EnableConvert(bool enabled) = 0;
   // The keyboard focus to "Traitement", so that Enter converts.
-  virtual void FocusButton2() = 0;
+  virtual void FocusConvert() = 0;
 
-  // The file dialog opened on `dialog`'s file and filter entry; nothing when
-  // it is cancelled. The file may be relative to the current folder.
-  virtual std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) = 0;
+  // The file dialog (OpenDialog1) opened on `dialog`'s file and filter
+  // entry; nothing when it is cancelled. The file may be relative to the
+  // current folder.
+  virtual std::optional<TOpenDialogChoice> AskSourceFile(const TOpenDialog& dialog) = 0;
   // The information icon, buttons YesButton (the default) and NoButton
   // (Escape); true only for YesButton.
   virtual bool AskReplace(const std::string& title, const std::string& text) = 0;

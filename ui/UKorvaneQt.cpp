@@ -193,8 +193,8 @@ void TForm1Qt::CreateLabels(QWidget* client) {
       Form1Design::DestinationRow(Label3->sizeHint().width());
   Label3->setGeometry(Bounds(row.Label3));
   Label2->move(row.Label2Left, row.Label2Top);
-  SetLabel1({});
-  SetLabel2({});
+  ShowSourcePath({});
+  ShowDestinationPath({});
 }
 
 void TForm1Qt::CreateStatusBar() {
@@ -257,7 +257,7 @@ std::vector<std::string> TForm1Qt::DroppedPaths(const QMimeData* data) {
   return paths;
 }
 
-void TForm1Qt::SetCaption(const std::string& text) {
+void TForm1Qt::ShowTitle(const std::string& text) {
   // Qt reads "[*]" in a title as the modified-document marker; doubled, it
   // is shown as written.
   QString title = FromUtf8(text);
@@ -265,12 +265,12 @@ void TForm1Qt::SetCaption(const std::string& text) {
   setWindowTitle(title);
 }
 
-void TForm1Qt::SetLabel1(const std::string& text) {
+void TForm1Qt::ShowSourcePath(const std::string& text) {
   Label1->SetFullText(FromUtf8(text));
   PlacePathLabels();
 }
 
-void TForm1Qt::SetLabel2(const std::string& text) {
+void TForm1Qt::ShowDestinationPath(const std::string& text) {
   Label2->SetFullText(FromUtf8(text));
   PlacePathLabels();
 }
@@ -288,22 +288,22 @@ void TForm1Qt::resizeEvent(QResizeEvent* event) {
   PlacePathLabels();
 }
 
-void TForm1Qt::SetStatusText(const std::string& text) {
+void TForm1Qt::ShowStatus(const std::string& text) {
   statusPanel_->SetFullText(FromUtf8(text));
   // A conversion holds the event loop right after this; the line must show
   // where it stands before that.
   if (statusPanel_->isVisible()) statusPanel_->repaint();
 }
 
-void TForm1Qt::SetButton2Enabled(bool enabled) { Button2->setEnabled(enabled); }
+void TForm1Qt::EnableConvert(bool enabled) { Button2->setEnabled(enabled); }
 
-void TForm1Qt::FocusButton2() {
+void TForm1Qt::FocusConvert() {
   // Given even while a box or the dialog is the active window: Qt hands it
   // over when this window is active again.
   Button2->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<TOpenDialogChoice> TForm1Qt::ExecuteOpenDialog(const TOpenDialog& dialog) {
+std::optional<TOpenDialogChoice> TForm1Qt::AskSourceFile(const TOpenDialog& dialog) {
   const QStringList filters = OpenDialog1->nameFilters();
   const std::size_t index = std::clamp<std::size_t>(dialog.FilterIndex, 1, filters.size());
   OpenDialog1->selectNameFilter(filters.at(static_cast<qsizetype>(index - 1)));

@@ -115,13 +115,13 @@ class TForm1Qt : public QMainWindow, private TForm1View {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void SetCaption(const std::string& text) override;
-  void SetLabel1(const std::string& text) override;
-  void SetLabel2(const std::string& text) override;
-  void SetStatusText(const std::string& text) override;
-  void SetButton2Enabled(bool enabled) override;
-  void FocusButton2() override;
-  std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
+  void ShowTitle(const std::string& text) override;
+  void ShowSourcePath(const std::string& text) override;
+  void ShowDestinationPath(const std::string& text) override;
+  void ShowStatus(const std::string& text) override;
+  void EnableConvert(bool enabled) override;
+  void FocusConvert() override;
+  std::optional<TOpenDialogChoice> AskSourceFile(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
   bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
   // A question answered "&Oui" (the default) or "&Non" (Escape, the title

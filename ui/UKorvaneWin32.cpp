@@ -299,10 +299,10 @@ void TForm1Win32::LayoutStatusBar() {
   const int height = Scale(Form1Design::StatusBar1Height);
   SetWindowPos(StatusBar1, nullptr, 0, client.bottom - height, client.right, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowStatusText();
+  FitStatusText();
 }
 
-void TForm1Win32::ShowStatusText() {
+void TForm1Win32::FitStatusText() {
   // Its end says what became of the conversion (« traité », « non
   // traité »): a long path gives up its middle rather than that.
   // Its one part runs across the bar, up to the size grip.
@@ -475,43 +475,43 @@ std::optional<LRESULT> TForm1Win32::OnDropFiles(HDROP drop) {
   return 0;
 }
 
-void TForm1Win32::SetCaption(const std::string& text) {
+void TForm1Win32::ShowTitle(const std::string& text) {
   SetWindowTextW(Handle, Wide(text).c_str());
 }
 
-void TForm1Win32::SetLabel1(const std::string& text) {
+void TForm1Win32::ShowSourcePath(const std::string& text) {
   label1Text_ = Wide(text);
   LayoutLabels();
 }
 
-void TForm1Win32::SetLabel2(const std::string& text) {
+void TForm1Win32::ShowDestinationPath(const std::string& text) {
   label2Text_ = Wide(text);
   LayoutLabels();
 }
 
-void TForm1Win32::SetStatusText(const std::string& text) {
+void TForm1Win32::ShowStatus(const std::string& text) {
   statusText_ = Wide(text);
-  ShowStatusText();
+  FitStatusText();
   // A conversion holds the message loop right after this; the line must
   // show where it stands before that.
   UpdateWindow(StatusBar1);
 }
 
-void TForm1Win32::SetButton2Enabled(bool enabled) {
+void TForm1Win32::EnableConvert(bool enabled) {
   // A disabled button keeps no focus: it goes back to "Fichier source".
   if (!enabled && GetFocus() == Button2) SetFocus(Button1);
   if (!enabled && focus_ == Button2) focus_ = Button1;
   EnableWindow(Button2, enabled ? TRUE : FALSE);
 }
 
-void TForm1Win32::FocusButton2() {
+void TForm1Win32::FocusConvert() {
   // Given back on the next activation if the window is not the active one
   // now (a drop from another program): taking the focus would activate it.
   focus_ = Button2;
   if (GetActiveWindow() == Handle) SetFocus(Button2);
 }
 
-std::optional<TOpenDialogChoice> TForm1Win32::ExecuteOpenDialog(const TOpenDialog& dialog) {
+std::optional<TOpenDialogChoice> TForm1Win32::AskSourceFile(const TOpenDialog& dialog) {
   std::wstring filter;
   for (const Form1Design::TFilterEntry& entry : Form1Design::OpenDialog1Filter) {
     filter += Wide(entry.Caption);

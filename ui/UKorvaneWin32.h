@@ -86,13 +86,13 @@ class TForm1Win32 final : private TForm1View {
   std::optional<LRESULT> OnDpiChanged(UINT dpi, const RECT& suggested);
   std::optional<LRESULT> OnDestroy();
 
-  void SetCaption(const std::string& text) override;
-  void SetLabel1(const std::string& text) override;
-  void SetLabel2(const std::string& text) override;
-  void SetStatusText(const std::string& text) override;
-  void SetButton2Enabled(bool enabled) override;
-  void FocusButton2() override;
-  std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override;
+  void ShowTitle(const std::string& text) override;
+  void ShowSourcePath(const std::string& text) override;
+  void ShowDestinationPath(const std::string& text) override;
+  void ShowStatus(const std::string& text) override;
+  void EnableConvert(bool enabled) override;
+  void FocusConvert() override;
+  std::optional<TOpenDialogChoice> AskSourceFile(const TOpenDialog& dialog) override;
   bool AskReplace(const std::string& title, const std::string& text) override;
   bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
@@ -105,7 +105,7 @@ class TForm1Win32 final : private TForm1View {
   void LayoutLabels();
   void LayoutStatusBar();
   // The status line as wide as the bar lets it be.
-  void ShowStatusText();
+  void FitStatusText();
   // Moves the window, and shrinks it if need be, into its screen's work area.
   void KeepInsideWorkArea();
   int Scale(int pixelsAt96) const;

@@ -18,9 +18,7 @@ bool IsControl(char32_t code) {
 
 std::string ApplicationTitleFromProgramPath(std::string_view programPath,
                                             std::string_view separators) {
-  const std::size_t cut = programPath.find_last_of(separators);
-  std::string_view name =
-      cut == std::string_view::npos ? programPath : programPath.substr(cut + 1);
+  std::string_view name = NameOf(programPath, separators);
   name = name.substr(0, name.find('.'));
   const std::string title = TextForDisplay(name);
   if (title.empty()) return title;
@@ -36,11 +34,9 @@ const std::string_view kGuideFromProgram = KORVANE_GUIDE_FROM_PROGRAM;
 std::string GuidePathFromProgramPath(std::string_view programPath,
                                      std::string_view guideFromProgram,
                                      std::string_view separators) {
-  const std::size_t cut = programPath.find_last_of(separators);
   // Without a folder (a bare name, "C:korvane.exe") the guide is taken from
   // the current one, as the program was.
-  std::string path = cut == std::string_view::npos ? std::string()
-                                                   : std::string(programPath.substr(0, cut + 1));
+  std::string path(FolderOf(programPath, separators));
   const char last = path.empty() ? '\0' : path.back();
   const char separator = last == '/' || last == '\\' ? last : separators.front();
   for (const char c : guideFromProgram) path += c == '/' ? separator : c;
@@ -48,10 +44,7 @@ std::string GuidePathFromProgramPath(std::string_view programPath,
 }
 
 bool HasSdfExtension(std::string_view path) {
-  std::string extension(Extension(path));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".sdf";
+  return EqualsIgnoringAsciiCase(Extension(path), ".sdf");
 }
 
 std::string TextForDisplay(std::string_view bytes) {
@@ -84,7 +77,7 @@ std::string MessageLinesForDisplay(std::string text) {
 std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings) {
   // A box that only lists faults reads as a failure: it says first that the
   // file is there.
-  std::string_view name = destination.substr(destination.find_last_of(PathSeparators()) + 1);
+  std::string_view name = NameOf(destination);
   std::string text = Guillemets(TextForDisplay(name)) + " a été écrit, mais :";
   const std::size_t listed = std::min(warnings.size(), kWarningsListed);
   for (std::size_t i = 0; i < listed; ++i) {
@@ -95,8 +88,7 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
     text += TextForDisplay(warning.text);
   }
   const std::size_t more = warnings.size() - listed;
-  if (more == 1) text += "\n\r… et 1 autre avertissement";
-  if (more > 1) text += "\n\r… et " + std::to_string(more) + " autres avertissements";
+  if (more != 0) text += "\n\r… et " + Count(more, "autre avertissement", "autres avertissements");
   return text;
 }
 
@@ -125,7 +117,7 @@ std::string CauseLine(const ConversionError& error) {
 // "… et 3 autres composants", after the first kWarningsListed of a list.
 std::string MoreParts(std::size_t more) {
   if (more == 0) return {};
-  return "\n\r… et " + std::to_string(more) + (more == 1 ? " autre composant" : " autres composants");
+  return "\n\r… et " + Count(more, "autre composant", "autres composants");
 }
 
 std::string ConversionFailedMessage(const ConversionError& error, const std::vector<UnpackagedPart>& unpackaged) {
@@ -157,7 +149,7 @@ std::string LeaveOutQuestion(const std::vector<UnpackagedPart>& parts) {
   for (std::size_t i = 0; i < listed; ++i)
     text += (i == 0 ? "" : ", ") + TextForDisplay(UnpackagedPartName(parts[i]));
   const std::size_t more = parts.size() - listed;
-  if (more != 0) text += " et " + std::to_string(more) + (more == 1 ? " autre" : " autres");
+  if (more != 0) text += " et " + Count(more, "autre", "autres");
   text += one ? ". Le laisser de côté et convertir le reste ?" : ". Les laisser de côté et convertir le reste ?";
   return text;
 }
@@ -177,7 +169,7 @@ std::string NotConvertedStatus(std::string_view shownSource, std::string_view de
                                bool destinationExists) {
   std::string status = std::string(shownSource) + " non traité";
   if (destinationExists) {
-    std::string_view name = destination.substr(destination.find_last_of(PathSeparators()) + 1);
+    std::string_view name = NameOf(destination);
     status += " : l'ancien " + TextForDisplay(name) + " est inchangé";
   }
   return status;

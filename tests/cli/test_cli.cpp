@@ -108,7 +108,7 @@ const std::string kBadPart = "head\n*PARTLIST\nR1,1k,PACKAGE=A\nR2,1k\n\n*NETLIS
 const std::string kClean = "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
 const std::string kCleanAsc =
     korvane::test::Pads({"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "R1.1", ""});
-const std::string kTryHelp = "Saisissez \xC2\xAB korvane-convert --help \xC2\xBB pour plus d'informations.\n";
+const std::string kTryHelp = "Saisissez « korvane-convert --help » pour plus d'informations.\n";
 const std::string kBoardDone = " (2 composants, 2 nets, 0 avertissement)\n";
 
 using Files = std::map<std::string, std::string>;
@@ -298,37 +298,37 @@ TEST(Cli, HelpNamesEveryCheck) {
 
 TEST(Cli, CommandLine) {
   RunRows({
-      {"nothing to do", {}, {{}}, 2, "", "korvane-convert : aucun fichier \xC3\xA0 convertir\n" + kTryHelp, {}},
+      {"nothing to do", {}, {{}}, 2, "", "korvane-convert : aucun fichier à convertir\n" + kTryHelp, {}},
       {"an unknown option", {{"a.sdf", kBoard}}, {{"--frobnicate", "a.sdf"}}, 2, "",
-       "korvane-convert : option inconnue \xC2\xAB --frobnicate \xC2\xBB\n" + kTryHelp, {}},
+       "korvane-convert : option inconnue « --frobnicate »\n" + kTryHelp, {}},
       {"options but no file", {}, {{"--quiet"}}, 2, "",
-       "korvane-convert : aucun fichier \xC3\xA0 convertir\n" + kTryHelp, {}},
+       "korvane-convert : aucun fichier à convertir\n" + kTryHelp, {}},
       {"-o without its file", {{"a.sdf", kBoard}}, {{"a.sdf", "-o"}}, 2, "",
-       "korvane-convert : l'option \xC2\xAB -o \xC2\xBB demande un nom de fichier\n" + kTryHelp, {}},
+       "korvane-convert : l'option « -o » demande un nom de fichier\n" + kTryHelp, {}},
       {"-o with two sources", {{"a.sdf", kBoard}, {"b.sdf", kBoard}}, {{"-o", "x.asc", "a.sdf", "b.sdf"}}, 2, "",
-       "korvane-convert : \xC2\xAB -o \xC2\xBB ne prend qu'un FICHIER, 2 sont donn\xC3\xA9s\n" + kTryHelp, {}},
+       "korvane-convert : « -o » ne prend qu'un FICHIER, 2 sont donnés\n" + kTryHelp, {}},
       {"--help", {}, {{"--help"}}, 0, Help(), "", {}},
       {"-h, after a file", {}, {{"x.sdf", "-h"}}, 0, Help(), "", {}},
       {"--version", {}, {{"--version"}}, 0, "korvane-convert " KORVANE_VERSION "\n", "", {}},
       {"--help on a full disk", {}, {{"--help"}, {}, Stdout::Full}, 1, "",
-       "korvane-convert : erreur d'\xC3\xA9" "criture : plus de place sur le disque\n", {}},
+       "korvane-convert : erreur d'écriture : plus de place sur le disque\n", {}},
       {"--version with standard output closed", {}, {{"-V"}, {}, Stdout::Closed}, 1, "",
-       "korvane-convert : erreur d'\xC3\xA9" "criture : flux ferm\xC3\xA9\n", {}},
+       "korvane-convert : erreur d'écriture : flux fermé\n", {}},
   });
 }
 
 TEST(Cli, ConvertsFilesBesideTheirSources) {
   RunRows({
       {"an existing .asc is replaced", {{"board.sdf", kBoard}, {"board.asc", "old"}}, {{"board.sdf"}}, 0,
-       "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
+       "board.sdf → board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
       {"a failure stops neither the others nor the exit status",
        {{"bad.sdf", kBadPart}, {"bad.asc", "keep me"}, {"board.sdf", kBoard}},
-       {{"bad.sdf", "missing.sdf", "board.sdf"}}, 1, "board.sdf \xE2\x86\x92 board.asc" + kBoardDone,
-       "bad.sdf:4: erreur : ligne de composant avec une seule virgule : \xC2\xAB R2,1k \xC2\xBB\n"
+       {{"bad.sdf", "missing.sdf", "board.sdf"}}, 1, "board.sdf → board.asc" + kBoardDone,
+       "bad.sdf:4: erreur : ligne de composant avec une seule virgule : « R2,1k »\n"
        "missing.sdf: erreur : impossible d'ouvrir le fichier source : fichier ou dossier introuvable\n",
        {{"board.asc", kBoardAsc}}},
       {"--strict converts a netlist the checks find nothing in", {{"clean.sdf", kClean}},
-       {{"--strict", "clean.sdf"}}, 0, "clean.sdf \xE2\x86\x92 clean.asc (1 composant, 1 net, 0 avertissement)\n",
+       {{"--strict", "clean.sdf"}}, 0, "clean.sdf → clean.asc (1 composant, 1 net, 0 avertissement)\n",
        "", {{"clean.asc", kCleanAsc}}},
       {"--strict converts boards as the schematic tool writes them",
        {{"alim.sdf", ReadFile(KORVANE_TEST_DATA "/isis-alim.sdf")},
@@ -343,10 +343,10 @@ TEST(Cli, ConvertsFilesBesideTheirSources) {
        {{"--quiet", "--", "-odd name.sdf"}}, 0, "", "", {{"-odd name.asc", kBoardAsc}}},
       {"the success line cannot be written: the file is, the status says it",
        {{"board.sdf", kBoard}}, {{"board.sdf"}, {}, Stdout::Full}, 1, "",
-       "korvane-convert : erreur d'\xC3\xA9" "criture : plus de place sur le disque\n", {{"board.asc", kBoardAsc}}},
+       "korvane-convert : erreur d'écriture : plus de place sur le disque\n", {{"board.asc", kBoardAsc}}},
       {"standard output closed: no file takes its place",
        {{"a.sdf", kBoard}, {"b.sdf", kBoard}}, {{"a.sdf", "b.sdf"}, {}, Stdout::Closed}, 1, "",
-       "korvane-convert : erreur d'\xC3\xA9" "criture : flux ferm\xC3\xA9\n",
+       "korvane-convert : erreur d'écriture : flux fermé\n",
        {{"a.asc", kBoardAsc}, {"b.asc", kBoardAsc}}},
   });
 }
@@ -354,39 +354,39 @@ TEST(Cli, ConvertsFilesBesideTheirSources) {
 TEST(Cli, ChoosesTheDestinationAndUsesPipes) {
   RunRows({
       {"-o FILE", {{"board.sdf", kBoard}}, {{"board.sdf", "-o", "other.asc"}}, 0,
-       "board.sdf \xE2\x86\x92 other.asc" + kBoardDone, "", {{"other.asc", kBoardAsc}}},
+       "board.sdf → other.asc" + kBoardDone, "", {{"other.asc", kBoardAsc}}},
       {"--output=FILE, replacing it", {{"board.sdf", kBoard}, {"o", "old"}}, {{"--output=o", "board.sdf"}}, 0,
-       "board.sdf \xE2\x86\x92 o" + kBoardDone, "", {{"o", kBoardAsc}}},
+       "board.sdf → o" + kBoardDone, "", {{"o", kBoardAsc}}},
       {"-oFILE", {{"board.sdf", kBoard}}, {{"-oo.asc", "board.sdf"}}, 0,
-       "board.sdf \xE2\x86\x92 o.asc" + kBoardDone, "", {{"o.asc", kBoardAsc}}},
+       "board.sdf → o.asc" + kBoardDone, "", {{"o.asc", kBoardAsc}}},
       {"-o naming the source itself is refused", {{"board.sdf", kBoard}}, {{"board.sdf", "-o", "./board.sdf"}}, 1,
-       "", "board.sdf: erreur : \xC2\xAB board.sdf \xC2\xBB et \xC2\xAB ./board.sdf \xC2\xBB sont le m\xC3\xAA" "me fichier\n",
+       "", "board.sdf: erreur : « board.sdf » et « ./board.sdf » sont le mê" "me fichier\n",
        {}},
       {"a file to standard output: the success line goes to standard error", {{"board.sdf", kBoard}},
-       {{"board.sdf", "-o", "-"}}, 0, kBoardAsc, "board.sdf \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+       {{"board.sdf", "-o", "-"}}, 0, kBoardAsc, "board.sdf → (sortie standard)" + kBoardDone, {}},
       {"- reads standard input and writes standard output", {}, {{"-"}, kBoard}, 0, kBoardAsc,
-       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+       "(entrée standard) → (sortie standard)" + kBoardDone, {}},
       {"- -o -, quietly", {}, {{"-q", "-", "-o", "-"}, kBoard}, 0, kBoardAsc, "", {}},
       {"standard input to a file", {}, {{"-", "-o", "a.asc"}, kBoard}, 0,
-       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 a.asc" + kBoardDone, "", {{"a.asc", kBoardAsc}}},
+       "(entrée standard) → a.asc" + kBoardDone, "", {{"a.asc", kBoardAsc}}},
       {"a failure writes nothing to standard output", {}, {{"-", "-o", "-"}, kBadPart}, 1, "",
-       "(entr\xC3\xA9" "e standard):4: erreur : ligne de composant avec une seule virgule : "
-       "\xC2\xAB R2,1k \xC2\xBB\n", {}},
+       "(entrée standard):4: erreur : ligne de composant avec une seule virgule : "
+       "« R2,1k »\n", {}},
       {"a failed standard input leaves the -o file alone", {{"a.asc", "keep"}},
        {{"-", "-o", "a.asc"}, kBadPart}, 1, "",
-       "(entr\xC3\xA9" "e standard):4: erreur : ligne de composant avec une seule virgule : "
-       "\xC2\xAB R2,1k \xC2\xBB\n", {}},
+       "(entrée standard):4: erreur : ligne de composant avec une seule virgule : "
+       "« R2,1k »\n", {}},
       {"standard input read twice: the second time it is empty", {}, {{"-q", "-", "-"}, kBoard}, 1, kBoardAsc,
-       "(entr\xC3\xA9" "e standard): erreur : fichier vide\n", {}},
+       "(entrée standard): erreur : fichier vide\n", {}},
       {"a netlist for a full standard output", {{"board.sdf", kBoard}}, {{"board.sdf", "-o", "-"}, {}, Stdout::Full},
-       1, "", "board.sdf: erreur : \xC3\xA9" "criture impossible sur la sortie standard : plus de place sur le disque\n",
+       1, "", "board.sdf: erreur : écriture impossible sur la sortie standard : plus de place sur le disque\n",
        {}},
   });
 }
 
 TEST(Cli, FailuresSayWhatIsWrong) {
   using namespace std::string_literals;
-  const std::string noNetList = ": erreur : fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB\n";
+  const std::string noNetList = ": erreur : fin du fichier avant « *NETLIST »\n";
   RunRows({
       {"the common causes, each on one line, no line number past the end",
        {{"empty.sdf", ""},
@@ -400,19 +400,19 @@ TEST(Cli, FailuresSayWhatIsWrong) {
        "empty.sdf: erreur : fichier vide\n"
        "binary.sdf: erreur : ce n'est pas un fichier texte\n"
        "utf16.sdf: erreur : fichier en UTF-16 : enregistrez la netlist en ANSI\n"
-       "text.sdf: erreur : fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS\n"
+       "text.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS\n"
        "parts.sdf" + noNetList + "gap.sdf" + noNetList +
        "net.sdf: erreur : fin du fichier avant la ligne vide qui termine le dernier net\n",
        {}},
       {"a long line is cut, its control and Windows-1252 bytes shown",
        {{"a.sdf", "*PARTLIST\nR1,caf\xE9\t" + std::string(70, 'x') + "\n\n"}}, {{"a.sdf"}}, 1, "",
-       "a.sdf:2: erreur : ligne de composant avec une seule virgule : \xC2\xAB R1,caf\xC3\xA9\\x09" +
-           std::string(52, 'x') + "\xE2\x80\xA6 \xC2\xBB\n",
+       "a.sdf:2: erreur : ligne de composant avec une seule virgule : « R1,café\\x09" +
+           std::string(52, 'x') + "… »\n",
        {}},
       {"--verbose adds the program's own text",
        {{"a.sdf", "*PARTLIST\nR1\n\n"}, {"b.sdf", "x\n"}}, {{"--verbose", "a.sdf", "b.sdf"}}, 1, "",
-       "a.sdf:2: erreur : ligne de composant sans virgule : \xC2\xAB R1 \xC2\xBB [Copie \xC3\xA0 revoir]\n"
-       "b.sdf: erreur : fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS "
+       "a.sdf:2: erreur : ligne de composant sans virgule : « R1 » [Copie à revoir]\n"
+       "b.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS "
        "[Bad file type]\n",
        {}},
       {"system errors in French whatever the locale", {{"folder.sdf/", ""}},
@@ -429,12 +429,12 @@ TEST(Cli, WarningsAndStrict) {
   const std::string demo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
   const std::string demoAsc = ReadFile(KORVANE_EXAMPLES "/demo.asc");
   const std::string warning =
-      ":51: attention : \xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)\n";
-  const std::string refused = ": erreur : 1 avertissement en mode strict : rien n'est \xC3\xA9" "crit\n";
-  const std::string input = "(entr\xC3\xA9" "e standard)";
+      ":51: attention : « u1 » n'est pas dans la liste des composants (« U1 » y est)\n";
+  const std::string refused = ": erreur : 1 avertissement en mode strict : rien n'est écrit\n";
+  const std::string input = "(entrée standard)";
   RunRows({
       {"a warning: the file is written, the status stays 0", {{"demo.sdf", demo}}, {{"demo.sdf"}}, 0,
-       "demo.sdf \xE2\x86\x92 demo.asc (9 composants, 7 nets, 1 avertissement)\n", "demo.sdf" + warning,
+       "demo.sdf → demo.asc (9 composants, 7 nets, 1 avertissement)\n", "demo.sdf" + warning,
        {{"demo.asc", demoAsc}}},
       {"--quiet keeps the warnings", {{"demo.sdf", demo}}, {{"-q", "demo.sdf"}}, 0, "", "demo.sdf" + warning,
        {{"demo.asc", demoAsc}}},
@@ -450,7 +450,7 @@ TEST(Cli, WarningsAndStrict) {
 namespace {
 
 const std::string kBoardTable = "ISIS;PADS\r\nRES40;RES400\r\nDIL08;SO8\r\n";
-const std::string kToBoard = "board.sdf \xE2\x86\x92 board.asc";
+const std::string kToBoard = "board.sdf → board.asc";
 const std::string kBoardCounts = " (2 composants, 2 nets, 0 avertissement";
 
 // kBoardAsc with the two parts' footprints as a table names them.
@@ -466,48 +466,48 @@ TEST(Cli, FootprintTables) {
   RunRows({
       {"the board's table, beside the netlist", {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}},
        {{"board.sdf"}}, 0,
-       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par korvane-empreintes.csv)\n", "",
+       kToBoard + kBoardCounts + ", 2 empreintes renommées par korvane-empreintes.csv)\n", "",
        {{"board.asc", kBoardRenamedAsc}}},
       {"--no-footprints: none", {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}},
        {{"--no-footprints", "board.sdf"}}, 0, kToBoard + kBoardDone, "", {{"board.asc", kBoardAsc}}},
       {"--footprints FILE instead of the board's",
        {{"board.sdf", kBoard}, {"korvane-empreintes.csv", kBoardTable}, {"lib.csv", "RES40;R-400\n"}},
        {{"--footprints", "lib.csv", "board.sdf"}}, 0,
-       kToBoard + kBoardCounts + ", 1 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "",
+       kToBoard + kBoardCounts + ", 1 empreinte renommée par lib.csv)\n", "",
        {{"board.asc", BoardAscWith("R-400", "DIP8")}}},
       {"a table that renames nothing is still named", {{"board.sdf", kBoard}, {"lib.csv", "ISIS;PADS\n"}},
        {{"--footprints=lib.csv", "board.sdf"}}, 0,
-       kToBoard + kBoardCounts + ", 0 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
+       kToBoard + kBoardCounts + ", 0 empreinte renommée par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
       {"a subfolder's netlist takes its own folder's table",
        {{"sub/", ""}, {"sub/board.sdf", kBoard}, {"sub/korvane-empreintes.csv", kBoardTable},
         {"korvane-empreintes.csv", "RES40;WRONG\n"}},
        {{"sub/board.sdf"}}, 0,
-       "sub/board.sdf \xE2\x86\x92 sub/board.asc" + kBoardCounts +
-           ", 2 empreintes renomm\xC3\xA9" "es par sub/korvane-empreintes.csv)\n",
+       "sub/board.sdf → sub/board.asc" + kBoardCounts +
+           ", 2 empreintes renommées par sub/korvane-empreintes.csv)\n",
        "", {{"sub/board.asc", kBoardRenamedAsc}}},
       {"standard input has no folder, so no board's table",
        {{"korvane-empreintes.csv", kBoardTable}}, {{"-"}, kBoard}, 0, kBoardAsc,
-       "(entr\xC3\xA9" "e standard) \xE2\x86\x92 (sortie standard)" + kBoardDone, {}},
+       "(entrée standard) → (sortie standard)" + kBoardDone, {}},
       {"a bad row: the table and its line named, the old file kept",
        {{"board.sdf", kBoard}, {"board.asc", "old"}, {"korvane-empreintes.csv", "ISIS;PADS\r\nRES40;RES 400\r\n"}},
        {{"board.sdf"}}, 1, "",
-       "korvane-empreintes.csv:2: erreur : le nom PADS \xC2\xAB RES 400 \xC2\xBB contient une espace : un lecteur "
-       "PADS le coupe : \xC2\xAB RES40;RES 400 \xC2\xBB\n",
+       "korvane-empreintes.csv:2: erreur : le nom PADS « RES 400 » contient une espace : un lecteur "
+       "PADS le coupe : « RES40;RES 400 »\n",
        {}},
       {"a bad table writes nothing to standard output",
        {{"board.sdf", kBoard}, {"korvane-empreintes.csv", "RES40\n"}}, {{"board.sdf", "-o", "-"}}, 1, "",
-       "korvane-empreintes.csv:1: erreur : ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS : "
-       "\xC2\xAB RES40 \xC2\xBB\n",
+       "korvane-empreintes.csv:1: erreur : ligne sans « ; » entre le nom ISIS et le nom PADS : "
+       "« RES40 »\n",
        {}},
       {"a named table that cannot be read: nothing is converted", {{"a.sdf", kBoard}, {"b.sdf", kBoard}},
        {{"--footprints", "missing.csv", "a.sdf", "b.sdf"}}, 1, "",
        "missing.csv: erreur : impossible d'ouvrir la table d'empreintes : fichier ou dossier introuvable\n", {}},
       {"--footprints and --no-footprints", {{"board.sdf", kBoard}},
        {{"--footprints", "t.csv", "--no-footprints", "board.sdf"}}, 2, "",
-       "korvane-convert : \xC2\xAB --footprints \xC2\xBB et \xC2\xAB --no-footprints \xC2\xBB s'excluent\n" + kTryHelp,
+       "korvane-convert : « --footprints » et « --no-footprints » s'excluent\n" + kTryHelp,
        {}},
       {"--footprints without its file", {}, {{"board.sdf", "--footprints"}}, 2, "",
-       "korvane-convert : l'option \xC2\xAB --footprints \xC2\xBB demande un nom de fichier\n" + kTryHelp, {}},
+       "korvane-convert : l'option « --footprints » demande un nom de fichier\n" + kTryHelp, {}},
   });
 }
 
@@ -520,17 +520,17 @@ TEST(Cli, TheUsersFootprintTable) {
   const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config.path()};
   RunRows({
       {"the user's table alone", {{"board.sdf", kBoard}}, {{"board.sdf"}, {}, Stdout::Captured, env}, 0,
-       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par " + user + ")\n", "",
+       kToBoard + kBoardCounts + ", 2 empreintes renommées par " + user + ")\n", "",
        {{"board.asc", BoardAscWith("R-USER", "SO8")}}},
       {"the board's rule wins for RES40, the user's DIL08 applies",
        {{"board.sdf", kBoard}, {"korvane-empreintes.csv", "RES40;RES400\r\n"}},
        {{"board.sdf"}, {}, Stdout::Captured, env}, 0,
-       kToBoard + kBoardCounts + ", 2 empreintes renomm\xC3\xA9" "es par korvane-empreintes.csv et " + user +
+       kToBoard + kBoardCounts + ", 2 empreintes renommées par korvane-empreintes.csv et " + user +
            ")\n",
        "", {{"board.asc", kBoardRenamedAsc}}},
       {"--footprints leaves the user's table out too", {{"board.sdf", kBoard}, {"lib.csv", "CAP10;C\n"}},
        {{"--footprints", "lib.csv", "board.sdf"}, {}, Stdout::Captured, env}, 0,
-       kToBoard + kBoardCounts + ", 0 empreinte renomm\xC3\xA9" "e par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
+       kToBoard + kBoardCounts + ", 0 empreinte renommée par lib.csv)\n", "", {{"board.asc", kBoardAsc}}},
   });
 }
 
@@ -542,39 +542,39 @@ TEST(Cli, ListFootprints) {
   const std::string table = "ISIS;PADS\r\nELEC-RAD*;CAPPR-*\r\nDIL08;SO8\r\n";
   const std::string lines =
       "DIL08\t1\tSO8\tkorvane-empreintes.csv:3\n"
-      "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+      "DIL14\t1\tDIP14\trègle intégrée DIL/DIP\n"
       "ELEC-RAD10\t1\tCAPPR-10\tkorvane-empreintes.csv:2\n"
       "RES40\t2\tRES40\n";
   // The probe has no package: listed last, by its name.
-  const std::string unpackaged = "(sans bo\xC3\xAEtier)\t1\tP1 (PROBE)\n";
+  const std::string unpackaged = "(sans boîtier)\t1\tP1 (PROBE)\n";
   RunRows({
       {"each package, its parts, its name and the rule that gives it, sorted",
        {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}}, {{"--list-footprints", "board.sdf"}}, 0,
        lines + unpackaged, "", {}},
       {"without a table, only the built-in rule", {{"board.sdf", sdf}, {"korvane-empreintes.csv", table}},
        {{"--no-footprints", "--list-footprints=board.sdf"}}, 0,
-       "DIL08\t1\tDIP8\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
-       "DIL14\t1\tDIP14\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
+       "DIL08\t1\tDIP8\trègle intégrée DIL/DIP\n"
+       "DIL14\t1\tDIP14\trègle intégrée DIL/DIP\n"
        "ELEC-RAD10\t1\tELEC-RAD10\nRES40\t2\tRES40\n" + unpackaged,
        "", {}},
       {"names are shown whole, however long; a record it cannot split is told",
        {{"board.sdf", "*PARTLIST\r\nU1,X,X,PACKAGE=DIL" + std::string(70, '8') + "\r\nR1,1k\r\nV1,VSINE,\r\n"
                       "V2,VSINE,\r\nB1,,\r\n\r\n"}},
        {{"--list-footprints", "board.sdf"}}, 0,
-       "DIL" + std::string(70, '8') + "\t1\tDIP" + std::string(70, '8') + "\tr\xC3\xA8gle int\xC3\xA9gr\xC3\xA9" "e DIL/DIP\n"
-       "(sans bo\xC3\xAEtier)\t3\tV1 (VSINE), V2 (VSINE), B1\n",
+       "DIL" + std::string(70, '8') + "\t1\tDIP" + std::string(70, '8') + "\trègle intégrée DIL/DIP\n"
+       "(sans boîtier)\t3\tV1 (VSINE), V2 (VSINE), B1\n",
        "board.sdf:3: attention : ligne de composant avec une seule virgule : la conversion la refuse\n", {}},
       {"not a netlist", {{"x.sdf", "hello\n"}}, {{"--list-footprints", "x.sdf"}}, 1, "",
-       "x.sdf: erreur : fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS\n",
+       "x.sdf: erreur : fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS\n",
        {}},
       {"a bad table", {{"board.sdf", sdf}, {"korvane-empreintes.csv", "A;B;C\n"}},
        {{"--list-footprints", "board.sdf"}}, 1, "",
-       "korvane-empreintes.csv:1: erreur : plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS : "
-       "\xC2\xAB A;B;C \xC2\xBB\n",
+       "korvane-empreintes.csv:1: erreur : plus d'un « ; » : une règle est NOM_ISIS;NOM_PADS : "
+       "« A;B;C »\n",
        {}},
       {"it converts nothing", {{"board.sdf", sdf}}, {{"--list-footprints", "board.sdf", "board.sdf"}}, 2, "",
-       "korvane-convert : \xC2\xAB --list-footprints \xC2\xBB ne convertit rien : ni FICHIER \xC3\xA0 convertir, ni "
-       "\xC2\xAB -o \xC2\xBB\n" + kTryHelp,
+       "korvane-convert : « --list-footprints » ne convertit rien : ni FICHIER à convertir, ni "
+       "« -o »\n" + kTryHelp,
        {}},
   });
 }
@@ -583,7 +583,7 @@ TEST(Cli, ListFootprints) {
 
 namespace {
 
-const std::string kSame = " sont le m\xC3\xAA" "me fichier\n";
+const std::string kSame = " sont le mê" "me fichier\n";
 
 // A destination that is another source of the same command, by any path, is
 // refused before anything is written: converting the other first would have
@@ -592,14 +592,14 @@ TEST(Cli, ADestinationThatIsAnotherSourceIsRefused) {
   const Files files = {{"a.sdf", kBoard}, {"b.sdf", kBoard}, {"a.asc", "-> b.sdf"}};
   RunRows({
       {"the source it replaces comes later", files, {{"a.sdf", "b.sdf"}}, 1,
-       "b.sdf \xE2\x86\x92 b.asc" + kBoardDone, "a.sdf: erreur : \xC2\xAB b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame,
+       "b.sdf → b.asc" + kBoardDone, "a.sdf: erreur : « b.sdf » et « a.asc »" + kSame,
        {{"b.asc", kBoardAsc}}},
       {"the source it replaces came first", files, {{"b.sdf", "a.sdf"}}, 1,
-       "b.sdf \xE2\x86\x92 b.asc" + kBoardDone, "a.sdf: erreur : \xC2\xAB b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame,
+       "b.sdf → b.asc" + kBoardDone, "a.sdf: erreur : « b.sdf » et « a.asc »" + kSame,
        {{"b.asc", kBoardAsc}}},
       {"a second spelling of a source", {{"a.sdf", kBoard}, {"b.sdf", kBoard}, {"a.asc", "-> ./b.sdf"}},
        {{"-q", "./b.sdf", "a.sdf"}}, 1, "",
-       "a.sdf: erreur : \xC2\xAB ./b.sdf \xC2\xBB et \xC2\xAB a.asc \xC2\xBB" + kSame, {{"b.asc", kBoardAsc}}},
+       "a.sdf: erreur : « ./b.sdf » et « a.asc »" + kSame, {{"b.asc", kBoardAsc}}},
   });
 }
 
@@ -617,7 +617,7 @@ TEST(Cli, AnUnusableFootprintTableFails) {
     std::string detail;
   } entries[] = {
       {"a link to a share not mounted", "-> /nonexistent/share/t.csv", open + "fichier ou dossier introuvable\n"},
-      {"a link loop", "-> " + table, open + "trop de liens symboliques \xC3\xA0 suivre (une boucle de liens ?)\n"},
+      {"a link loop", "-> " + table, open + "trop de liens symboliques à suivre (une boucle de liens ?)\n"},
       {"a folder", "", ": erreur : la table d'empreintes est un dossier\n"},
       {"a named pipe", kFifo, notFile},
       {"a link to a device", "-> /dev/zero", notFile},
@@ -641,7 +641,7 @@ TEST(Cli, AnUnusableFootprintTableFails) {
             user + ": erreur : la table d'empreintes est un dossier\n", {}},
            {"no table at all is no table", {{"board.sdf", kBoard}},
             {{"board.sdf"}, {}, Stdout::Captured, {"XDG_CONFIG_HOME=" + config.Path("none")}}, 0,
-            "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}}});
+            "board.sdf → board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}}});
 }
 
 // The user's folder unreadable for this user: the table may be there, so
@@ -664,25 +664,25 @@ TEST(Cli, AUsersFolderThatCannotBeSearchedFails) {
   EXPECT_EQ(ReadFile(work.Path("status")), "1\n");
   EXPECT_EQ(ReadFile(work.Path("err")), config.Path("korvane/empreintes.csv") +
                                             ": erreur : impossible d'ouvrir la table d'empreintes : permission "
-                                            "refus\xC3\xA9" "e\n");
+                                            "refusée\n");
   EXPECT_FALSE(std::filesystem::exists(work.Path("board.asc")));
 }
 
 TEST(Cli, FootprintOptions) {
   RunRows({
       {"--footprints twice", {{"board.sdf", kBoard}}, {{"--footprints", "a.csv", "--footprints=b.csv", "board.sdf"}},
-       2, "", "korvane-convert : l'option \xC2\xAB --footprints \xC2\xBB est donn\xC3\xA9" "e deux fois\n" + kTryHelp,
+       2, "", "korvane-convert : l'option « --footprints » est donnée deux fois\n" + kTryHelp,
        {}},
       {"--footprints - is no file named -", {{"board.sdf", kBoard}, {"-", "RES40;X\n"}},
        {{"--footprints", "-", "board.sdf"}}, 2, "",
-       "korvane-convert : \xC2\xAB --footprints - \xC2\xBB : la table d'empreintes se lit dans un fichier, pas sur "
-       "l'entr\xC3\xA9" "e standard\n" + kTryHelp,
+       "korvane-convert : « --footprints - » : la table d'empreintes se lit dans un fichier, pas sur "
+       "l'entrée standard\n" + kTryHelp,
        {}},
       {"a relative HOME is ignored, as a relative XDG_CONFIG_HOME is",
        {{"board.sdf", kBoard}, {"h/", ""}, {"h/.config/", ""}, {"h/.config/korvane/", ""},
         {"h/.config/korvane/empreintes.csv", "RES40;WRONG\n"}},
        {{"board.sdf"}, {}, Stdout::Captured, {"HOME=h", "XDG_CONFIG_HOME="}}, 0,
-       "board.sdf \xE2\x86\x92 board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
+       "board.sdf → board.asc" + kBoardDone, "", {{"board.asc", kBoardAsc}}},
   });
 }
 
@@ -692,11 +692,11 @@ TEST(Cli, FootprintOptions) {
 TEST(Cli, RenamedFootprintsTakeTheNetlistsEncoding) {
   const std::string sdf = "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR2,1k,1k,PACKAGE=R\xC9S10\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
   const std::string utf8Sdf =
-      "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR2,1k,1\xC2\xB5,PACKAGE=R\xC3\x89S10\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
-  const std::string table = "RES40;R\xC3\x89S400\nR\xC3\x89S*;CAP\xC3\x89*\n";
+      "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR2,1k,1µ,PACKAGE=RÉS10\n\n*NETLIST,1\nN,1\nR1,PS,1\n\n";
+  const std::string table = "RES40;RÉS400\nRÉS*;CAPÉ*\n";
   const std::string asc = korvane::test::Pads({"*PART*", "R1 1k@R\xC9S400", "R2 1k@CAP\xC9" "10", "", "*NET*",
                                                "*SIGNAL* N", "R1.1", ""});
-  const std::string utf8Asc = korvane::test::Pads({"*PART*", "R1 1k@R\xC3\x89S400", "R2 1k@CAP\xC3\x89" "10", "",
+  const std::string utf8Asc = korvane::test::Pads({"*PART*", "R1 1k@RÉS400", "R2 1k@CAPÉ10", "",
                                                    "*NET*", "*SIGNAL* N", "R1.1", ""});
   RunRows({
       {"a Windows-1252 netlist", {{"b.sdf", sdf}, {"t.csv", table}}, {{"-q", "--footprints", "t.csv", "b.sdf"}}, 0,
@@ -705,11 +705,11 @@ TEST(Cli, RenamedFootprintsTakeTheNetlistsEncoding) {
        {{"-q", "--footprints", "t.csv", "b.sdf"}}, 0, "", "", {{"b.asc", utf8Asc}}},
       {"the listing shows what is written", {{"b.sdf", sdf}, {"t.csv", table}},
        {{"--footprints", "t.csv", "--list-footprints", "b.sdf"}}, 0,
-       "RES40\t1\tR\xC3\x89S400\tt.csv:1\nR\xC3\x89S10\t1\tCAP\xC3\x89" "10\tt.csv:2\n", "", {}},
-      {"a PADS name with no Windows-1252 form", {{"b.sdf", sdf}, {"t.csv", "RES40;R\xCE\xA9" "4\n"}},
+       "RES40\t1\tRÉS400\tt.csv:1\nRÉS10\t1\tCAPÉ10\tt.csv:2\n", "", {}},
+      {"a PADS name with no Windows-1252 form", {{"b.sdf", sdf}, {"t.csv", "RES40;RΩ4\n"}},
        {{"--footprints", "t.csv", "b.sdf"}}, 1, "",
-       "t.csv:1: erreur : le nom PADS \xC2\xAB R\xCE\xA9" "4 \xC2\xBB n'a pas d'\xC3\xA9quivalent en Windows-1252, "
-       "l'encodage des netlists d'ISIS : \xC2\xAB RES40;R\xCE\xA9" "4 \xC2\xBB\n",
+       "t.csv:1: erreur : le nom PADS « RΩ4 » n'a pas d'équivalent en Windows-1252, "
+       "l'encodage des netlists d'ISIS : « RES40;RΩ4 »\n",
        {}},
   });
 }

@@ -111,17 +111,17 @@ const std::vector<Row>& Rows() {
       {"a * in a net header ends the net list",
        kParts + "*NETLIST,4\nA,2\nR1,PS,1\nU1,IP,1\n\nTRIG*,2\nR1,PS,2\nU1,IP,2\n\nB,1\nU1,IP,3\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1", ""}),
-       {{10, "le nom de net \xC2\xAB TRIG* \xC2\xBB contient \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte ici, "
+       {{10, "le nom de net « TRIG* » contient « * » : la liste des nets s'arrête ici, "
              "3 nets ne sont pas convertis"}}},
       {"a * in a net header, no net count",
        kParts + "*NETLIST\nA,1\nR1,PS,1\n\nN*1,1\nU1,IP,1\n\n", Body({"*SIGNAL* A", "R1.1", ""}),
-       {{9, "le nom de net \xC2\xAB N*1 \xC2\xBB contient \xC2\xAB * \xC2\xBB : la liste des nets s'arr\xC3\xAAte ici, "
+       {{9, "le nom de net « N*1 » contient « * » : la liste des nets s'arrête ici, "
             "ce net et les suivants ne sont pas convertis"}}},
       {"an empty line ends the part list early; pins of the dropped parts say nothing more",
        "*PARTLIST,3\nR1,1k,1k,PACKAGE=RES40\n\nU1,74HC00,74HC00,PACKAGE=DIL14\nC1,1n,1n,PACKAGE=CAP\n\n"
        "*NETLIST,1\nN,3\nR1,PS,1\nU1,IP,1\nC1,PS,1\n\n",
        {"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* N", "C1.1 R1.1 U1.1", ""},
-       {{1, "le fichier annonce 3 composants, 1 a \xC3\xA9t\xC3\xA9 converti (ligne vide \xC3\xA0 la ligne 3)"}}},
+       {{1, "le fichier annonce 3 composants, 1 a été converti (ligne vide à la ligne 3)"}}},
       {"an empty line ends the part list early, no part count",
        "*PARTLIST\nR1,1k,1k,PACKAGE=RES40\n\nU1,74HC00,74HC00,PACKAGE=DIL14\nC1,1n,1n,PACKAGE=CAP\n"
        "*NETLIST\nN,1\nR1,PS,1\n\n",
@@ -130,12 +130,20 @@ const std::vector<Row>& Rows() {
       {"more parts than announced",
        "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST\n",
        kPartLines,
-       {{1, "le fichier annonce 1 composant, 2 ont \xC3\xA9t\xC3\xA9 convertis"}}},
+       {{1, "le fichier annonce 1 composant, 2 ont été convertis"}}},
+      // 0 and 1 take the singular, as every count the program prints.
+      {"a part list announced empty",
+       "*PARTLIST,0\nR1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST\n", kPartLines,
+       {{1, "le fichier annonce 0 composant, 2 ont été convertis"}}},
+      {"a net list announced empty", kParts + "*NETLIST,0\nA,1\nR1,PS,1\n\n", Body({"*SIGNAL* A", "R1.1", ""}),
+       {{5, "le fichier annonce 0 net, 1 a été converti"}}},
+      {"a net announced without records", kParts + "*NETLIST,1\nA,0\nR1,PS,1\n\n", Body({"*SIGNAL* A", "R1.1", ""}),
+       {{6, "le net « A » annonce 0 enregistrement, 1 a été lu"}}},
       {"a missing empty line merges two nets; the second one's terminal record stays silent",
        kParts + "*NETLIST,2\nA,2\nR1,PS,1\nU1,IP,1\nB,3\nB,LBL\nR1,PS,2\nU1,IP,2\n\n",
        Body({"*SIGNAL* A", "R1.1 R1.2 U1.1 U1.2", ""}),
-       {{9, "il manque une ligne vide avant \xC2\xAB B,3 \xC2\xBB : le net \xC2\xAB B \xC2\xBB est fusionn\xC3\xA9 "
-            "avec le net \xC2\xAB A \xC2\xBB (court-circuit)"}}},
+       {{9, "il manque une ligne vide avant « B,3 » : le net « B » est fusionné "
+            "avec le net « A » (court-circuit)"}}},
       {"a missing empty line before a header with properties",
        kParts + "*NETLIST,2\nA,1\nR1,PS,1\nVCC,2,CLASS=POWER\nU1,PP,14\nVCC,PT\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.14 VCC.CLASS=POWER", ""}),
@@ -149,11 +157,11 @@ const std::vector<Row>& Rows() {
       {"an empty line too many cuts a net: the rest becomes a net named after a part",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\n\nU1,IP,1\nR1,PS,2\n\n",
        Body({"*SIGNAL* A", "R1.1", "", "*SIGNAL* U1", "R1.2", ""}),
-       {{9, "ligne vide en trop \xC3\xA0 la ligne 8 : la suite du net \xC2\xAB A \xC2\xBB devient un net nomm\xC3\xA9 "
-            "\xC2\xAB U1 \xC2\xBB et l'enregistrement \xC2\xAB U1,IP,1 \xC2\xBB est perdu"}}},
+       {{9, "ligne vide en trop à la ligne 8 : la suite du net « A » devient un net nommé "
+            "« U1 » et l'enregistrement « U1,IP,1 » est perdu"}}},
       {"a NUL byte ends the text with nets after it",
        kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n\0B,1\nU1,IP,1\n\n"s, Body({"*SIGNAL* A", "R1.1", ""}),
-       {{9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, 1 net n'est pas converti"}}},
+       {{9, "un octet nul termine le texte : la suite du fichier est ignorée, 1 net n'est pas converti"}}},
       {"NUL bytes that only pad the end are silent",
        kParts + "*NETLIST,1\nA,1\nR1,PS,1\n\n\0\0\r\n\0"s, Body({"*SIGNAL* A", "R1.1", ""}), {}},
       {"a NUL byte just before the section that ends the net list is silent",
@@ -161,48 +169,48 @@ const std::vector<Row>& Rows() {
       {"a file cut at a net boundary",
        kParts + "*NETLIST,3\nA,1\nR1,PS,1\n\nB,1\nU1,IP,1\n\n",
        Body({"*SIGNAL* A", "R1.1", "", "*SIGNAL* B", "U1.1", ""}),
-       {{5, "le fichier annonce 3 nets, 2 ont \xC3\xA9t\xC3\xA9 convertis (le fichier s'arr\xC3\xAAte apr\xC3\xA8s "
-            "la ligne 11 : il semble coup\xC3\xA9)"}}},
+       {{5, "le fichier annonce 3 nets, 2 ont été convertis (le fichier s'arrête après "
+            "la ligne 11 : il semble coupé)"}}},
       {"fewer nets than announced before a section",
        kParts + "*NETLIST,2\nA,1\nR1,PS,1\n\n*GATES,0\n",
        Body({"*SIGNAL* A", "R1.1", ""}),
-       {{5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (la liste des nets s'arr\xC3\xAAte \xC3\xA0 "
-            "la ligne 9 : \xC2\xAB *GATES,0 \xC2\xBB)"}}},
+       {{5, "le fichier annonce 2 nets, 1 a été converti (la liste des nets s'arrête à "
+            "la ligne 9 : « *GATES,0 »)"}}},
       {"a pin type without its pin is a lost pin; terminal and unknown types are not",
        kParts + "*NETLIST,1\nA,5\nR1,PS,1\nU1,IP\nA,LBL\nB,GT\nU1,XY\n\n",
        Body({"*SIGNAL* A", "R1.1", ""}),
-       {{8, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, le net "
-            "\xC2\xAB A \xC2\xBB ne la contient pas"}}},
+       {{8, "l'enregistrement « U1,IP » n'a qu'une virgule : la broche est perdue, le net "
+            "« A » ne la contient pas"}}},
       {"a net with a different number of records than announced",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1", ""}),
-       {{6, "le net \xC2\xAB A \xC2\xBB annonce 3 enregistrements, 2 ont \xC3\xA9t\xC3\xA9 lus"}}},
+       {{6, "le net « A » annonce 3 enregistrements, 2 ont été lus"}}},
       {"a net announced with records but followed at once by its empty line",
        kParts + "*NETLIST,1\nA,2\n\n", Body({"*SIGNAL* A", ""}),
-       {{6, "le net \xC2\xAB A \xC2\xBB annonce 2 enregistrements, aucun n'a \xC3\xA9t\xC3\xA9 lu"}}},
+       {{6, "le net « A » annonce 2 enregistrements, aucun n'a été lu"}}},
       {"the same reference twice in the part list",
        "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR1,2k,2k,PACKAGE=RES40\n\n*NETLIST\n",
        {"*PART*", "R1 1k@RES40", "R1 2k@RES40", "", "*NET*"},
-       {{3, "\xC2\xAB R1 \xC2\xBB est d\xC3\xA9j\xC3\xA0 dans la liste des composants : un lecteur PADS n'en garde qu'un"}}},
+       {{3, "« R1 » est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un"}}},
       {"pins whose part is not in the part list, one differing only by case",
        kParts + "*NETLIST,1\nA,4\nu1,OP,11\nX9,PS,1\nu1,OP,12\nR1,PS,1\n\n",
        Body({"*SIGNAL* A", "R1.1 u1.11 u1.12 X9.1", ""}),
-       {{7, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est) : 2 broches le citent"},
-        {8, "\xC2\xAB X9 \xC2\xBB n'est pas dans la liste des composants"}}},
+       {{7, "« u1 » n'est pas dans la liste des composants (« U1 » y est) : 2 broches le citent"},
+        {8, "« X9 » n'est pas dans la liste des composants"}}},
       {"a leading zero makes another reference",
        kParts + "*NETLIST,1\nA,2\nR01,PS,1\nU1,IP,1\n\n",
        Body({"*SIGNAL* A", "R01.1 U1.1", ""}),
-       {{7, "\xC2\xAB R01 \xC2\xBB n'est pas dans la liste des composants"}}},
+       {{7, "« R01 » n'est pas dans la liste des composants"}}},
       {"a space or a tab in a reference or a pin",
        "*PARTLIST,2\nR 1,1k,1k,PACKAGE=RES40\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,1\nA,3\nR 1,PS,1\n"
        "U1,IP,A\t1\nU1,IP,2  \n\n",
        {"*PART*", "R 1 1k@RES40", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "R 1.1 U1.2   U1.A\t1", ""},
-       {{2, "la r\xC3\xA9" "f\xC3\xA9rence \xC2\xAB R 1 \xC2\xBB contient une espace : un lecteur PADS la coupe en deux "
+       {{2, "la référence « R 1 » contient une espace : un lecteur PADS la coupe en deux "
             "et lit un autre composant"},
-        {7, "l'enregistrement \xC2\xAB R 1,PS,1 \xC2\xBB contient une espace : un lecteur PADS coupe la broche "
-            "\xC2\xAB R 1.1 \xC2\xBB en deux"},
-        {8, "l'enregistrement \xC2\xAB U1,IP,A\\x091 \xC2\xBB contient une tabulation : un lecteur PADS coupe la "
-            "broche \xC2\xAB U1.A\\x091 \xC2\xBB en deux"}}},
+        {7, "l'enregistrement « R 1,PS,1 » contient une espace : un lecteur PADS coupe la broche "
+            "« R 1.1 » en deux"},
+        {8, "l'enregistrement « U1,IP,A\\x091 » contient une tabulation : un lecteur PADS coupe la "
+            "broche « U1.A\\x091 » en deux"}}},
       {"what a warning quotes shows as an error's line does: UTF-8 kept, control bytes escaped",
        "*PARTLIST,1\nR1,1k,1k,PACKAGE=RES40\n\n*NETLIST,2\nA,1\nRé2,PS,1\n\nB,1\nR\x1B[2J3,PS,1\n\n",
        {"*PART*", "R1 1k@RES40", "", "*NET*", "*SIGNAL* A", "Ré2.1", "", "*SIGNAL* B", "R\x1B[2J3.1", ""},
@@ -212,12 +220,12 @@ const std::vector<Row>& Rows() {
        "*PARTLIST,2\nU1.A,x,x,PACKAGE=SO8\nU1,74HC00,74HC00,PACKAGE=DIL14\n\n*NETLIST,2\nA,1\nU1.A,PS,3\n\n"
        "B,1\nU1,PS,A.3\n\n",
        {"*PART*", "U1.A x@SO8", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "U1.A.3", "", "*SIGNAL* B", "U1.A.3", ""},
-       {{2, "la r\xC3\xA9" "f\xC3\xA9rence \xC2\xAB U1.A \xC2\xBB contient \xC2\xAB . \xC2\xBB : un lecteur PADS prend "
-            "ses broches \xC2\xAB U1.A.x \xC2\xBB pour des broches de \xC2\xAB U1 \xC2\xBB"}}},
+       {{2, "la référence « U1.A » contient « . » : un lecteur PADS prend "
+            "ses broches « U1.A.x » pour des broches de « U1 »"}}},
       {"an output line longer than 1023 bytes",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\nU1,IP," + kLong + "\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1 U1." + kLong, ""}),
-       {{9, "une ligne de broches du net \xC2\xAB A \xC2\xBB fait 1033 octets : au-del\xC3\xA0 de 1023 octets, "
+       {{9, "une ligne de broches du net « A » fait 1033 octets : au-delà de 1023 octets, "
             "un lecteur PADS qui lit par blocs de 1 Kio la coupe"}}},
   };
   return rows;
@@ -343,7 +351,7 @@ TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
     std::size_t duplicatesMore = 0;
     std::size_t countedUnknown = 0;
     for (const ConversionWarning& w : stats.warnings) {
-      if (within(w, "est d\xC3\xA9j\xC3\xA0 dans la liste des composants")) toldDuplicates.push_back(w.line);
+      if (within(w, "est déjà dans la liste des composants")) toldDuplicates.push_back(w.line);
       if (within(w, "n'est pas dans la liste des composants")) toldUnknown.push_back(w.line);
       if (within(w, "plus d'une fois dans la liste des composants")) duplicatesMore = std::stoul(w.text);
       if (within(w, "un composant absent de la liste")) countedUnknown = std::stoul(w.text);
@@ -393,8 +401,8 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
     korvane::test::ConvertText(source, &stats);
     std::vector<std::string> named;
     for (const ConversionWarning& w : stats.warnings) {
-      std::size_t open = w.text.find("\xC2\xAB ") + 3;
-      named.push_back(w.text.substr(open, w.text.find(" \xC2\xBB") - open));
+      std::size_t open = w.text.find("« ") + 3;
+      named.push_back(w.text.substr(open, w.text.find(" »") - open));
     }
     EXPECT_EQ(named, c.named);
   }
@@ -412,12 +420,12 @@ TEST_F(Checks, ManyOfAKindEndInACount) {
   std::vector<ConversionWarning> expected;
   for (int n = 1; n <= 5; ++n) {
     expected.push_back({static_cast<std::size_t>(6 + n),
-                        "\xC2\xAB X" + std::to_string(n) + " \xC2\xBB n'est pas dans la liste des composants"});
+                        "« X" + std::to_string(n) + " » n'est pas dans la liste des composants"});
   }
   expected.push_back({12, "3 autres broches citent un composant absent de la liste des composants"});
   for (std::size_t line = 15; line <= 19; ++line) {
-    expected.push_back({line, "l'enregistrement \xC2\xAB U1,IP \xC2\xBB n'a qu'une virgule : la broche est perdue, "
-                              "le net \xC2\xAB A \xC2\xBB ne la contient pas"});
+    expected.push_back({line, "l'enregistrement « U1,IP » n'a qu'une virgule : la broche est perdue, "
+                              "le net « A » ne la contient pas"});
   }
   expected.push_back({20, "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"});
   EXPECT_EQ(stats.warnings, expected);
@@ -439,11 +447,11 @@ TEST_F(Checks, TextAfterANulIsFoundPastTheReadersBuffer) {
         << outcome.error->text() << ": " << outcome.error->detail();
     std::vector<ConversionWarning> expected;
     if (warns) {
-      expected.push_back({9, "un octet nul termine le texte : la suite du fichier est ignor\xC3\xA9" "e, "
+      expected.push_back({9, "un octet nul termine le texte : la suite du fichier est ignorée, "
                              "1 net n'est pas converti"});
     } else {
-      expected.push_back({5, "le fichier annonce 2 nets, 1 a \xC3\xA9t\xC3\xA9 converti (le fichier s'arr\xC3\xAAte "
-                             "apr\xC3\xA8s la ligne 8 : il semble coup\xC3\xA9)"});
+      expected.push_back({5, "le fichier annonce 2 nets, 1 a été converti (le fichier s'arrête "
+                             "après la ligne 8 : il semble coupé)"});
     }
     EXPECT_EQ(outcome.stats.warnings, expected) << tail;
   }
@@ -491,7 +499,7 @@ TEST_F(Checks, ExampleGivesTheOneWarningItDeserves) {
   ASSERT_TRUE(korvane::ConvertNetlist(path, &outcome));
   EXPECT_EQ(korvane::test::ReadFile(dir.Path("demo.asc")), korvane::test::ReadFile(KORVANE_EXAMPLES "/demo.asc"));
   std::vector<ConversionWarning> expected = {
-      {51, "\xC2\xAB u1 \xC2\xBB n'est pas dans la liste des composants (\xC2\xAB U1 \xC2\xBB y est)"}};
+      {51, "« u1 » n'est pas dans la liste des composants (« U1 » y est)"}};
   EXPECT_EQ(outcome.stats.warnings, expected);
 }
 

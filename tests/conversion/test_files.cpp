@@ -53,6 +53,30 @@ TEST(ChangeExtension, Table) {
   }
 }
 
+TEST(FolderAndName, Table) {
+  struct Row {
+    const char* path;
+    const char* separators;
+    const char* folder;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"C:\\cartes\\alim.sdf", "\\/:", "C:\\cartes\\", "alim.sdf"},
+      {"C:alim.sdf", "\\/:", "C:", "alim.sdf"},             // the drive colon ends the folder
+      {"C:\\d/e\\", "\\/:", "C:\\d/e\\", ""},               // a folder alone: no name
+      {"/home/u/alim.sdf", "/", "/home/u/", "alim.sdf"},
+      {"/alim.sdf", "/", "/", "alim.sdf"},                  // the root keeps its separator
+      {"a//b", "/", "a//", "b"},
+      {"dir\\a.sdf", "/", "", "dir\\a.sdf"},                // "\" is a plain character here
+      {"alim.sdf", "/", "", "alim.sdf"},                    // a bare name has no folder
+      {"", "/", "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(korvane::FolderOf(row.path, row.separators), row.folder) << row.path;
+    EXPECT_EQ(korvane::NameOf(row.path, row.separators), row.name) << row.path;
+  }
+}
+
 TEST_F(Files, FailureWithoutDestinationCreatesNothing) {
   std::string source = dir_.Write("n.sdf", "junk\n");
   EXPECT_FALSE(Convert(source));
@@ -103,7 +127,7 @@ TEST(ShownName, Table) {
   const Row rows[] = {
       {"board.sdf", "board.sdf", "plain"},
       {"C:\\d\\alim.sdf", "C:\\d\\alim.sdf", "backslashes stay: Windows paths hold them"},
-      {"caf\xC3\xA9 \xE7\x94\xB5.sdf", "caf\xC3\xA9 \xE7\x94\xB5.sdf", "UTF-8 as it is"},
+      {"café 电.sdf", "café 电.sdf", "UTF-8 as it is"},
       {"bad\nname\x1b[31m.sdf", "bad\\nname\\x1b[31m.sdf", "line feed and escape"},
       {"a\tb\rc\x7f", "a\\tb\\x0dc\\x7f", "tab, carriage return, DEL"},
       {"a\xC2\x9B" "1m", "a\\xc2\\x9b1m", "a C1 control (CSI)"},

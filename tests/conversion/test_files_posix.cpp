@@ -92,12 +92,12 @@ TEST(SystemErrorText, EveryFileErrorInFrench) {
 // The words people meet most, where a system's English or a vaguer word
 // misled.
 TEST(SystemErrorText, Wordings) {
-  EXPECT_EQ(korvane::SystemErrorText(ELOOP), "trop de liens symboliques \xC3\xA0 suivre (une boucle de liens ?)");
-  EXPECT_EQ(korvane::SystemErrorText(EEXIST), "un fichier de ce nom existe d\xC3\xA9j\xC3\xA0");
-  EXPECT_EQ(korvane::SystemErrorText(EPIPE), "tube ferm\xC3\xA9 par le programme qui le lisait");
+  EXPECT_EQ(korvane::SystemErrorText(ELOOP), "trop de liens symboliques à suivre (une boucle de liens ?)");
+  EXPECT_EQ(korvane::SystemErrorText(EEXIST), "un fichier de ce nom existe déjà");
+  EXPECT_EQ(korvane::SystemErrorText(EPIPE), "tube fermé par le programme qui le lisait");
   EXPECT_EQ(korvane::SystemErrorText(EMFILE), "trop de fichiers ouverts par le programme");
   // EPERM is not always a matter of permission (chattr +i gives it too).
-  EXPECT_EQ(korvane::SystemErrorText(EPERM), "op\xC3\xA9ration non permise");
+  EXPECT_EQ(korvane::SystemErrorText(EPERM), "opération non permise");
 }
 
 // Beyond the file layer's own: the C library's French text (Debian's

@@ -104,10 +104,10 @@ TEST_F(WindowsFiles, SourceOpenForWritingElsewhereIsNotRead) {
 
 TEST_F(WindowsFiles, NamesBeyondTheAnsiCodePage) {
   const char* const names[] = {
-      "caf\xC3\xA9",                       // é: in the ANSI code page, but not as UTF-8
-      "\xE7\x94\xB5\xE8\xB7\xAF",          // 电路: outside it
-      "\xCE\xA9 \xC3\xBC\xC3\xAF",         // Ω üï, with a space
-      "smile \xF0\x9F\x98\x80",            // 😀: a surrogate pair in UTF-16
+      "café",      // é: in the ANSI code page, but not as UTF-8
+      "电路",      // outside it
+      "Ω üï",      // with a space
+      "smile 😀",  // 😀: a surrogate pair in UTF-16
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

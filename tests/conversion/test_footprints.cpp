@@ -62,7 +62,7 @@ const RuleRow kRules[] = {
     {"the same rule twice is no conflict", "RES40;RES400\nRES40;RES400\n", "RES40", "RES400"},
     {"a Windows-1252 table matches Windows-1252 names", "R\xC9S*;RES-*\n", "R\xC9S10", "RES-10"},
     {"a UTF-8 table matches the name as ISIS writes it, in Windows-1252",
-     "R\xC3\x89S*;R\xC3\xA9S-*\n", "R\xC9S10", "R\xE9S-10"},
+     "RÉS*;RéS-*\n", "R\xC9S10", "R\xE9S-10"},
     {"a header only: no rule", "ISIS;PADS\n", "RES40", std::nullopt},
 };
 
@@ -79,7 +79,7 @@ TEST(FootprintTable, Rules) {
 // ISIS name matched.
 TEST(FootprintTable, NamesComeInTheNetlistsEncoding) {
   using korvane::NetlistEncoding;
-  const FootprintTable utf8 = FootprintTable::Parse("RES40;R\xC3\x89S400\nR\xC3\x89S*;CAP\xC3\x89*\n", "t.csv");
+  const FootprintTable utf8 = FootprintTable::Parse("RES40;RÉS400\nRÉS*;CAPÉ*\n", "t.csv");
   const FootprintTable ansi = FootprintTable::Parse("RES40;R\xC9S400\n", "t.csv");
   struct {
     const char* why;
@@ -89,10 +89,10 @@ TEST(FootprintTable, NamesComeInTheNetlistsEncoding) {
     std::string name;
   } rows[] = {
       {"a plain ISIS name, a Windows-1252 netlist", utf8, "RES40", NetlistEncoding::Windows1252, "R\xC9S400"},
-      {"a plain ISIS name, a UTF-8 netlist", utf8, "RES40", NetlistEncoding::Utf8, "R\xC3\x89S400"},
+      {"a plain ISIS name, a UTF-8 netlist", utf8, "RES40", NetlistEncoding::Utf8, "RÉS400"},
       {"an accented ISIS name as ISIS writes it", utf8, "R\xC9S1", NetlistEncoding::Windows1252, "CAP\xC9" "1"},
-      {"an accented ISIS name in UTF-8", utf8, "R\xC3\x89S1", NetlistEncoding::Utf8, "CAP\xC3\x89" "1"},
-      {"a Windows-1252 table, a UTF-8 netlist", ansi, "RES40", NetlistEncoding::Utf8, "R\xC3\x89S400"},
+      {"an accented ISIS name in UTF-8", utf8, "RÉS1", NetlistEncoding::Utf8, "CAPÉ1"},
+      {"a Windows-1252 table, a UTF-8 netlist", ansi, "RES40", NetlistEncoding::Utf8, "RÉS400"},
       {"a Windows-1252 table, a Windows-1252 netlist", ansi, "RES40", NetlistEncoding::Windows1252, "R\xC9S400"},
   };
   for (const auto& row : rows) {
@@ -111,8 +111,8 @@ TEST(FootprintTable, TellsTheNetlistsEncodingFromItsFirstLineBeyondAscii) {
   } rows[] = {
       {{}, NetlistEncoding::Windows1252},
       {{"ISIS", "R1,1k,PACKAGE=RES40"}, NetlistEncoding::Windows1252},
-      {{"ISIS", "Design: C:\\\xC9tudes\\a.DSN", "R1,1\xC2\xB5,PACKAGE=X"}, NetlistEncoding::Windows1252},
-      {{"ISIS", "R1,1\xC2\xB5,PACKAGE=X", "R2,1\xB5,PACKAGE=X"}, NetlistEncoding::Utf8},
+      {{"ISIS", "Design: C:\\\xC9tudes\\a.DSN", "R1,1µ,PACKAGE=X"}, NetlistEncoding::Windows1252},
+      {{"ISIS", "R1,1µ,PACKAGE=X", "R2,1\xB5,PACKAGE=X"}, NetlistEncoding::Utf8},
   };
   for (const auto& row : rows) {
     korvane::NetlistEncodingWatch watch;
@@ -139,41 +139,41 @@ struct BadRow {
 
 const BadRow kBadRows[] = {
     {"no \";\"", "ISIS;PADS\nRES40 RES400\n", 2,
-     "ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS", "RES40 RES400"},
+     "ligne sans « ; » entre le nom ISIS et le nom PADS", "RES40 RES400"},
     {"a tab is no separator either", "RES40\tRES400\n", 1,
-     "ligne sans \xC2\xAB ; \xC2\xBB entre le nom ISIS et le nom PADS", "RES40\\x09RES400"},
+     "ligne sans « ; » entre le nom ISIS et le nom PADS", "RES40\\x09RES400"},
     {"an empty ISIS name", ";RES400\n", 1, "nom ISIS vide", ";RES400"},
     {"an empty PADS name", "RES40; \n", 1, "nom PADS vide", "RES40; "},
     {"two \";\"", "RES40;RES400;x\n", 1,
-     "plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS", "RES40;RES400;x"},
+     "plus d'un « ; » : une règle est NOM_ISIS;NOM_PADS", "RES40;RES400;x"},
     {"a spreadsheet's third column, even empty", "RES40;RES400;\n", 1,
-     "plus d'un \xC2\xAB ; \xC2\xBB : une r\xC3\xA8gle est NOM_ISIS;NOM_PADS", "RES40;RES400;"},
+     "plus d'un « ; » : une règle est NOM_ISIS;NOM_PADS", "RES40;RES400;"},
     {"a blank in the PADS name", "RES40;RES 400\n", 1,
-     "le nom PADS \xC2\xAB RES 400 \xC2\xBB contient une espace : un lecteur PADS le coupe", "RES40;RES 400"},
+     "le nom PADS « RES 400 » contient une espace : un lecteur PADS le coupe", "RES40;RES 400"},
     {"a tab in the PADS name", "RES40;RES\t400\n", 1,
-     "le nom PADS \xC2\xAB RES\\x09" "400 \xC2\xBB contient une tabulation : un lecteur PADS le coupe",
+     "le nom PADS « RES\\x09" "400 » contient une tabulation : un lecteur PADS le coupe",
      "RES40;RES\\x09" "400"},
     {"an \"@\" in the PADS name", "RES40;R@400\n", 1,
-     "le nom PADS \xC2\xAB R@400 \xC2\xBB contient \xC2\xAB @ \xC2\xBB : un lecteur PADS le coupe",
+     "le nom PADS « R@400 » contient « @ » : un lecteur PADS le coupe",
      "RES40;R@400"},
     {"the same ISIS name with two PADS names, lines counted past comments",
      "# lab\n\nRES40;RES400\nCAP*;C-*\nRES40;R400\n", 5,
-     "\xC2\xAB RES40 \xC2\xBB a d\xC3\xA9j\xC3\xA0 le nom \xC2\xAB RES400 \xC2\xBB ligne 3", "RES40;R400"},
+     "« RES40 » a déjà le nom « RES400 » ligne 3", "RES40;R400"},
     {"the same prefix with two PADS names", "CAP*;C-*\nCAP*;C*\n", 2,
-     "\xC2\xAB CAP* \xC2\xBB a d\xC3\xA9j\xC3\xA0 le nom \xC2\xAB C-* \xC2\xBB ligne 1", "CAP*;C*"},
+     "« CAP* » a déjà le nom « C-* » ligne 1", "CAP*;C*"},
     {"a \"*\" inside the ISIS name", "ELEC-*-RAD;C\n", 1,
-     "\xC2\xAB * \xC2\xBB ne peut que terminer le nom ISIS", "ELEC-*-RAD;C"},
+     "« * » ne peut que terminer le nom ISIS", "ELEC-*-RAD;C"},
     {"a \"*\" inside the PADS name", "ELEC*;C*P*\n", 1,
-     "\xC2\xAB * \xC2\xBB ne peut que terminer le nom PADS", "ELEC*;C*P*"},
+     "« * » ne peut que terminer le nom PADS", "ELEC*;C*P*"},
     {"a rest to carry with no prefix to take it from", "RES40;RES-*\n", 1,
-     "un nom PADS en \xC2\xAB * \xC2\xBB demande un nom ISIS en \xC2\xAB * \xC2\xBB", "RES40;RES-*"},
+     "un nom PADS en « * » demande un nom ISIS en « * »", "RES40;RES-*"},
     {"UTF-16, as a spreadsheet's \"Unicode text\"", std::string("\xFF\xFEI\0S\0", 6), 0,
      "table en UTF-16 : enregistrez-la en CSV (UTF-8 ou ANSI)", ""},
     {"a NUL byte", std::string("A;B\nC;\0D\n", 9), 2, "ce n'est pas un fichier texte", ""},
-    {"a UTF-8 PADS name with no Windows-1252 form, the encoding of ISIS's netlists", "RES40;R\xCE\xA9" "4\n", 1,
-     "le nom PADS \xC2\xAB R\xCE\xA9" "4 \xC2\xBB n'a pas d'\xC3\xA9quivalent en Windows-1252, l'encodage des "
+    {"a UTF-8 PADS name with no Windows-1252 form, the encoding of ISIS's netlists", "RES40;RΩ4\n", 1,
+     "le nom PADS « RΩ4 » n'a pas d'équivalent en Windows-1252, l'encodage des "
      "netlists d'ISIS",
-     "RES40;R\xCE\xA9" "4"},
+     "RES40;RΩ4"},
 };
 
 TEST(FootprintTable, BadRowsNameTheTableAndTheLine) {

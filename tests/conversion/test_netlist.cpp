@@ -160,7 +160,7 @@ TEST_F(NetlistText, FailuresExplainTheirCause) {
     std::string excerpt;
   };
   const std::string utf16 = "fichier en UTF-16 : enregistrez la netlist en ANSI";
-  const std::string noNetList = "fin du fichier avant \xC2\xAB *NETLIST \xC2\xBB";
+  const std::string noNetList = "fin du fichier avant « *NETLIST »";
   const Explained rows[] = {
       {"empty file", "", 0, "fichier vide", ""},
       {"NUL bytes near the start", "ISIS\0\0\x01\x02*PARTLIST\n"s, 0, "ce n'est pas un fichier texte", ""},
@@ -168,18 +168,18 @@ TEST_F(NetlistText, FailuresExplainTheirCause) {
       {"big-endian UTF-16 with a byte order mark", "\xFE\xFF\0*\0P"s, 0, utf16, ""},
       {"UTF-16 without a byte order mark", "*\0P\0A\0R\0T\0"s, 0, utf16, ""},
       {"text without a part list", "hello\nworld\n", 0,
-       "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", ""},
+       "fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS", ""},
       {"the file ends inside the part list", "*PARTLIST\nR1,1k,PACKAGE=A\n", 0, noNetList, ""},
       {"no net list after the part list", "*PARTLIST\n\njunk\n", 0, noNetList, ""},
       {"the file ends inside a net", kParts + "*NETLIST,1\nN,1\nR1,PS,1\n", 0,
        "fin du fichier avant la ligne vide qui termine le dernier net", ""},
-      {"a part without PACKAGE=", "*PARTLIST\nR1,1k,1k\n\n", 2, "1 composant sans bo\xC3\xAEtier (PACKAGE=)",
+      {"a part without PACKAGE=", "*PARTLIST\nR1,1k,1k\n\n", 2, "1 composant sans boîtier (PACKAGE=)",
        "R1,1k,1k"},
       {"a part with one comma", "h\n*PARTLIST\nR1,1k,PACKAGE=X\nR2,1k\n\n", 4,
        "ligne de composant avec une seule virgule", "R2,1k"},
       {"a part without a comma", "*PARTLIST\nR1\n\n", 2, "ligne de composant sans virgule", "R1"},
       {"a net header without a comma", kParts + "*NETLIST,1\n\nN,1\n", 5,
-       "en-t\xC3\xAAte de net sans virgule", ""},
+       "en-tête de net sans virgule", ""},
       {"a pin without a comma", kParts + "*NETLIST,1\nN,1\nR1 PS 1\n\n", 6,
        "ligne de broche sans virgule", "R1 PS 1"},
       {"a NUL late in the file is no binary file",
@@ -222,16 +222,16 @@ TEST_F(NetlistText, QuotedLines) {
   const Quoted rows[] = {
       {"R2,1k", "R2,1k", "plain ASCII"},
       {"R2\t1k\x01\x7F", "R2\\x091k\\x01\\x7f", "control bytes escaped"},
-      {"caf\xE9 \x80 \x9C", "caf\xC3\xA9 \xE2\x82\xAC \xC5\x93", "Windows-1252 read as such"},
+      {"caf\xE9 \x80 \x9C", "café € œ", "Windows-1252 read as such"},
       {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8d\\x8f\\x90\\x9d", "bytes Windows-1252 leaves undefined"},
-      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "valid UTF-8 shown as it is"},
+      {"café €", "café €", "valid UTF-8 shown as it is"},
       {"\xC2\x85x", "\\xc2\\x85x", "a UTF-8 control character escaped"},
-      {"\xC3\xA9\xE9", "\xC3\x83\xC2\xA9\xC3\xA9", "not UTF-8 throughout: all Windows-1252"},
+      {"é\xE9", "Ã©é", "not UTF-8 throughout: all Windows-1252"},
       {std::string(60, 'a'), std::string(60, 'a'), "60 characters are shown whole"},
-      {std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6", "61 are cut"},
-      {std::string(59, 'a') + "\xC3\xA9\xC3\xA9", std::string(59, 'a') + "\xC3\xA9\xE2\x80\xA6",
+      {std::string(61, 'a'), std::string(60, 'a') + "…", "61 are cut"},
+      {std::string(59, 'a') + "éé", std::string(59, 'a') + "é…",
        "cut between UTF-8 characters"},
-      {std::string(59, 'a') + "\xC3", std::string(59, 'a') + "\xC3\x83", "a sequence cut by the line's end"},
+      {std::string(59, 'a') + "\xC3", std::string(59, 'a') + "Ã", "a sequence cut by the line's end"},
   };
   for (const Quoted& row : rows) {
     EXPECT_EQ(korvane::QuoteLine(row.line), row.shown) << row.why;

@@ -107,12 +107,12 @@ TEST(Windows1252, Decodes) {
     const char* why;
   };
   const Row rows[] = {
-      {"Copie \xE0 revoir", "Copie \xC3\xA0 revoir", "the program's own texts"},
+      {"Copie \xE0 revoir", "Copie à revoir", "the program's own texts"},
       {std::string("a\0\x1F\x7F", 4), std::string("a\0\x1F\x7F", 4), "ASCII and its controls as they are"},
-      {"\x80\x8A\x93\x9F", "\xE2\x82\xAC\xC5\xA0\xE2\x80\x9C\xC5\xB8", "the code page's own 0x80 to 0x9F"},
+      {"\x80\x8A\x93\x9F", "€Š“Ÿ", "the code page's own 0x80 to 0x9F"},
       {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
        "bytes without a character: C1 controls, as Windows and ICU read them"},
-      {"\xA0\xE9\xFF", "\xC2\xA0\xC3\xA9\xC3\xBF", "Latin-1 above"},
+      {"\xA0\xE9\xFF", "\xC2\xA0éÿ", "Latin-1 above"},
   };
   for (const Row& row : rows) EXPECT_EQ(korvane::Windows1252ToUtf8(row.bytes), row.utf8) << row.why;
 }
@@ -130,14 +130,55 @@ TEST(Windows1252, Encodes) {
       EXPECT_EQ(back, one) << byte;
     }
   }
-  EXPECT_FALSE(korvane::Utf8ToWindows1252("\xE2\x82\xAD")) << "U+20AD, beside the euro sign";
-  EXPECT_FALSE(korvane::Utf8ToWindows1252("\xF0\x9F\x93\x81")) << "beyond the BMP";
+  EXPECT_FALSE(korvane::Utf8ToWindows1252("₭")) << "U+20AD, beside the euro sign";
+  EXPECT_FALSE(korvane::Utf8ToWindows1252("📁")) << "beyond the BMP";
   EXPECT_FALSE(korvane::Utf8ToWindows1252("caf\xE9")) << "not UTF-8";
 }
 
 TEST(Quotes, Guillemets) {
-  EXPECT_EQ(korvane::Guillemets("alim.sdf"), "\xC2\xAB alim.sdf \xC2\xBB");
-  EXPECT_EQ(korvane::QuotedName("a\nb"), "\xC2\xAB a\\nb \xC2\xBB") << "the name as ShownName shows it";
+  EXPECT_EQ(korvane::Guillemets("alim.sdf"), "« alim.sdf »");
+  EXPECT_EQ(korvane::QuotedName("a\nb"), "« a\\nb »") << "the name as ShownName shows it";
+}
+
+// French counts: 0 and 1 take the singular.
+TEST(Counts, FrenchPlural) {
+  struct Row {
+    std::size_t n;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {0, "0 net"},
+      {1, "1 net"},
+      {2, "2 nets"},
+      {1000000, "1000000 nets"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::Count(row.n, "net", "nets"), row.expected);
+  EXPECT_EQ(korvane::Count(0, "autre lien physique garde", "autres liens physiques gardent"),
+            "0 autre lien physique garde")
+      << "the words after the noun agree with it";
+}
+
+TEST(Ascii, CaseBlindAndAscii) {
+  struct Row {
+    const char* a;
+    const char* b;
+    bool equal;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"ISIS", "isis", true, "A to Z read as a to z"},
+      {".SDF", ".sdf", true, "an extension"},
+      {"ISIS", "ISI", false, "lengths differ"},
+      {"É", "é", false, "bytes above 0x7F must match exactly"},
+      {"[", "{", false, "0x5B is not 0x7B lowered"},
+      {"", "", true, "empty"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::EqualsIgnoringAsciiCase(row.a, row.b), row.equal) << row.why;
+  // Eight bytes at a time: a byte above 0x7F found in a whole word and in the tail.
+  EXPECT_TRUE(korvane::IsAscii("ABCDEFGHIJK"));
+  EXPECT_FALSE(korvane::IsAscii("ABCDEFG\xC9IJK"));
+  EXPECT_FALSE(korvane::IsAscii("ABCDEFGHIJ\xC9"));
+  EXPECT_TRUE(korvane::IsAscii(""));
 }
 
 TEST(LowerCase, SimpleMapping) {
@@ -147,18 +188,17 @@ TEST(LowerCase, SimpleMapping) {
   };
   const Row rows[] = {
       {"KORVANE-Convert 2", "korvane-convert 2", "ASCII"},
-      {"\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9E", "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBE",
-       "Latin-1 capitals"},
-      {"\xC3\x97\xC3\x9F", "\xC3\x97\xC3\x9F", "the multiplication sign and sharp s stay"},
-      {"\xC4\x80\xC5\x81\xC5\xB8", "\xC4\x81\xC5\x82\xC3\xBF", "Latin Extended-A, and Y diaeresis"},
-      {"\xCE\xA3\xCE\x86", "\xCF\x83\xCE\xAC", "Greek: one sigma for every place"},
-      {"\xD0\x81\xD0\xAF", "\xD1\x91\xD1\x8F", "Cyrillic"},
+      {"ÀÉÎÕÜÞ", "àéîõüþ", "Latin-1 capitals"},
+      {"×ß", "×ß", "the multiplication sign and sharp s stay"},
+      {"ĀŁŸ", "āłÿ", "Latin Extended-A, and Y diaeresis"},
+      {"ΣΆ", "σά", "Greek: one sigma for every place"},
+      {"ЁЯ", "ёя", "Cyrillic"},
       // Windows leaves these alone: dotted capital I, a titlecase digraph,
       // the Kelvin sign.
       {"\xC4\xB0\xC7\x85\xE2\x84\xAA", "\xC4\xB0\xC7\x85\xE2\x84\xAA", "as Windows lowers"},
-      {"\xEF\xBC\xA1", "\xEF\xBD\x81", "fullwidth A"},
-      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "beyond the BMP (Deseret)"},
-      {"caf\xC3\xA9", "caf\xC3\xA9", "lower case stays"},
+      {"Ａ", "ａ", "fullwidth A"},
+      {"𐐀", "𐐨", "beyond the BMP (Deseret)"},
+      {"café", "café", "lower case stays"},
       {"CAF\xC9" "X", "caf\xC9" "x", "bytes that are no UTF-8 stay"},
   };
   for (const Row& row : rows) EXPECT_EQ(korvane::LowerCaseText(row.text), row.lowered) << row.why;

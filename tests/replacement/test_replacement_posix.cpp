@@ -65,8 +65,8 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-const std::string kDemo = ReadFile(KORVANE_EXAMPLES_DIR "/demo.sdf");
-const std::string kDemoOut = ReadFile(KORVANE_EXAMPLES_DIR "/demo.asc");
+const std::string kDemo = ReadFile(KORVANE_EXAMPLES "/demo.sdf");
+const std::string kDemoOut = ReadFile(KORVANE_EXAMPLES "/demo.asc");
 
 enum Need : unsigned {
   kRoot = 1,               // chown to other users, setuid
@@ -404,7 +404,7 @@ std::string MountTmpfs(Scene& s, const std::string& name, const char* options) {
   return {};
 }
 
-const char* const kSameFile = "sont le m\xC3\xAAme fichier";
+const char* const kSameFile = "sont le même fichier";
 const char* const kNotRegular = "la destination n'est pas un fichier ordinaire";
 const char* const kReadOnly = "la destination est en lecture seule";
 const int kInterrupted = 128;
@@ -765,8 +765,8 @@ const Row kRows[] = {
        s.changes = {"a.asc"};
        return std::string();
      },
-     1, "a.SDF: erreur : \xC2\xAB a.asc \xC2\xBB est d\xC3\xA9j\xC3\xA0 la destination de \xC2\xAB a.sdf \xC2\xBB",
-     "a.sdf \xE2\x86\x92 a.asc",
+     1, "a.SDF: erreur : « a.asc » est déjà la destination de « a.sdf »",
+     "a.sdf → a.asc",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("a.asc")), kDemoOut); }},
 
     // 11. Standard input redirected from a file is that file: it may not be
@@ -778,7 +778,7 @@ const Row kRows[] = {
        s.args = {"-", "-o", "board.sdf"};
        return std::string();
      },
-     1, "(entr\xC3\xA9" "e standard): erreur : \xC2\xAB (entr\xC3\xA9" "e standard) \xC2\xBB et \xC2\xAB board.sdf \xC2\xBB sont le m\xC3\xAAme fichier",
+     1, "(entrée standard): erreur : « (entrée standard) » et « board.sdf » sont le même fichier",
      nullptr},
     {"11_StandardInputIsDevStdin", 0,
      [](Scene& s) {
@@ -830,7 +830,7 @@ const Row kRows[] = {
        s.french = true;
        return std::string();
      },
-     1, "destination inaccessible \xC2\xAB l.asc \xC2\xBB : trop de liens symboliques \xC3\xA0 suivre", nullptr},
+     1, "destination inaccessible « l.asc » : trop de liens symboliques à suivre", nullptr},
     {"13_BusyMountPointInFrench", kRoot | kMountNamespace,
      [](Scene& s) {
        ReplaceOld(s, "b.sdf", "b.asc");
@@ -843,7 +843,7 @@ const Row kRows[] = {
        s.french = true;
        return std::string();
      },
-     1, "impossible de remplacer \xC2\xAB b.asc \xC2\xBB : ressource occup\xC3\xA9" "e", nullptr},
+     1, "impossible de remplacer « b.asc » : ressource occupée", nullptr},
     {"13_FileAppearedMeanwhileInFrench", kFanotify,
      [](Scene& s) {
        s.Put("net.sdf", test::SyntheticNetlist(100000));
@@ -853,7 +853,7 @@ const Row kRows[] = {
        s.french = true;
        return std::string();
      },
-     1, "impossible de cr\xC3\xA9" "er \xC2\xAB net.asc \xC2\xBB : un fichier de ce nom existe d\xC3\xA9j\xC3\xA0", nullptr,
+     1, "impossible de créer « net.asc » : un fichier de ce nom existe déjà", nullptr,
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("net.asc")), kOld); }},
     {"13_ClosedPipeInFrench", 0,
      [](Scene& s) {
@@ -863,7 +863,7 @@ const Row kRows[] = {
        s.french = true;
        return std::string();
      },
-     1, "p.sdf: erreur : \xC3\xA9" "criture impossible sur la sortie standard : tube ferm\xC3\xA9", nullptr},
+     1, "p.sdf: erreur : écriture impossible sur la sortie standard : tube fermé", nullptr},
     {"13_TooManyOpenFilesInFrench", 0,
      [](Scene& s) {
        if (kSanitized) {
@@ -887,7 +887,7 @@ const Row kRows[] = {
        s.changes.clear();
        return Protect(s, "i.asc", "+i");
      },
-     1, "la destination est prot\xC3\xA9g\xC3\xA9" "e contre toute modification (attribut immuable", nullptr},
+     1, "la destination est protégée contre toute modification (attribut immuable", nullptr},
     {"14_ImmutableDestinationAsItsOwner", kChattr | kNobody,
      [](Scene& s) {
        ReplaceOld(s, "i.sdf", "i.asc");
@@ -895,7 +895,7 @@ const Row kRows[] = {
        s.HandToNobody({"i.sdf", "i.asc"});
        return Protect(s, "i.asc", "+i");
      },
-     1, "la destination est prot\xC3\xA9g\xC3\xA9" "e contre toute modification (attribut immuable", nullptr},
+     1, "la destination est protégée contre toute modification (attribut immuable", nullptr},
     {"14_AppendOnlyDestination", kChattr,
      [](Scene& s) {
        ReplaceOld(s, "a.sdf", "a.asc");
@@ -924,7 +924,7 @@ const Row kRows[] = {
        }
        return std::string();
      },
-     1, "plus d'inode libre sur le syst\xC3\xA8me de fichiers", nullptr},
+     1, "plus d'inode libre sur le système de fichiers", nullptr},
 
     // 15. Names with control bytes: each message stays one line, and no
     // escape sequence reaches the terminal.
@@ -935,7 +935,7 @@ const Row kRows[] = {
        s.changes = {"bad\nna\tme\x1b[31m.asc"};
        return std::string();
      },
-     0, nullptr, "bad\\nna\\tme\\x1b[31m.sdf \xE2\x86\x92 bad\\nna\\tme\\x1b[31m.asc (9 composants"},
+     0, nullptr, "bad\\nna\\tme\\x1b[31m.sdf → bad\\nna\\tme\\x1b[31m.asc (9 composants"},
     {"15_NameWithLineFeedOnFailure", 0,
      [](Scene& s) {
        s.Put("p\n.sdf", kDemo);
@@ -943,7 +943,7 @@ const Row kRows[] = {
        s.args = {"p\n.sdf"};
        return std::string();
      },
-     1, "p\\n.sdf: erreur : la destination n'est pas un fichier ordinaire : \xC2\xAB p\\n.asc \xC2\xBB", nullptr},
+     1, "p\\n.sdf: erreur : la destination n'est pas un fichier ordinaire : « p\\n.asc »", nullptr},
 
     // 16. A destination that is the converter's own standard output or error
     // is written to that stream: a log the shell appends to keeps what it
@@ -957,7 +957,7 @@ const Row kRows[] = {
        s.changes = {"log"};
        return std::string();
      },
-     0, "a.sdf \xE2\x86\x92 /dev/stdout (9 composants", nullptr,
+     0, "a.sdf → /dev/stdout (9 composants", nullptr,
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
     {"16_ProcSelfFdAppendedToALog", 0,
      [](Scene& s) {
@@ -968,7 +968,7 @@ const Row kRows[] = {
        s.changes = {"log"};
        return std::string();
      },
-     0, "a.sdf \xE2\x86\x92 /proc/self/fd/1 (9 composants", nullptr,
+     0, "a.sdf → /proc/self/fd/1 (9 composants", nullptr,
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
     {"16_TheLogsOwnNameAppendedTo", 0,
      [](Scene& s) {
@@ -979,7 +979,7 @@ const Row kRows[] = {
        s.changes = {"log"};
        return std::string();
      },
-     0, "a.sdf \xE2\x86\x92 log (9 composants", nullptr,
+     0, "a.sdf → log (9 composants", nullptr,
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("log")), "before\n" + kDemoOut); }},
     {"16_DevStderrAppendedToALog", 0,
      [](Scene& s) {
@@ -990,7 +990,7 @@ const Row kRows[] = {
        s.changes = {"log"};
        return std::string();
      },
-     0, nullptr, "a.sdf \xE2\x86\x92 /dev/stderr (9 composants",
+     0, nullptr, "a.sdf → /dev/stderr (9 composants",
      [](Scene& s, const Result&) {
        // The netlist, then the example's own warning.
        EXPECT_EQ(ReadFile(s.Path("log")).rfind("before\n" + kDemoOut + "a.sdf:51: attention : ", 0), 0u);
@@ -1005,7 +1005,7 @@ const Row kRows[] = {
        s.changes = {"board.asc"};
        return std::string();
      },
-     0, nullptr, "(entr\xC3\xA9" "e standard) \xE2\x86\x92 board.asc (9 composants",
+     0, nullptr, "(entrée standard) → board.asc (9 composants",
      [](Scene& s, const Result&) { EXPECT_EQ(ReadFile(s.Path("board.asc")), kDemoOut); }},
 };
 

@@ -119,8 +119,8 @@ TEST_F(WindowsFiles, DestinationHeldOpenFailsAndLeavesNoTemporary) {
   EXPECT_FALSE(Convert(source));
   ::CloseHandle(reader);
   // Said as what it is, not as a permission refused.
-  EXPECT_EQ(Detail(), "impossible de remplacer \xC2\xAB " + destination +
-                          " \xC2\xBB : le fichier est ouvert par un autre programme");
+  EXPECT_EQ(Detail(), "impossible de remplacer « " + destination +
+                          " » : le fichier est ouvert par un autre programme");
   EXPECT_EQ(ReadFile(destination), "old");
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"n.asc", "n.sdf"}));
 }

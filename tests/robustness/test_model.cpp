@@ -106,9 +106,9 @@ TEST(Model, GivesTheExampleFile) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  std::string source = read(KORVANE_EXAMPLES_DIR "/demo.sdf");
+  std::string source = read(KORVANE_EXAMPLES "/demo.sdf");
   ASSERT_FALSE(source.empty());
-  EXPECT_EQ(model::Convert(source, *PinCollator::ForUserLocale()), read(KORVANE_EXAMPLES_DIR "/demo.asc"));
+  EXPECT_EQ(model::Convert(source, *PinCollator::ForUserLocale()), read(KORVANE_EXAMPLES "/demo.asc"));
 }
 
 // Hand-picked sources where the two are most likely to part ways: section

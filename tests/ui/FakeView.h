@@ -33,7 +33,7 @@ class FakeView : public TForm1View {
   std::string label1, label2, status;
   bool button2 = false;
   // The control the window last gave the keyboard focus to by itself:
-  // "Button2" once FocusButton2 was called, "" before.
+  // "Button2" once FocusConvert was called, "" before.
   std::string focus;
 
   // Answers, used in order. A dialog or question nobody planned for is
@@ -53,21 +53,21 @@ class FakeView : public TForm1View {
   // meanwhile.
   std::function<void(const std::string& kind)> whileOpen;
 
-  void SetCaption(const std::string& text) override { caption = text; }
-  void SetLabel1(const std::string& text) override { label1 = text; }
-  void SetLabel2(const std::string& text) override { label2 = text; }
-  void SetStatusText(const std::string& text) override {
+  void ShowTitle(const std::string& text) override { caption = text; }
+  void ShowSourcePath(const std::string& text) override { label1 = text; }
+  void ShowDestinationPath(const std::string& text) override { label2 = text; }
+  void ShowStatus(const std::string& text) override {
     status = text;
     statusLog.push_back(text);
   }
-  void SetButton2Enabled(bool enabled) override {
+  void EnableConvert(bool enabled) override {
     button2 = enabled;
     // A disabled control keeps no focus.
     if (!enabled && focus == "Button2") focus.clear();
   }
-  void FocusButton2() override { focus = "Button2"; }
+  void FocusConvert() override { focus = "Button2"; }
 
-  std::optional<TOpenDialogChoice> ExecuteOpenDialog(const TOpenDialog& dialog) override {
+  std::optional<TOpenDialogChoice> AskSourceFile(const TOpenDialog& dialog) override {
     dialogsOpened.push_back(dialog);
     if (whileOpen) whileOpen("dialog");
     if (dialogAnswers.empty()) {

@@ -33,8 +33,8 @@ using korvane::test::ScratchDir;
 const std::string kWaitingStatus = "Selectionner un fichier";
 const std::string kRefusedStatus = "Selectionner le fichier source";
 const std::string kReadyStatus = "Cliquer sur le bouton \"Traitement\"";
-const std::string kConverted = " trait\xC3\xA9";
-const std::string kNotConverted = " non trait\xC3\xA9";
+const std::string kConverted = " traité";
+const std::string kNotConverted = " non traité";
 const std::string kConverting = "Traitement en cours de ";
 // Boxes get their lines joined by LF alone: the LF CR of the program's own
 // texts would show as a stray glyph.
@@ -340,19 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertRow{"one warning", true, Warnings(1), {"warnings"}, WarningLines(1)},
         ConvertRow{"a warning about the whole file has no line",
                    true,
-                   {{0, "le fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"}},
+                   {{0, "le fichier annonce 9 composants, 3 ont été convertis"}},
                    {"warnings"},
-                   kWritten + "\nle fichier annonce 9 composants, 3 ont \xC3\xA9t\xC3\xA9 convertis"},
+                   kWritten + "\nle fichier annonce 9 composants, 3 ont été convertis"},
         ConvertRow{"a text that is not UTF-8 is shown, not passed on",
                    true,
                    {{3, "net \xAB TRIG\xE9 \xBB"}},
                    {"warnings"},
-                   kWritten + "\nligne 3 : net \xEF\xBF\xBD TRIG\xEF\xBF\xBD \xEF\xBF\xBD"},
+                   kWritten + "\nligne 3 : net � TRIG� �"},
         ConvertRow{"twenty: all listed", true, Warnings(20), {"warnings"}, WarningLines(20)},
         ConvertRow{"twenty-one: one more counted", true, Warnings(21), {"warnings"},
-                   WarningLines(20) + "\n\xE2\x80\xA6 et 1 autre avertissement"},
+                   WarningLines(20) + "\n… et 1 autre avertissement"},
         ConvertRow{"twenty-five: five more counted", true, Warnings(25), {"warnings"},
-                   WarningLines(20) + "\n\xE2\x80\xA6 et 5 autres avertissements"}),
+                   WarningLines(20) + "\n… et 5 autres avertissements"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // Boards written as the schematic tool writes them have nothing wrong in
@@ -380,7 +380,7 @@ TEST(Form1, ConvertsTheWorkedExampleAndRetriesAfterAFailure) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, "failed");
   EXPECT_EQ(w.view.boxes[0].text,
-            kFailedText + "\nfin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS");
+            kFailedText + "\nfin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS");
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
   EXPECT_FALSE(korvane::test::Exists(written));
 
@@ -431,7 +431,7 @@ TEST_P(Failure, SaysWhyAndNeverTraite) {
   EXPECT_EQ(w.view.boxes[0].text, kFailedText + "\n" + cause);
   EXPECT_EQ(w.view.boxes[0].statusWhileOpen, kConverting + source);
   const std::string status = source + kNotConverted +
-                             (row.oldDestination ? " : l'ancien alim.asc est inchang\xC3\xA9" : "");
+                             (row.oldDestination ? " : l'ancien alim.asc est inchangé" : "");
   EXPECT_EQ(w.view.status, status);
   EXPECT_EQ(w.form.State(), TForm1State::Ready);
   EXPECT_TRUE(w.view.button2);
@@ -447,12 +447,12 @@ INSTANTIATE_TEST_SUITE_P(
     Form1, Failure,
     ::testing::Values(
         FailureRow{"a record: its line and the record", kOneCommaPart, {},
-                   "ligne 3 : ligne de composant avec une seule virgule : \xC2\xAB R1,10k \xC2\xBB", false},
+                   "ligne 3 : ligne de composant avec une seule virgule : « R1,10k »", false},
         FailureRow{"not a netlist: what the end of the file lacked", "hello\r\n", {},
-                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", false},
+                   "fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS", false},
         FailureRow{"the same, an old destination kept", "hello\r\n",
                    [](ScratchDir& dir) { dir.Write("alim.asc", "ancien\r\n"); },
-                   "fin du fichier avant \xC2\xAB *PARTLIST \xC2\xBB : ce n'est pas une netlist SDF d'ISIS", true},
+                   "fin du fichier avant « *PARTLIST » : ce n'est pas une netlist SDF d'ISIS", true},
         FailureRow{"the source gone since it was chosen", kOneCommaPart,
                    [](ScratchDir& dir) { std::filesystem::remove(dir.Path("alim.sdf")); },
                    "impossible d'ouvrir le fichier source : fichier ou dossier introuvable", false},
@@ -465,13 +465,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                       std::filesystem::perms::group_read |
                                                       std::filesystem::perms::others_read);
                    },
-                   "la destination est en lecture seule : \xC2\xAB DIRalim.asc \xC2\xBB", true},
+                   "la destination est en lecture seule : « DIRalim.asc »", true},
         FailureRow{"a folder where the destination goes", "",
                    [](ScratchDir& dir) {
                      dir.Write("alim.sdf", Golden("clean.sdf"));
                      dir.Folder("alim.asc");
                    },
-                   "la destination n'est pas un fichier ordinaire : \xC2\xAB DIRalim.asc \xC2\xBB", false}),
+                   "la destination n'est pas un fichier ordinaire : « DIRalim.asc »", false}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // A conversion that fails without saying why still shows the fixed text.
@@ -593,9 +593,9 @@ TEST_P(LeaveOut, AsksAndDoesAsAnswered) {
   }
 }
 
-const std::string kTwoParts = "Ces composants n'ont pas de bo\xC3\xAEtier : V1 (VSINE), BAT1 (BATTERY). "
-                              "Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?";
-const std::string kWrittenBut = "\xC2\xAB alim.asc \xC2\xBB a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit, mais :";
+const std::string kTwoParts = "Ces composants n'ont pas de boîtier : V1 (VSINE), BAT1 (BATTERY). "
+                              "Les laisser de côté et convertir le reste ?";
+const std::string kWrittenBut = "« alim.asc » a été écrit, mais :";
 
 std::string OneBattery() {
   std::string netlist = kSimulationBoard;
@@ -614,29 +614,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LeaveOutRow{"Non: the failure names every part", kSimulationBoard, false, kTwoParts, {"failed"},
                     Lines({kFailedText,
-                           "ligne 4 : le composant V1 (VSINE) n'a pas de bo\xC3\xAEtier (PACKAGE=)",
-                           "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                           "ligne 4 : le composant V1 (VSINE) n'a pas de boîtier (PACKAGE=)",
+                           "ligne 6 : le composant BAT1 (BATTERY) n'a pas de boîtier (PACKAGE=)"}),
                     false},
         LeaveOutRow{"Oui: converted without them, and told", kSimulationBoard, true, kTwoParts, {"warnings"},
                     Lines({kWrittenBut,
-                           "ligne 4 : le composant V1 (VSINE), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
-                           "ligne 6 : le composant BAT1 (BATTERY), sans bo\xC3\xAEtier, a \xC3\xA9t\xC3\xA9 laiss\xC3\xA9 de c\xC3\xB4t\xC3\xA9",
-                           "ligne 14 : le net \xC2\xAB GND \xC2\xBB n'a plus qu'une broche sans \xC2\xAB BAT1 \xC2\xBB "
-                           "et \xC2\xAB V1 \xC2\xBB, laiss\xC3\xA9s de c\xC3\xB4t\xC3\xA9"}),
+                           "ligne 4 : le composant V1 (VSINE), sans boîtier, a été laissé de côté",
+                           "ligne 6 : le composant BAT1 (BATTERY), sans boîtier, a été laissé de côté",
+                           "ligne 14 : le net « GND » n'a plus qu'une broche sans « BAT1 » "
+                           "et « V1 », laissés de côté"}),
                     true},
         LeaveOutRow{"one part: the singular", OneBattery(), false,
-                    "Ce composant n'a pas de bo\xC3\xAEtier : BAT1 (BATTERY). "
-                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    "Ce composant n'a pas de boîtier : BAT1 (BATTERY). "
+                    "Le laisser de côté et convertir le reste ?",
                     {"failed"},
-                    Lines({kFailedText, "ligne 6 : le composant BAT1 (BATTERY) n'a pas de bo\xC3\xAEtier (PACKAGE=)"}),
+                    Lines({kFailedText, "ligne 6 : le composant BAT1 (BATTERY) n'a pas de boîtier (PACKAGE=)"}),
                     false},
         // The first run stops at the bad record, having met V1 only.
         LeaveOutRow{"Oui, then a fault the first run had not reached", ThenABadRecord(), true,
-                    "Ce composant n'a pas de bo\xC3\xAEtier : V1 (VSINE). "
-                    "Le laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
+                    "Ce composant n'a pas de boîtier : V1 (VSINE). "
+                    "Le laisser de côté et convertir le reste ?",
                     {"failed"},
                     Lines({kFailedText,
-                           "ligne 5 : ligne de composant avec une seule virgule : \xC2\xAB U1,LM358 \xC2\xBB"}),
+                           "ligne 5 : ligne de composant avec une seule virgule : « U1,LM358 »"}),
                     false}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
@@ -879,7 +879,7 @@ TEST_P(NotUtf8, IsConvertedByItsBytes) {
   const std::string way = GetParam();
   ScratchDir dir;
   const std::string source = dir.Write("caf\xE9.sdf", Golden("clean.sdf"));
-  const std::string shown = dir.Path("caf\xEF\xBF\xBD.sdf");
+  const std::string shown = dir.Path("caf�.sdf");
   Window w(way == "command line" ? std::optional<std::string>(source) : std::nullopt);
   if (way == "command line") {
     w.form.WindowActivated();
@@ -891,7 +891,7 @@ TEST_P(NotUtf8, IsConvertedByItsBytes) {
     } else {
       ASSERT_TRUE(w.form.FormDragDrop({source}));
     }
-    EXPECT_EQ(w.view.label2, dir.Path("caf\xEF\xBF\xBD.asc"));
+    EXPECT_EQ(w.view.label2, dir.Path("caf�.asc"));
     w.form.Button2Click();
   }
   EXPECT_EQ(w.form.SourcePath(), source);
@@ -927,8 +927,8 @@ struct RenamedRow {
 TEST(Form1, TheStatusCountsTheRenamedFootprints) {
   const RenamedRow rows[] = {
       {"nothing renamed: the usual text", true, 0, ""},
-      {"one part", true, 1, " \xE2\x80\x94 1 empreinte renomm\xC3\xA9" "e"},
-      {"four parts", true, 4, " \xE2\x80\x94 4 empreintes renomm\xC3\xA9" "es"},
+      {"one part", true, 1, " — 1 empreinte renommée"},
+      {"four parts", true, 4, " — 4 empreintes renommées"},
       {"a failure renames nothing, and says it", false, 4, ""},
   };
   for (const RenamedRow& row : rows) {
@@ -962,7 +962,7 @@ TEST(Form1, ABadFootprintTableIsNamedInTheErrorBox) {
   w.form.Button2Click();
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].text,
-            kFailedText + "\nkorvane-empreintes.csv:2: erreur : nom PADS vide : \xC2\xAB RES40; \xC2\xBB");
+            kFailedText + "\nkorvane-empreintes.csv:2: erreur : nom PADS vide : « RES40; »");
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, source + kNotConverted);
 }
 
@@ -989,7 +989,7 @@ TEST(Form1, FindsTheBoardsAndTheUsersFootprintTables) {
   Window w;
   w.form.ChooseSource(source);
   w.form.Button2Click();
-  EXPECT_EQ(w.view.status, source + kConverted + " \xE2\x80\x94 2 empreintes renomm\xC3\xA9" "es");
+  EXPECT_EQ(w.view.status, source + kConverted + " — 2 empreintes renommées");
   std::string expected = Golden("clean.asc");
   expected.replace(expected.find("@RES40"), 6, "@RES400");
   expected.replace(expected.find("@DIP8"), 5, "@SO8");

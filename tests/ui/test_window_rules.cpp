@@ -39,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         TitleRow{"forward slashes on Windows", "C:/Prog/KORVANE.EXE", "\\/:", "Korvane"},
         TitleRow{"dot in a folder", "/opt/v1.2/korvane", "/", "korvane"},
         TitleRow{"backslash is a name here", "/x/A\\B.c", "/", "A\\b"},
-        TitleRow{"beyond ASCII", "/opt/\xC3\x89" "DITEUR", "/", "\xC3\x89" "diteur"},
-        TitleRow{"beyond ASCII after the first", "/opt/CAF\xC3\x89", "/", "Caf\xC3\xA9"},
-        TitleRow{"a name that is not UTF-8", "/opt/CAF\xC9", "/", "Caf\xEF\xBF\xBD"},
+        TitleRow{"beyond ASCII", "/opt/ÉDITEUR", "/", "Éditeur"},
+        TitleRow{"beyond ASCII after the first", "/opt/CAFÉ", "/", "Café"},
+        TitleRow{"a name that is not UTF-8", "/opt/CAF\xC9", "/", "Caf�"},
         TitleRow{"all extension", "/a/.hidden", "/", ""},
         TitleRow{"one letter", "/a/K.EXE", "/", "K"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionRow{"trailing blank", "/d/alim.sdf ", false},
                       ExtensionRow{"ends with a dot", "/d/alim.", false},
                       // U+017F LATIN SMALL LETTER LONG S folds to "s" under Unicode rules.
-                      ExtensionRow{"only A to Z are lowered", "/d/alim.\xC5\xBF" "df", false},
+                      ExtensionRow{"only A to Z are lowered", "/d/alim.ſdf", false},
                       ExtensionRow{"empty", "", false}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
@@ -135,13 +135,12 @@ TEST_P(TextForDisplay, KeepsUtf8AndMarksTheRest) {
   EXPECT_EQ(korvane::TextForDisplay(row.bytes), row.shown) << row.why;
 }
 
-const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+const std::string kBad = "�";  // U+FFFD
 INSTANTIATE_TEST_SUITE_P(
     Rules, TextForDisplay,
     ::testing::Values(
         DisplayRow{"ASCII", "/d/alim.sdf", "/d/alim.sdf"},
-        DisplayRow{"UTF-8 of every length", "\xC3\xA9\xE2\x80\xA6\xF0\x9F\x93\x81",
-                   "\xC3\xA9\xE2\x80\xA6\xF0\x9F\x93\x81"},
+        DisplayRow{"UTF-8 of every length", "é…📁", "é…📁"},
         DisplayRow{"Latin-1", "caf\xE9.sdf", "caf" + kBad + ".sdf"},
         DisplayRow{"a cut character at the end", "a\xC3", "a" + kBad},
         DisplayRow{"a cut three-byte character: one mark", "a\xE2\x80z", "a" + kBad + "z"},
@@ -181,12 +180,12 @@ TEST(Rules, LongListsOfPartsWithoutAPackage) {
     std::size_t count;
     std::string questionEnd, boxEnd;
   } rows[] = {
-      {20, "V20 (VSINE). Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
-       "ligne 22 : le composant V20 (VSINE) n'a pas de bo\xC3\xAEtier (PACKAGE=)"},
-      {21, "V20 (VSINE) et 1 autre. Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
-       "\n\r\xE2\x80\xA6 et 1 autre composant"},
-      {23, "V20 (VSINE) et 3 autres. Les laisser de c\xC3\xB4t\xC3\xA9 et convertir le reste ?",
-       "\n\r\xE2\x80\xA6 et 3 autres composants"},
+      {20, "V20 (VSINE). Les laisser de côté et convertir le reste ?",
+       "ligne 22 : le composant V20 (VSINE) n'a pas de boîtier (PACKAGE=)"},
+      {21, "V20 (VSINE) et 1 autre. Les laisser de côté et convertir le reste ?",
+       "\n\r… et 1 autre composant"},
+      {23, "V20 (VSINE) et 3 autres. Les laisser de côté et convertir le reste ?",
+       "\n\r… et 3 autres composants"},
   };
   const korvane::ConversionError error(korvane::ConversionErrorKind::PartWithoutPackage, "");
   for (const auto& row : rows) {

@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineRow{"no escape character", "k \"a\\\"b c", Args{"k", "a\\b", "c"}},
         CommandLineRow{"bytes above 127 are characters", "k \xE9t\xE9.sdf\xA0x",
                        Args{"k", "\xE9t\xE9.sdf\xA0x"}},
-        CommandLineRow{"UTF-8 splits the same", "k \"C:\\\xC3\xA9t\xC3\xA9\\a b.sdf\"",
-                       Args{"k", "C:\\\xC3\xA9t\xC3\xA9\\a b.sdf"}},
+        CommandLineRow{"UTF-8 splits the same", "k \"C:\\été\\a b.sdf\"",
+                       Args{"k", "C:\\été\\a b.sdf"}},
         CommandLineRow{"NUL ends the line", std::string("k a\0b c", 7), Args{"k", "a"}}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
