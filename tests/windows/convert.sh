@@ -124,7 +124,8 @@ rc=0
 # Patterns, typed in cmd, which leaves them to the program: expanded as a
 # Unix shell would, sorted, letter case aside; a pattern that matches nothing
 # fails on its own line, naming itself; a name with brackets that exists is
-# that name; a quoted pattern is a name. One row a line: the command after
+# that name; a quoted pattern is a name, whose folder holds no table (the
+# source's error is told, not the table's). One row a line: the command after
 # "korvane-convert -q ", the exit status, the files converted, stderr. Each
 # runs from a batch file, as typed, with no shell of this side to quote it.
 mkdir patterns
@@ -152,6 +153,7 @@ cartes*\*.sdf|0|cartes/x.asc cartes/y.asc cartes2/z.asc |
 vide\*.sdf|1||vide\*.sdf: erreur : aucun fichier ne correspond à ce motif
 [v2]carte.sdf|0|[v2]carte.asc |
 "a?.sdf"|1||a?.sdf: erreur : impossible d'ouvrir le fichier source : nom de fichier incorrect
+"cartes*\x.sdf"|1||cartes*\x.sdf: erreur : impossible d'ouvrir le fichier source : nom de fichier incorrect
 END
 popd >/dev/null
 
