@@ -41,7 +41,12 @@ bool IsExistingEntry(const std::string& path) {
   std::wstring wide = WidePath(path);
   if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   DWORD error = ::GetLastError();
-  if (error == ERROR_PATH_NOT_FOUND) return false;
+  // A name no file can have ("*" or "<" in it, a file taken as a folder) is
+  // not there either: only an answer that leaves room for an entry the
+  // program cannot see (access refused, a share) counts as one.
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+      error == ERROR_DIRECTORY)
+    return false;
   if (error != ERROR_FILE_NOT_FOUND) return true;
   // A link that leads nowhere is "not found" too under wine; the folder's
   // listing still holds its name (wine then answers "no more files" where

@@ -64,6 +64,30 @@ TEST(IsSameFile, IgnoresCaseAndTakesEitherSlash) {
   EXPECT_TRUE(korvane::IsSameFile(a, dir.path() + "\\a.sdf"));
 }
 
+// A footprint table is looked for under names built from the netlist's
+// path; a name no Windows file can have is no table, as a name that is not
+// there is, so that the source's own error is the one told.
+TEST(IsExistingEntry, NamesNoFileCanHaveAreNotThere) {
+  ScratchDir dir;
+  dir.Write("t.csv", "A;B\n");
+  std::filesystem::create_directory(korvane::test::NativePath(dir.Path("cartes")));
+  struct Row {
+    std::string path;
+    bool exists;
+    const char* why;
+  } rows[] = {
+      {dir.Path("t.csv"), true, "a file"},
+      {dir.Path("cartes"), true, "a folder"},
+      {dir.Path("absent.csv"), false, "a name not there"},
+      {dir.Path("absent\\t.csv"), false, "in a folder not there"},
+      {dir.Path("cart*\\t.csv"), false, "a pattern as a folder (a quoted pattern)"},
+      {dir.Path("t?.csv"), false, "a pattern as the name"},
+      {dir.Path("a<b\\t.csv"), false, "a character no name may hold"},
+      {dir.Path("t.csv\\t.csv"), false, "a file as a folder"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(korvane::IsExistingEntry(row.path), row.exists) << row.why;
+}
+
 TEST_F(WindowsFiles, SourceIsSharedForReadingOnly) {
   std::string path = dir_.Write("n.sdf", kGood);
   korvane::SourceFile source(path);

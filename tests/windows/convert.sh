@@ -4,9 +4,9 @@
 # byte; names with "é" and a CJK character; messages and exit codes; the
 # footprint tables, the user's in %APPDATA%. One wine
 # process per run, many files per run. Needs the session scripts/wine.sh makes.
-#   convert.sh WINE KORVANE-CONVERT.EXE SOURCE-TREE
+#   convert.sh WINE KORVANE-CONVERT.EXE SOURCE-TREE KORVANE-CTRL-C.EXE
 set -euo pipefail
-wine=$1 exe=$2 tree=$3
+wine=$1 exe=$2 tree=$3 ctrl_c=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -124,7 +124,8 @@ rc=0
 # Patterns, typed in cmd, which leaves them to the program: expanded as a
 # Unix shell would, sorted, letter case aside; a pattern that matches nothing
 # fails on its own line, naming itself; a name with brackets that exists is
-# that name; a quoted pattern is a name. One row a line: the command after
+# that name; a quoted pattern is a name, whose folder holds no table (the
+# source's error is told, not the table's). One row a line: the command after
 # "korvane-convert -q ", the exit status, the files converted, stderr. Each
 # runs from a batch file, as typed, with no shell of this side to quote it.
 mkdir patterns
@@ -152,6 +153,7 @@ cartes*\*.sdf|0|cartes/x.asc cartes/y.asc cartes2/z.asc |
 vide\*.sdf|1||vide\*.sdf: erreur : aucun fichier ne correspond à ce motif
 [v2]carte.sdf|0|[v2]carte.asc |
 "a?.sdf"|1||a?.sdf: erreur : impossible d'ouvrir le fichier source : nom de fichier incorrect
+"cartes*\x.sdf"|1||cartes*\x.sdf: erreur : impossible d'ouvrir le fichier source : nom de fichier incorrect
 END
 popd >/dev/null
 
@@ -228,6 +230,20 @@ rc=0
 same src-b.sdf demo.sdf
 grep -Fxq "src-a.sdf: erreur : « src-b.sdf » et « src-a.asc » sont le même fichier" err ||
   fail "destination that is a source: $(cat err)"
+
+# Ctrl-C while the converter reads its netlist: a status that is not 0, as
+# Windows gives (wine's own handler ended with 0, which a script reads as
+# success), and the old destination whole, no temporary beside it.
+mkdir interrupted
+printf 'ancien\r\n' >interrupted/out.asc
+exe_w=$("$wine" winepath.exe -w "$exe" | tr -d '\r')
+(cd interrupted && "$wine" "$ctrl_c" 500 "\"$exe_w\" - -o out.asc" </dev/null >/dev/null 2>err) ||
+  fail "Ctrl-C: $(cat interrupted/err)"
+[[ $(cat interrupted/ctrl-c-status.txt 2>/dev/null | tr -d '\r') == 0xC000013A ]] ||
+  fail "Ctrl-C: exit status $(cat interrupted/ctrl-c-status.txt 2>/dev/null), expected 0xC000013A"
+[[ $(cat interrupted/out.asc) == $'ancien\r' ]] || fail "Ctrl-C: out.asc changed"
+[[ $(ls -A interrupted | LC_ALL=C sort | tr '\n' ' ') == "ctrl-c-status.txt err out.asc " ]] ||
+  fail "Ctrl-C left: $(ls -A interrupted)"
 
 # --footprints twice is a usage error.
 rc=0

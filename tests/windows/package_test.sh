@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer and the portable zip under wine: the zip's programs
 # run and its guide is there; the installer installs silently, gives the
-# window and the guide their Start-menu entries, its converter converts the
-# example, its uninstaller leaves no file, registry key or shortcut behind. Run by
-# tests/windows/run.sh, which prepares the session.
+# window and the guide their Start-menu entries (the guide's opens it), its
+# converter converts the example, its uninstaller leaves no file, registry
+# key or shortcut behind. Run by tests/windows/run.sh, which prepares the
+# session.
 #   package_test.sh BUILD-DIR EXAMPLE.sdf EXAMPLE.asc
 set -euo pipefail
 build=$1 example_sdf=$2 example_asc=$3
@@ -91,6 +92,24 @@ grep -aqF "$guide" "$programs/korvane.exe" || fail "the window does not look for
 guide_shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Guide de Korvane.lnk"
 [[ -f $guide_shortcut ]] || fail "no Start-menu entry « Guide de Korvane »"
 shortcut_target_is "$guide_shortcut" "$guide" || fail "« Guide de Korvane » does not open $guide"
+# Opened as Explorer opens it, the entry hands the installed guide to the
+# program for HTML files: here one that writes down what it was given (wine
+# reads file types from the machine's classes only).
+opened="$drive/guide-opened.txt"
+rm -f "$opened"
+"$wine" reg add 'HKLM\Software\Classes\.html' /ve /d KorvaneTest.html /f >/dev/null
+"$wine" reg add 'HKLM\Software\Classes\KorvaneTest.html\shell\open\command' /ve \
+  /d 'cmd.exe /c echo %1> C:\guide-opened.txt' /f >/dev/null
+"$wine" start /wait 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Guide de Korvane.lnk' ||
+  fail "« Guide de Korvane » did not open"
+for ((tries = 0; tries < 100; tries++)); do
+  [[ -s $opened ]] && break
+  sleep 0.1
+done
+[[ $(tr -d '\r' <"$opened" 2>/dev/null) == *'Program Files\Korvane\'"$guide"* ]] ||
+  fail "« Guide de Korvane » opened \"$(cat "$opened" 2>/dev/null)\", not the installed guide"
+"$wine" reg delete 'HKLM\Software\Classes\KorvaneTest.html' /f >/dev/null
+"$wine" reg delete 'HKLM\Software\Classes\.html' /f >/dev/null
 prompt="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvane (invite de commandes).lnk"
 [[ -f $prompt ]] || fail "no Start-menu entry for the command prompt"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane'

@@ -23,6 +23,8 @@ fail() {
 # would have them: an accent, a blank, an "&".
 mkdir -p "$drive/korvane-test" "$drive/cartes é" "$drive/mes cartes" "$drive/outils"
 cp "$korvane" "$drive/korvane-test/korvane.exe"
+# F1 opens the guide beside the program, as installed.
+cp "$(dirname "$korvane")/guide-korvane.html" "$drive/korvane-test/"
 cp "$probe_exe" "$drive/korvane-test/korvane-probe.exe"
 # The error box's title comes from the program's file: "Convert".
 cp "$korvane" "$drive/outils/CONVERT.V2.EXE"
@@ -242,6 +244,32 @@ if [[ $desktop == openbox ]]; then
 else
   close_window
 fi
+
+echo "window_test ($desktop): F1 hands the guide to the program that opens HTML files"
+# That program (wine reads file types from the machine's classes only):
+# one that writes down what it was given.
+opened="$drive/korvane-test/opened.txt"
+rm -f "$opened"
+"$wine" reg add 'HKLM\Software\Classes\.html' /ve /d KorvaneTest.html /f >/dev/null
+"$wine" reg add 'HKLM\Software\Classes\KorvaneTest.html\shell\open\command' /ve \
+  /d 'cmd.exe /c echo %1> C:\korvane-test\opened.txt' /f >/dev/null
+start "\"$KORVANE\" \"$src\""
+wait_for "StatusBar1.Caption=$src traité"
+wait_for Focus=Button1
+xdotool key F1
+for ((tries = 0; tries < 100; tries++)); do
+  [[ -s $opened ]] && break
+  sleep 0.1
+done
+[[ $(tr -d '\r' <"$opened" 2>/dev/null) == *'C:\korvane-test\guide-korvane.html'* ]] ||
+  fail "F1 opened \"$(cat "$opened" 2>/dev/null)\", not the guide"
+# Nothing else in the window changes.
+read_form
+expect StatusBar1.Caption "$src traité"
+expect Form1.Enabled 1
+"$wine" reg delete 'HKLM\Software\Classes\KorvaneTest.html' /f >/dev/null
+"$wine" reg delete 'HKLM\Software\Classes\.html' /f >/dev/null
+close_window
 
 echo "window_test ($desktop): a path with a blank, not in double quotes, is not converted"
 start "\"$KORVANE\" C:\\mes cartes\\alim.sdf"
