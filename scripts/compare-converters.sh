@@ -31,6 +31,8 @@ if [[ -n $gen ]]; then
   "$gen" 3000 "$inputs/gen-seq.sdf" --seed 7 >/dev/null
   "$gen" 3000 "$inputs/gen-exact.sdf" --seed 8 --exact-case >/dev/null
   "$gen" 3000 "$inputs/gen-real.sdf" --seed 9 --realistic >/dev/null
+  "$gen" 3000 "$inputs/gen-varied.sdf" --seed 10 --varied >/dev/null
+  "$gen" 5000 "$inputs/gen-varied-big.sdf" --seed 11 --varied --max-number 2000000 >/dev/null
 fi
 printf 'ISIS;PADS\nRES40;RES400\nDIL*;SO-*\nCAP*;C*\n' >"$work/table.csv"
 
