@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times korvane-convert against cp and cp+sync on synthetic netlists of three
-# shapes and prints one table: for each shape and size, the wall and
-# processor time (user + system) of cp, cp+sync, the converter with its
-# netlist checks and without them, on the benchmark's two cores and on one.
+# shapes and prints, for each shape and size, one row per command with its
+# wall and processor time (user + system): cp, cp+sync, dd conv=fsync,
+# korvane-convert, and the conversion with its netlist checks and without
+# them, on the benchmark's two cores and on one.
 #
 #   bench/run.sh [--runs N] [--sizes "5000 1000000"] [--cores 0,1] [--core 1]
 #                [--locale L] [PATH/TO/korvane-convert]
@@ -17,17 +18,18 @@
 # below 1 000 000, "varied-big" (--varied --max-number 2000000: a small
 # board whose references run to R1513220 and the like).
 #
-# "checks" is korvane-convert --quiet; "no checks" is bench_convert
-# --no-checks, the same conversion with the netlist checks off. Every
-# command runs pinned to --cores (default 0,1: the cores kept for
-# benchmarks), and the converters again on --core alone (default 1).
+# "checks" and "no checks" are bench_convert with the netlist checks on and
+# off (--no-checks): one binary, so that their ratio is the checks' cost;
+# korvane-convert is the program a user runs. Every command runs pinned to
+# --cores (default 0,1: the cores kept for benchmarks), the converters again
+# on --core alone (default 1).
 #
 # Each figure is a median over --runs timed runs (default 5), after one
-# warm-up run that fills the page cache and is thrown away; the commands of
-# a row are interleaved run by run, so a burst of load from elsewhere hits
-# them alike. A small board takes milliseconds, below what the processor
-# time is counted in, so below 100 000 parts one timed run is a loop of
-# enough conversions for a second's work, and the figure is per conversion.
+# warm-up run that fills the page cache and is thrown away; the commands are
+# interleaved run by run, so a burst of load from elsewhere hits them alike.
+# A small board takes milliseconds, below what the processor time is
+# counted in, so below 100 000 parts one timed run is a loop of enough
+# conversions for a second's work, and the figure is per conversion.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -48,7 +50,7 @@ while (($#)); do
     --cores) cores=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --locale) locale=$2; shift 2 ;;
-    -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,32p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -93,18 +95,23 @@ done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# measure PIN REPS CMD...: runs CMD REPS times (each after removing the
-# files a run leaves, so that none pays for freeing an old copy) under GNU
-# time, on the cores PIN; sets `wall` and `cpu`, seconds per run.
+# measure PIN REPS COMMAND ARGS...: runs the shell command COMMAND (its
+# arguments in $1, $2...) REPS times in one sh loop under GNU time, on the
+# cores PIN, in the locale asked for; sets `wall` and `cpu`, seconds per run.
+# Every run is a re-conversion: the output of the run before is there and
+# is replaced, as a user's re-conversion replaces it; cp likewise writes
+# over its copy. The loop forks nothing but the command itself, so that a
+# small board's figures are the command's own.
 measure() {
-  local pin=$1 reps=$2 start end
-  shift 2
+  local pin=$1 reps=$2 command=$3 start end
+  shift 3
   start=$EPOCHREALTIME
   # Warnings (the sequential netlists have some) go to a file, not the table.
+  # The locale through env: assigning LC_ALL in this shell would make bash
+  # try to load a locale the machine need not have; ICU does not need it.
   taskset -c "$pin" /usr/bin/time -f '%U %S' -o "$scratch/time" \
-    sh -c 'reps=$1 out=$2 copy=$3; shift 3; i=0
-           while [ "$i" -lt "$reps" ]; do rm -f "$out" "$copy"; "$@" || exit 1; i=$((i + 1)); done' \
-    sh "$reps" "$out" "$copy" "$@" >/dev/null 2>"$scratch/stderr" ||
+    env LC_ALL="$locale" sh -c "i=0; while [ \$i -lt $reps ]; do $command || exit 1; i=\$((i + 1)); done" \
+    sh "$@" >/dev/null 2>"$scratch/stderr" ||
     { cat "$scratch/stderr" >&2; exit 1; }
   end=$EPOCHREALTIME
   wall=$(awk -v a="$start" -v b="$end" -v r="$reps" 'BEGIN { printf "%.6f", (b - a) / r }')
@@ -113,60 +120,71 @@ measure() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The row's commands: name, cores, command. The converters run in the
-# locale asked for, through env (assigning LC_ALL in this shell would make
-# bash try to load a locale the machine need not have; ICU does not need it).
-names=(cp cp+sync checks no-checks checks@1 no-checks@1)
+# The rows: name, cores, shell command ($1 the netlist, $2 a scratch copy,
+# $3 the converter, $4 bench_convert). "checks" and "no checks" are one
+# binary, bench_convert, with the netlist checks on and off; korvane-convert
+# is what the user runs (it also looks for footprint tables).
+rows=(
+  "cp|$cores|cp \"\$1\" \"\$2\""
+  "cp+sync|$cores|cp \"\$1\" \"\$2\" && sync \"\$2\""
+  "dd fsync|$cores|dd if=\"\$1\" of=\"\$2\" bs=1M conv=fsync status=none"
+  "korvane-convert|$cores|\"\$3\" --quiet \"\$1\""
+  "checks|$cores|\"\$4\" \"\$1\""
+  "no checks|$cores|\"\$4\" --no-checks \"\$1\""
+  "korvane-convert|$core|\"\$3\" --quiet \"\$1\""
+  "checks|$core|\"\$4\" \"\$1\""
+  "no checks|$core|\"\$4\" --no-checks \"\$1\""
+)
 
 echo
 echo "korvane-convert: $converter ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'))"
-echo "median of $runs runs (+1 warm-up); cores $cores, one core = $core; LC_ALL=$locale; $(uname -r)"
-echo "seconds per conversion, wall / processor (user + system)"
-echo
-fmt='%-10s %8s %6s | %15s %15s | %15s %15s | %15s %15s | %7s %7s %7s\n'
-# shellcheck disable=SC2059
-printf "$fmt" shape parts MB "cp" "cp+sync" "checks" "no checks" "checks 1core" "no checks 1core" \
-  "x cp+s" "x cp+s1" "1c c/nc"
+echo "median of $runs runs (+1 warm-up), interleaved; LC_ALL=$locale; $(uname -r)"
+echo "seconds per conversion; processor = user + system"
+fmt='%-10s %8s %6s  %-16s %5s  %9s %9s  %7s  %7s %7s\n'
 for n in "${sizes[@]}"; do
   for shape in "${shapes[@]}"; do
     [[ $shape == varied-big ]] && ((n >= 1000000)) && continue
     file=$(netlist "$shape" "$n")
-    out="${file%.sdf}.asc" copy="$scratch/x"
+    copy="$scratch/x"
     reps=1
     ((n < 100000)) && reps=$((1 + 20000000 / (n * 100)))
     declare -A w=() c=()
     for ((round = 0; round <= runs; round++)); do
-      for name in "${names[@]}"; do
-        case $name in
-          cp) measure "$cores" "$reps" cp "$file" "$copy" ;;
-          cp+sync) measure "$cores" "$reps" sh -c 'cp "$1" "$2" && sync "$2"' sh "$file" "$copy" ;;
-          checks) measure "$cores" "$reps" env LC_ALL="$locale" "$converter" --quiet "$file" ;;
-          no-checks) measure "$cores" "$reps" env LC_ALL="$locale" "$checker" --no-checks "$file" ;;
-          checks@1) measure "$core" "$reps" env LC_ALL="$locale" "$converter" --quiet "$file" ;;
-          no-checks@1) measure "$core" "$reps" env LC_ALL="$locale" "$checker" --no-checks "$file" ;;
-        esac
-        ((round)) && w[$name]+="$wall " && c[$name]+="$cpu "
+      for row in "${rows[@]}"; do
+        IFS='|' read -r name pin command <<<"$row"
+        measure "$pin" "$reps" "$command" "$file" "$copy" "$converter" "$checker"
+        ((round)) && w[$name@$pin]+="$wall " && c[$name@$pin]+="$cpu "
       done
     done
-    rm -f "$out" "$copy"
+    rm -f "${file%.sdf}.asc" "$copy"
     declare -A mw=() mc=()
-    for name in "${names[@]}"; do
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name pin command <<<"$row"
       # shellcheck disable=SC2086
-      mw[$name]=$(median ${w[$name]})
+      mw[$name@$pin]=$(median ${w[$name@$pin]})
       # shellcheck disable=SC2086
-      mc[$name]=$(median ${c[$name]})
+      mc[$name@$pin]=$(median ${c[$name@$pin]})
     done
-    pair() { awk -v a="${mw[$1]}" -v b="${mc[$1]}" 'BEGIN { printf "%.4f / %.4f", a, b }'; }
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+    echo
     # shellcheck disable=SC2059
-    printf "$fmt" "$shape" "$n" "$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1e6 }')" \
-      "$(pair cp)" "$(pair cp+sync)" "$(pair checks)" "$(pair no-checks)" "$(pair checks@1)" "$(pair no-checks@1)" \
-      "$(ratio "${mw[checks]}" "${mw[cp+sync]}")" "$(ratio "${mw[checks@1]}" "${mw[cp+sync]}")" \
-      "$(ratio "${mw[checks@1]}" "${mw[no-checks@1]}")"
+    printf "$fmt" shape parts MB command cores wall processor "x cp+s" "x nc" "x nc cpu"
+    mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1e6 }')
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name pin command <<<"$row"
+      k=$name@$pin nc="no checks@$pin" vs_nc="" vs_nc_cpu=""
+      if [[ $name == checks || $name == korvane-convert ]]; then
+        vs_nc=$(ratio "${mw[$k]}" "${mw[$nc]}") vs_nc_cpu=$(ratio "${mc[$k]}" "${mc[$nc]}")
+      fi
+      # shellcheck disable=SC2059
+      printf "$fmt" "$shape" "$n" "$mb" "$name" "$pin" "${mw[$k]}" "${mc[$k]}" \
+        "$(ratio "${mw[$k]}" "${mw[cp+sync@$cores]}")" "$vs_nc" "$vs_nc_cpu"
+    done
   done
 done
 echo
-echo "MB = 10^6 bytes. x cp+s: the converter's wall time over cp+sync's; x cp+s1: the same on one"
-echo "core; 1c c/nc: on one core, the converter with its checks over without them (wall)."
+echo "MB = 10^6 bytes. x cp+s: wall time over cp+sync's on the cores $cores; x nc, x nc cpu:"
+echo "wall and processor time over bench_convert --no-checks' on the same cores."
 echo "cp writes into the page cache and returns; the converter also fsyncs its temporary file"
-echo "before the rename, so cp+sync (cp, then coreutils' sync on the copy) is the floor."
+echo "before the rename, so cp+sync (cp, then coreutils' sync on the copy) is the floor;"
+echo "dd fsync is the same floor in one process (dd conv=fsync), as the converter is one."
