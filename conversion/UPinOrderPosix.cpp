@@ -358,9 +358,10 @@ void PinCollator::Impl::SortByCollator(std::string_view text, const std::vector<
 // result is the stable sort of the whole net by the collator, as if every
 // pin had gone through it. Measured with callgrind on a generated 100 000-part
 // netlist of the varied shape (gen_netlist --varied, whose supplies each
-// reach a few parts named in Windows-1252), the sorts take 95 million
-// instructions instead of 262 million with sort keys for every pin of such
-// a net, and the whole conversion 353 million instead of 523 million.
+// reach a few parts named in Windows-1252), the sorts take 96 million
+// instructions instead of 264 million with sort keys for every pin of such
+// a net, and the whole conversion 343 million instead of 515 million
+// (docs/performance.md).
 void PinCollator::Impl::Merge(std::string_view text, const std::vector<Entry>& entries) {
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
   ascii_.clear();
