@@ -195,15 +195,23 @@ TEST(PinOrder, TiesKeepTheNetsOrder) {
     PinCollator order(locale);
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string("locale '") + locale + "': " + row.why);
-      EXPECT_EQ(Sorted(order, row.pins), row.sorted);
+#ifdef _WIN32
+      // The orders above are ICU's. Windows' own comparison places some of
+      // these bytes elsewhere, and its sort has one path for every net, so
+      // there only the order of equal pins, the plain sort's, is checked.
+      const std::vector<std::string> expected = SortedByCollator(order, row.pins);
+#else
+      const std::vector<std::string>& expected = row.sorted;
+#endif
+      EXPECT_EQ(Sorted(order, row.pins), expected);
       for (bool othersFirst : {false, true}) {
         std::vector<std::string> large = othersFirst ? others : row.pins;
         large.insert(large.end(), othersFirst ? row.pins.begin() : others.begin(),
                      othersFirst ? row.pins.end() : others.end());
         std::vector<std::string> sorted = Sorted(order, large);
         EXPECT_EQ(sorted, SortedByCollator(order, large));
-        sorted.resize(row.sorted.size());
-        EXPECT_EQ(sorted, row.sorted) << "in a large net";
+        sorted.resize(expected.size());
+        EXPECT_EQ(sorted, expected) << "in a large net";
       }
     }
   }
