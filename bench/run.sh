@@ -5,8 +5,8 @@
 # korvane-convert, and the conversion with its netlist checks and without
 # them, on the benchmark's two cores and on one.
 #
-#   bench/run.sh [--runs N] [--sizes "5000 1000000"] [--cores 0,1] [--core 1]
-#                [--locale L] [PATH/TO/korvane-convert]
+#   bench/run.sh [--runs N] [--sizes "5000 1000000"] [--shapes "sequential ..."]
+#                [--cores 0,1] [--core 1] [--locale L] [PATH/TO/korvane-convert]
 #
 # Without a converter path it builds a Release one (and the generator and
 # bench_convert) into $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build).
@@ -42,11 +42,13 @@ cores=0,1
 core=1
 locale=C
 converter=
+shapes=(sequential realistic varied varied-big)
 
 while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
+    --shapes) read -r -a shapes <<<"$2"; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --locale) locale=$2; shift 2 ;;
@@ -72,7 +74,6 @@ cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 generator="$build/bench/gen_netlist"
 checker="$build/bench/bench_convert"
 
-shapes=(sequential realistic varied varied-big)
 declare -A shape_options=(
   [sequential]="" [realistic]="--realistic" [varied]="--varied" [varied-big]="--varied --max-number 2000000")
 mkdir -p "$data"
