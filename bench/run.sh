@@ -27,9 +27,9 @@
 # Each figure is a median over --runs timed runs (default 5), after one
 # warm-up run that fills the page cache and is thrown away; the commands are
 # interleaved run by run, so a burst of load from elsewhere hits them alike.
-# A small board takes milliseconds, below what the processor time is
-# counted in, so below 100 000 parts one timed run is a loop of enough
-# conversions for a second's work, and the figure is per conversion.
+# A small board takes milliseconds, so below 100 000 parts one timed run is
+# a loop of 1 + 200 000 / PARTS conversions (41 at 5 000 parts, about a
+# quarter of a second), and the figure is per conversion.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -59,10 +59,9 @@ while (($#)); do
 done
 ((runs >= 1)) || { echo "run.sh: --runs must be at least 1" >&2; exit 2; }
 
-# Processor time comes from GNU time (Debian package "time", in the test
-# list), not bash's keyword.
+# The packages the converter is built with.
 source "$root/scripts/deps.sh"
-korvane_install_deps "${KORVANE_TEST_PACKAGES[@]}"
+korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}"
 
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
@@ -97,8 +96,10 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # measure PIN REPS COMMAND ARGS...: runs the shell command COMMAND (its
-# arguments in $1, $2...) REPS times in one sh loop under GNU time, on the
-# cores PIN, in the locale asked for; sets `wall` and `cpu`, seconds per run.
+# arguments in $1, $2...) REPS times in one sh loop, on the cores PIN, in the
+# locale asked for; sets `wall` and `cpu`, seconds per run. The processor
+# time is the loop's children's as bash's `times` reports it, to the
+# millisecond (GNU time prints hundredths, too coarse for a small board).
 # Every run is a re-conversion: the output of the run before is there and
 # is replaced, as a user's re-conversion replaces it; cp likewise writes
 # over its copy. The loop forks nothing but the command itself, so that a
@@ -106,17 +107,18 @@ trap 'rm -rf "$scratch"' EXIT
 measure() {
   local pin=$1 reps=$2 command=$3 start end
   shift 3
+  local loop="i=0; while [ \$i -lt $reps ]; do $command || exit 1; i=\$((i + 1)); done"
   start=$EPOCHREALTIME
   # Warnings (the sequential netlists have some) go to a file, not the table.
-  # The locale through env: assigning LC_ALL in this shell would make bash
-  # try to load a locale the machine need not have; ICU does not need it.
-  taskset -c "$pin" /usr/bin/time -f '%U %S' -o "$scratch/time" \
-    env LC_ALL="$locale" sh -c "i=0; while [ \$i -lt $reps ]; do $command || exit 1; i=\$((i + 1)); done" \
-    sh "$@" >/dev/null 2>"$scratch/stderr" ||
+  # The locale through env, for the loop alone: bash itself would complain
+  # of a locale the machine need not have; ICU does not need it.
+  taskset -c "$pin" bash -c 'env LC_ALL="$1" sh -c "$2" sh "${@:3}" >/dev/null 2>"$0" || exit 1; times' \
+    "$scratch/stderr" "$locale" "$loop" "$@" >"$scratch/time" ||
     { cat "$scratch/stderr" >&2; exit 1; }
   end=$EPOCHREALTIME
   wall=$(awk -v a="$start" -v b="$end" -v r="$reps" 'BEGIN { printf "%.6f", (b - a) / r }')
-  cpu=$(awk -v r="$reps" '{ printf "%.6f", ($1 + $2) / r }' "$scratch/time")
+  # The second line of `times`: the children's user and system time, "0m1.234s 0m0.056s".
+  cpu=$(awk -v r="$reps" -F '[ms ]+' 'NR == 2 { printf "%.6f", ($1 * 60 + $2 + $3 * 60 + $4) / r }' "$scratch/time")
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
