@@ -112,6 +112,7 @@ measure() {
   # Warnings (the sequential netlists have some) go to a file, not the table.
   # The locale through env, for the loop alone: bash itself would complain
   # of a locale the machine need not have; ICU does not need it.
+  # shellcheck disable=SC2016  # expanded by the inner bash
   taskset -c "$pin" bash -c 'env LC_ALL="$1" sh -c "$2" sh "${@:3}" >/dev/null 2>"$0" || exit 1; times' \
     "$scratch/stderr" "$locale" "$loop" "$@" >"$scratch/time" ||
     { cat "$scratch/stderr" >&2; exit 1; }
