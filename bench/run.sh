@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Times korvane-convert against cp on synthetic netlists of 10 000, 100 000 and
-# 1 000 000 parts and prints one table; then times the conversion with the
-# netlist checks on and off (bench_convert, one binary for both) and prints
-# what the checks cost.
+# Times korvane-convert against cp and cp+sync on synthetic netlists of three
+# shapes and prints, for each shape and size, one row per command with its
+# wall and processor time (user + system): cp, cp+sync, dd conv=fsync,
+# korvane-convert, and the conversion with its netlist checks and without
+# them, on the benchmark's two cores and on one.
 #
-#   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-locales]
-#                [PATH/TO/korvane-convert]
+#   bench/run.sh [--runs N] [--sizes "5000 1000000"] [--shapes "sequential ..."]
+#                [--cores 0,1] [--core 1] [--locale L] [PATH/TO/korvane-convert]
 #
-# Without a converter path it builds a Release one (and the generator) into
-# $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build). The netlists are
-# generated once into bench/data/ (gitignored) and reused.
+# Without a converter path it builds a Release one (and the generator and
+# bench_convert) into $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build).
+# The netlists are generated once into bench/data/ (gitignored) and reused.
 #
-# The machine is shared and noisy, so every figure is a median over --runs
-# timed runs (default 5), after one warm-up run that fills the page cache and
-# is thrown away. The commands of a size are interleaved run by run, so a
-# burst of load from elsewhere hits all of them alike.
+# Shapes: "sequential" (gen_netlist: references numbered in list order),
+# "realistic" (--realistic: what ISIS writes) and "varied" (--varied: more
+# prefixes, named pins, a few references in Windows-1252), and at sizes
+# below 1 000 000, "varied-big" (--varied --max-number 2000000: a small
+# board whose references run to R1513220 and the like).
 #
-# cp writes into the page cache and returns; korvane-convert also fsyncs its
-# temporary file before the rename. "cp+sync" (cp, then coreutils' sync on the
-# copy) is the baseline that does the same durable work.
+# "checks" and "no checks" are bench_convert with the netlist checks on and
+# off (--no-checks): one binary, so that their ratio is the checks' cost;
+# korvane-convert is the program a user runs. Every command runs pinned to
+# --cores (default 0,1: the cores kept for benchmarks), the converters again
+# on --core alone (default 1).
+#
+# Each figure is a median over --runs timed runs (default 5), after one
+# warm-up run that fills the page cache and is thrown away; the commands are
+# interleaved run by run, so a burst of load from elsewhere hits them alike.
+# A small board takes milliseconds, so below 100 000 parts one timed run is
+# a loop of 1 + 200 000 / PARTS conversions (41 at 5 000 parts, about a
+# quarter of a second), and the figure is per conversion.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,26 +37,31 @@ root=$(dirname "$here")
 data="$here/data"
 build=${KORVANE_BENCH_BUILD:-/tmp/korvane-bench-build}
 runs=5
-sizes=(10000 100000 1000000)
-locales=1
+sizes=(5000 1000000)
+cores=0,1
+core=1
+locale=C
 converter=
+shapes=(sequential realistic varied varied-big)
 
 while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
-    --no-locales) locales=0; shift ;;
-    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --shapes) read -r -a shapes <<<"$2"; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --core) core=$2; shift 2 ;;
+    --locale) locale=$2; shift 2 ;;
+    -h|--help) sed -n '2,32p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
 done
 ((runs >= 1)) || { echo "run.sh: --runs must be at least 1" >&2; exit 2; }
 
-# Peak memory comes from GNU time (Debian package "time", in the test list),
-# not bash's keyword.
+# The packages the converter is built with.
 source "$root/scripts/deps.sh"
-korvane_install_deps "${KORVANE_TEST_PACKAGES[@]}"
+korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}"
 
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
@@ -57,18 +73,18 @@ cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 generator="$build/bench/gen_netlist"
 checker="$build/bench/bench_convert"
 
-# Two shapes: "sequential" (references numbered in list order) and "isis"
-# (what the schematic tool writes: references up to twice the part count in
-# any order, with suffixes and prefixes of several letters, power nets with
-# properties, labels and terminals, quoted fields).
+declare -A shape_options=(
+  [sequential]="" [realistic]="--realistic" [varied]="--varied" [varied-big]="--varied --max-number 2000000")
 mkdir -p "$data"
+netlist() { echo "$data/$1-$2.sdf"; }
 for n in "${sizes[@]}"; do
-  for shape in sequential isis; do
-    file="$data/netlist-$n.sdf" options=()
-    [[ $shape == isis ]] && file="$data/isis-$n.sdf" options=(--realistic)
+  for shape in "${shapes[@]}"; do
+    [[ $shape == varied-big ]] && ((n >= 1000000)) && continue
+    file=$(netlist "$shape" "$n")
     if [[ ! -s $file ]]; then
       echo "Generating $file ..." >&2
-      "$generator" "$n" "$file.part" "${options[@]}"
+      # shellcheck disable=SC2086
+      "$generator" "$n" "$file.part" ${shape_options[$shape]}
       # Written back now, not in the background while the first runs are timed.
       sync "$file.part"
       mv "$file.part" "$file"
@@ -78,135 +94,101 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-copy="$scratch/x"
 
-# The tables the converter reads do not depend on the machine's locale unless
-# a row asks for one.
-export LC_ALL=C
-
-# Runs "$@" once under GNU time; sets `seconds` (wall clock, from bash's
-# microsecond clock), `cpu` (user + system seconds) and `rss_kb` (peak
-# resident set).
+# measure PIN REPS COMMAND ARGS...: runs the shell command COMMAND (its
+# arguments in $1, $2...) REPS times in one sh loop, on the cores PIN, in the
+# locale asked for; sets `wall` and `cpu`, seconds per run. The processor
+# time is the loop's children's as bash's `times` reports it, to the
+# millisecond (GNU time prints hundredths, too coarse for a small board).
+# Every run is a re-conversion: the output of the run before is there and
+# is replaced, as a user's re-conversion replaces it; cp likewise writes
+# over its copy. The loop forks nothing but the command itself, so that a
+# small board's figures are the command's own.
 measure() {
-  local start end
+  local pin=$1 reps=$2 command=$3 start end
+  shift 3
+  local loop="i=0; while [ \$i -lt $reps ]; do $command || exit 1; i=\$((i + 1)); done"
   start=$EPOCHREALTIME
-  # Its warnings (the generated netlists have some) go to a file, not the table.
-  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null 2>"$scratch/stderr"
+  # Warnings (the sequential netlists have some) go to a file, not the table.
+  # The locale through env, for the loop alone: bash itself would complain
+  # of a locale the machine need not have; ICU does not need it.
+  # shellcheck disable=SC2016  # expanded by the inner bash
+  taskset -c "$pin" bash -c 'env LC_ALL="$1" sh -c "$2" sh "${@:3}" >/dev/null 2>"$0" || exit 1; times' \
+    "$scratch/stderr" "$locale" "$loop" "$@" >"$scratch/time" ||
+    { cat "$scratch/stderr" >&2; exit 1; }
   end=$EPOCHREALTIME
-  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$scratch/time")
-  rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
+  wall=$(awk -v a="$start" -v b="$end" -v r="$reps" 'BEGIN { printf "%.6f", (b - a) / r }')
+  # The second line of `times`: the children's user and system time, "0m1.234s 0m0.056s".
+  cpu=$(awk -v r="$reps" -F '[ms ]+' 'NR == 2 { printf "%.6f", ($1 * 60 + $2 + $3 * 60 + $4) / r }' "$scratch/time")
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# bench_file FILE LOCALE -> sets k_med cp_med cps_med rss_med
-bench_file() {
-  local file=$1 locale=$2 dest="${1%.sdf}.asc" round
-  local k=() c=() cs=() r=()
-  for ((round = 0; round <= runs; round++)); do
-    # Every command writes a new file, so none pays for freeing an old copy.
-    rm -f "$dest" "$copy"
-    # Through env: assigning LC_ALL in this shell would make bash itself try
-    # to load a locale the machine need not have installed (ICU does not
-    # need it).
-    measure env LC_ALL="$locale" "$converter" --quiet "$file"
-    ((round)) && k+=("$seconds") && r+=("$rss_kb")
-    measure cp "$file" "$copy"
-    ((round)) && c+=("$seconds")
-    rm -f "$copy"
-    measure sh -c 'cp "$1" "$2" && sync "$2"' sh "$file" "$copy"
-    ((round)) && cs+=("$seconds")
-  done
-  rm -f "$dest" "$copy"
-  k_med=$(median "${k[@]}")
-  cp_med=$(median "${c[@]}")
-  cps_med=$(median "${cs[@]}")
-  rss_med=$(median "${r[@]}")
-}
-
-declare -A time_of
-header='%-9s %-12s %8s %9s %8s %8s %9s %8s %8s %10s %9s %8s\n'
-row='%-9s %-12s %8.1f %9.3f %8.3f %8.3f %9.0f %8.0f %8.2f %10.2f %9.1f %8.3f\n'
-echo
-echo "korvane-convert: $converter"
-echo "median of $runs runs (+1 warm-up), $(nproc) cores, $(uname -r)"
-echo
-# shellcheck disable=SC2059
-printf "$header" parts locale "file MB" korvane_s cp_s cp+sync_s "MB/s" "cp MB/s" "x cp" "x cp+sync" "RSS MB" "RSS/file"
-
-report() {
-  local n=$1 locale=$2 file="$data/netlist-$1.sdf" bytes mb
-  bench_file "$file" "$locale"
-  bytes=$(stat -c %s "$file")
-  mb=$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')
-  time_of[$n/$locale]=$k_med
-  # shellcheck disable=SC2059
-  printf "$row" "$n" "$locale" "$mb" "$k_med" "$cp_med" "$cps_med" \
-    "$(awk -v m="$mb" -v t="$k_med" 'BEGIN { print m / t }')" \
-    "$(awk -v m="$mb" -v t="$cp_med" 'BEGIN { print m / t }')" \
-    "$(awk -v a="$k_med" -v b="$cp_med" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$k_med" -v b="$cps_med" 'BEGIN { print a / b }')" \
-    "$(awk -v k="$rss_med" 'BEGIN { print k * 1024 / 1e6 }')" \
-    "$(awk -v k="$rss_med" -v b="$bytes" 'BEGIN { print k * 1024 / b }')"
-}
-
-for n in "${sizes[@]}"; do report "$n" C; done
-if ((locales)); then
-  largest=${sizes[-1]}
-  # French: the users' locale; its rules leave ASCII alone, so the byte table
-  # stays on. Danish: its rules touch ASCII ("aa"), so every comparison goes
-  # through the collator: this row is the fallback's cost.
-  for locale in fr_FR.UTF-8 da_DK.UTF-8; do report "$largest" "$locale"; done
-fi
+# The rows: name, cores, shell command ($1 the netlist, $2 a scratch copy,
+# $3 the converter, $4 bench_convert). "checks" and "no checks" are one
+# binary, bench_convert, with the netlist checks on and off; korvane-convert
+# is what the user runs (it also looks for footprint tables).
+rows=(
+  "cp|$cores|cp \"\$1\" \"\$2\""
+  "cp+sync|$cores|cp \"\$1\" \"\$2\" && sync \"\$2\""
+  "dd fsync|$cores|dd if=\"\$1\" of=\"\$2\" bs=1M conv=fsync status=none"
+  "korvane-convert|$cores|\"\$3\" --quiet \"\$1\""
+  "checks|$cores|\"\$4\" \"\$1\""
+  "no checks|$cores|\"\$4\" --no-checks \"\$1\""
+  "korvane-convert|$core|\"\$3\" --quiet \"\$1\""
+  "checks|$core|\"\$4\" \"\$1\""
+  "no checks|$core|\"\$4\" --no-checks \"\$1\""
+)
 
 echo
-echo "MB = 10^6 bytes; x cp = korvane time / cp time; RSS = peak resident set of korvane-convert"
-echo "(about 8 MB of it is the program and ICU's data, whatever the file's size)."
-for ((i = 1; i < ${#sizes[@]}; i++)); do
-  a=${sizes[i - 1]} b=${sizes[i]}
-  awk -v a="$a" -v b="$b" -v ta="${time_of[$a/C]}" -v tb="${time_of[$b/C]}" \
-    'BEGIN { printf "scaling time(%d)/time(%d) = %.2f for %.0fx the parts (goal <= %.0f)\n", b, a, tb / ta, b / a, 1.1 * b / a }'
-done
-
-# The netlist checks: the same conversion with them on and off, interleaved
-# run by run like the rows above, and twice as many runs, as the difference
-# is small. Wall clock and processor time (user + system) both: the checks
-# run on a thread of their own, so the processor time counts their work and
-# the wall clock what the user waits for. The goal is at most 15 % more wall
-# time at 1 000 000 parts, on both shapes.
-echo
-echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
-cheader='%-10s %-9s %9s %12s %8s %9s %12s %8s %8s %9s\n'
-crow='%-10s %-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %8s %8.1f %9s\n'
-# shellcheck disable=SC2059
-printf "$cheader" shape parts checks_s no-checks_s cost checks_cpu no-checks_cpu cpu_cost "RSS MB" warnings
-for shape in sequential isis; do
-  for n in "${sizes[@]}"; do
-    file="$data/netlist-$n.sdf"
-    [[ $shape == isis ]] && file="$data/isis-$n.sdf"
-    dest="${file%.sdf}.asc"
-    on=() off=() on_cpu=() off_cpu=() on_rss=()
-    for ((round = 0; round <= 2 * runs; round++)); do
-      rm -f "$dest"
-      measure "$checker" "$file"
-      ((round)) && on+=("$seconds") && on_cpu+=("$cpu") && on_rss+=("$rss_kb")
-      rm -f "$dest"
-      measure "$checker" --no-checks "$file"
-      ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
+echo "korvane-convert: $converter ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'))"
+echo "median of $runs runs (+1 warm-up), interleaved; LC_ALL=$locale; $(uname -r)"
+echo "seconds per conversion; processor = user + system"
+fmt='%-10s %8s %6s  %-16s %5s  %9s %9s  %7s  %7s %7s\n'
+for n in "${sizes[@]}"; do
+  for shape in "${shapes[@]}"; do
+    [[ $shape == varied-big ]] && ((n >= 1000000)) && continue
+    file=$(netlist "$shape" "$n")
+    copy="$scratch/x"
+    reps=1
+    ((n < 100000)) && reps=$((1 + 20000000 / (n * 100)))
+    declare -A w=() c=()
+    for ((round = 0; round <= runs; round++)); do
+      for row in "${rows[@]}"; do
+        IFS='|' read -r name pin command <<<"$row"
+        measure "$pin" "$reps" "$command" "$file" "$copy" "$converter" "$checker"
+        ((round)) && w[$name@$pin]+="$wall " && c[$name@$pin]+="$cpu "
+      done
     done
-    warnings=$("$checker" "$file" | awk '{ print $2 }')
-    rm -f "$dest"
-    a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
+    rm -f "${file%.sdf}.asc" "$copy"
+    declare -A mw=() mc=()
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name pin command <<<"$row"
+      # shellcheck disable=SC2086
+      mw[$name@$pin]=$(median ${w[$name@$pin]})
+      # shellcheck disable=SC2086
+      mc[$name@$pin]=$(median ${c[$name@$pin]})
+    done
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+    echo
     # shellcheck disable=SC2059
-    printf "$crow" "$shape" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
-      "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN {
-        # GNU time counts processor time in hundredths: below a tenth of a
-        # second the ratio says nothing.
-        if (b < 0.1) print "-"; else printf "%.1f%%", (a / b - 1) * 100 }')" \
-      "$(awk -v k="$(median "${on_rss[@]}")" 'BEGIN { print k * 1024 / 1e6 }')" "$warnings"
+    printf "$fmt" shape parts MB command cores wall processor "x cp+s" "x nc" "x nc cpu"
+    mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1e6 }')
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name pin command <<<"$row"
+      k=$name@$pin nc="no checks@$pin" vs_nc="" vs_nc_cpu=""
+      if [[ $name == checks || $name == korvane-convert ]]; then
+        vs_nc=$(ratio "${mw[$k]}" "${mw[$nc]}") vs_nc_cpu=$(ratio "${mc[$k]}" "${mc[$nc]}")
+      fi
+      # shellcheck disable=SC2059
+      printf "$fmt" "$shape" "$n" "$mb" "$name" "$pin" "${mw[$k]}" "${mc[$k]}" \
+        "$(ratio "${mw[$k]}" "${mw[cp+sync@$cores]}")" "$vs_nc" "$vs_nc_cpu"
+    done
   done
 done
-echo "cost = wall time with the checks / wall time without - 1 (goal <= 15 % at 1 000 000 parts);"
-echo "cpu_cost counts the checks' thread too. The sequential netlists' warnings come from their"
-echo "every fiftieth pin reference in lower case; the isis ones must have none."
+echo
+echo "MB = 10^6 bytes. x cp+s: wall time over cp+sync's on the cores $cores; x nc, x nc cpu:"
+echo "wall and processor time over bench_convert --no-checks' on the same cores."
+echo "cp writes into the page cache and returns; the converter also fsyncs its temporary file"
+echo "before the rename, so cp+sync (cp, then coreutils' sync on the copy) is the floor;"
+echo "dd fsync is the same floor in one process (dd conv=fsync), as the converter is one."

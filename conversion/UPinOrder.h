@@ -26,7 +26,9 @@ inline constexpr std::string_view kPinOrderUnavailable = "ordre de tri indisponi
 class PinCollator {
  public:
   // `locale` as UserCollationLocale() names one; "" is ICU's root collation
-  // on POSIX and the user's default locale on Windows.
+  // on POSIX and the user's default locale on Windows. On POSIX the
+  // locale's rules are loaded by the first comparison or sort that needs
+  // them, which throws a ConversionError (CollatorMissing) if ICU has none.
   explicit PinCollator(const std::string& locale);
   ~PinCollator();
   PinCollator(const PinCollator&) = delete;
