@@ -188,15 +188,19 @@ void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const st
 void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partListLine_ = line;
   partsAnnounced_ = SectionCount(header, kPartListMarker);
+  parts_.SizeFor(partsAnnounced_.value_or(0));
 }
 
-void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written,
-                         const ReferenceSet::Place& place) {
+void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
+  // A letter and a number, most parts, hold no blank and no dot.
+  std::optional<bool> fresh = parts_.InsertIfUsual(reference);
   // Blanks and dots are rare: one look for both before the slow words.
   bool odd = false;
-  for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
+  if (!fresh) {
+    for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
+  }
   if (odd) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
@@ -214,7 +218,8 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
       });
     }
   }
-  if (!parts_.Insert(reference, place)) {
+  if (!fresh) fresh = parts_.Insert(reference);
+  if (!*fresh) {
     Warn(kDuplicatePart, line, [&] {
       return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
     });
@@ -398,12 +403,32 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   });
 }
 
-void NetlistChecks::Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part) {
+void NetlistChecks::Record(const NetRecord& record, std::size_t line) {
   ++net_.records;
   if (record.line.size() > longestRecord_) {
     longestRecord_ = record.line.size();
     longestRecordLine_ = line;
   }
+  // Nearly every record is a pin of a part named by a letter and a number,
+  // whose type begins with a letter and whose pin holds no blank: then only
+  // its part is looked up. (Measured with callgrind at a million ISIS-shaped
+  // parts: the checks look at 5.6 million records, where every instruction
+  // of this path is 1 % of what they cost.)
+  if (record.HasPin()) {
+    char typeStart = record.line[record.first + 1];
+    bool plain = typeStart != ' ' && static_cast<unsigned char>(typeStart - '0') >= 10;
+    for (char byte : record.Pin()) plain &= byte != ' ' && byte != '\t';
+    if (plain) {
+      if (std::optional<bool> found = parts_.ContainsIfUsual(record.Reference())) {
+        if (!*found) UnknownReference(record.Reference(), line);
+        return;
+      }
+    }
+  }
+  CheckRecord(record, line);
+}
+
+void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
   // A digit where the type stands: the header of the next net, whose empty
   // line is missing. Type codes are letters.
   char typeStart = record.first + 1 < record.line.size() ? record.line[record.first + 1] : ',';
@@ -434,7 +459,7 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
              QuotedLine(std::string(reference) + "." + std::string(record.Pin())) + " en deux";
     });
   }
-  if (!parts_.Contains(reference, part)) UnknownReference(reference, line);
+  if (!parts_.Contains(reference)) UnknownReference(reference, line);
 }
 
 void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::size_t line) {

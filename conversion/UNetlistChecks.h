@@ -33,9 +33,8 @@ class NetlistChecks {
   // 1-based source line. Each is called once the conversion has accepted the
   // line, so a line that fails the conversion is never checked.
   void PartListHeader(std::string_view header, std::size_t line);
-  // A part record, the length of the part line written for it, and where
-  // the part list will hold it (Locate(), asked ahead).
-  void Part(const PartRecord& part, std::size_t line, std::size_t written, const ReferenceSet::Place& place);
+  // A part record and the length of the part line written for it.
+  void Part(const PartRecord& part, std::size_t line, std::size_t written);
   // The name a footprint table gave the package of the part just told.
   void RenamedPackage(std::string_view name, std::size_t line);
   // The empty line that ends the part list.
@@ -45,10 +44,8 @@ class NetlistChecks {
   void NetListHeader(std::string_view header, std::size_t line);
   // A line where a net header stands.
   void Net(const NetHeader& header, std::size_t line);
-  // A record of the net block, and where the part list would hold its part
-  // (Locate(), asked ahead so that the lookups of many records overlap).
-  void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
-  ReferenceSet::Place Locate(std::string_view reference) const { return parts_.Locate(reference); }
+  // A record of the net block.
+  void Record(const NetRecord& record, std::size_t line);
   // The end of a net block and the length of its longest pin line.
   void NetEnd(std::size_t longestWritten);
   // The line that ended the net list; `atEnd` when it is the end of the text
@@ -104,6 +101,8 @@ class NetlistChecks {
   void CloseNet();
   void SplitNet(const NetHeader& header, std::size_t line);
   void MergedNet(const NetRecord& record, std::size_t count, std::size_t line);
+  // Record() past its quick path: every record that is not a plain pin.
+  void CheckRecord(const NetRecord& record, std::size_t line);
   void UnknownReference(std::string_view reference, std::size_t line);
 
   std::vector<ConversionWarning> warnings_;

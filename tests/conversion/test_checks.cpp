@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <random>
 #include <set>
@@ -249,8 +250,9 @@ TEST_F(Checks, Table) {
 TEST(ReferenceSet, AgreesWithAPlainSet) {
   std::mt19937 random(11);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::string pieces[] = {"R", "r", "U", "C", "TP", "\xC9", "X.", "A B", "\t", "0", "00", "1", "7", "9",
-                                "12", "305", "4096", "99999", "1234567", "123456789", "9999999999", "LONGPREFIX", ""};
+  const std::string pieces[] = {"R", "r", "U", "C", "TP", "tP", "ABC", "ABCD", "\xC9", "X.", "A B", "\t", "0", "00",
+                                "1", "7", "9", "12", "305", "4096", "99999", "1234567", "123456789", "9999999999",
+                                "-A", "-a", ":B", "_c", "-A1", "-ABC", "LONGPREFIX", ""};
   auto reference = [&] {
     std::string ref;
     for (int n = 1 + below(3); n > 0; --n) ref += pieces[below(static_cast<int>(std::size(pieces)))];
@@ -261,21 +263,46 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
     std::set<std::string> plain;
     std::vector<std::string> refs(static_cast<std::size_t>(below(400)));
     for (std::string& ref : refs) ref = reference();
-    // Every other round, all places are found before the first insertion,
-    // as the checks find a batch's: the insertions that grow the set in
-    // between must leave them good.
-    std::vector<korvane::ReferenceSet::Place> places;
-    for (const std::string& ref : refs) places.push_back(set.Locate(ref));
-    for (std::size_t k = 0; k < refs.size(); ++k) {
-      const std::string& ref = refs[k];
-      bool fresh = round % 2 == 0 ? set.Insert(ref, places[k]) : set.Insert(ref);
-      ASSERT_EQ(fresh, plain.insert(ref).second) << ref;
-    }
+    // Every other round sized as for a million parts, whose numbers up to
+    // two million go into the bitmaps; else numbers from 65 536 on go into
+    // the set of the others.
+    if (round % 2 == 1) set.SizeFor(1'000'000);
+    for (const std::string& ref : refs) ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
       ASSERT_EQ(set.Contains(ref), plain.count(ref) != 0) << ref;
     }
     for (const std::string& ref : plain) ASSERT_TRUE(set.Contains(ref)) << ref;
+    // Another case of a reference, wherever it is kept.
+    for (const std::string& ref : refs) {
+      std::string other = set.SameButForCase(ref);
+      if (other.empty()) continue;
+      EXPECT_NE(other, ref);
+      EXPECT_EQ(plain.count(other), 1u) << other;
+      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), other.begin(), other.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      })) << ref << " " << other;
+    }
+  }
+}
+
+// The numbers are read eight bytes at a time: every number of one to seven
+// digits, on both sides of the bitmaps' room, is its own.
+TEST(ReferenceSet, EveryNumberIsItsOwn) {
+  for (std::size_t parts : {std::size_t{0}, std::size_t{1'000'000}}) {
+    SCOPED_TRACE(parts);
+    korvane::ReferenceSet set;
+    set.SizeFor(parts);
+    for (std::uint32_t n = 0; n < 2'200'000; n += 2) ASSERT_TRUE(set.Insert("R" + std::to_string(n))) << n;
+    for (std::uint32_t n = 0; n < 2'200'000; ++n) {
+      ASSERT_EQ(set.Contains("R" + std::to_string(n)), n % 2 == 0) << n;
+    }
+    for (std::uint32_t n : {1'000'000u, 9'999'998u}) ASSERT_TRUE(set.Insert("R" + std::to_string(n)) == (n > 2'200'000));
+    EXPECT_FALSE(set.Contains("R01"));
+    EXPECT_FALSE(set.Contains("S0"));
+    EXPECT_TRUE(set.Insert("R01"));
+    EXPECT_TRUE(set.Insert("R12345678"));
+    EXPECT_FALSE(set.Insert("R12345678"));
   }
 }
 
