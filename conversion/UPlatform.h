@@ -7,11 +7,9 @@
 
 #include <compare>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace korvane {
 
@@ -164,10 +162,5 @@ std::string UnknownSystemErrorText(const std::string& number, const std::string&
 // EFBIG, rather than kill the program (SIGXFSZ) with a temporary file left
 // behind. Called first thing by both programs; Windows has no such limit.
 void IgnoreFileSizeLimitSignal();
-
-// Starts a thread that takes no process signals: Ctrl-C and SIGTERM go to the
-// thread that converts, which holds them back while a temporary file gets or
-// loses its name (UReplaceFilePosix.cpp). Windows has no such signals.
-std::thread StartWorkerThread(std::function<void()> work);
 
 }  // namespace korvane

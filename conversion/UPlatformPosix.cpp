@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <locale.h>
-#include <pthread.h>
 #include <signal.h>
 
 #include <sys/stat.h>
@@ -134,22 +133,5 @@ std::string OtherSystemErrorText(int error) {
 }
 
 void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
-
-std::thread StartWorkerThread(std::function<void()> work) {
-  // The new thread starts with the mask of the one that makes it.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
-  std::thread thread;
-  try {
-    thread = std::thread(std::move(work));
-  } catch (...) {
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw;
-  }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return thread;
-}
 
 }  // namespace korvane

@@ -183,6 +183,4 @@ std::string OtherSystemErrorText(int error) {
 
 void IgnoreFileSizeLimitSignal() {}
 
-std::thread StartWorkerThread(std::function<void()> work) { return std::thread(std::move(work)); }
-
 }  // namespace korvane
