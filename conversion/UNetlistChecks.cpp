@@ -133,37 +133,68 @@ std::string_view QuotedValueAround(std::string_view line, std::size_t at) {
   return {};
 }
 
-// The last warning of a kind, for those only counted: singular, plural.
-struct Summary {
+// The last warning of each kind only counted, by kind: singular, plural.
+struct KindSummary {
+  NetlistChecks::Kind kind;
   const char* one;
   const char* many;
 };
-constexpr Summary kSummaries[] = {
-    {"autre référence figure plus d'une fois dans la liste des composants",
+constexpr KindSummary kSummaries[] = {
+    {NetlistChecks::kDuplicatePart,
+     "autre référence figure plus d'une fois dans la liste des composants",
      "autres références figurent plus d'une fois dans la liste des composants"},
-    {"autre broche cite un composant absent de la liste des composants",
+    {NetlistChecks::kUnknownPart,
+     "autre broche cite un composant absent de la liste des composants",
      "autres broches citent un composant absent de la liste des composants"},
-    {"autre référence ou broche contient une espace ou une tabulation",
+    {NetlistChecks::kBlank,
+     "autre référence ou broche contient une espace ou une tabulation",
      "autres références ou broches contiennent une espace ou une tabulation"},
-    {"autre référence contient « . »", "autres références contiennent « . »"},
-    {"autre enregistrement de broche n'a qu'une virgule : broche perdue",
+    {NetlistChecks::kDot,
+     "autre référence contient « . »",
+     "autres références contiennent « . »"},
+    {NetlistChecks::kLostPin,
+     "autre enregistrement de broche n'a qu'une virgule : broche perdue",
      "autres enregistrements de broche n'ont qu'une virgule : broches perdues"},
-    {"autre net est fusionné avec le précédent faute de ligne vide",
+    {NetlistChecks::kMergedNet,
+     "autre net est fusionné avec le précédent faute de ligne vide",
      "autres nets sont fusionnés avec le précédent faute de ligne vide"},
-    {"autre ligne vide en trop coupe un net en deux", "autres lignes vides en trop coupent un net en deux"},
-    {"autre net n'a pas le nombre d'enregistrements annoncé",
+    {NetlistChecks::kSplitNet,
+     "autre ligne vide en trop coupe un net en deux",
+     "autres lignes vides en trop coupent un net en deux"},
+    {NetlistChecks::kNetCount,
+     "autre net n'a pas le nombre d'enregistrements annoncé",
      "autres nets n'ont pas le nombre d'enregistrements annoncé"},
-    {"autre ligne écrite dépasse 1023 octets", "autres lignes écrites dépassent 1023 octets"},
-    {"autre nom de net est lu autrement par un lecteur PADS",
+    {NetlistChecks::kLongLine,
+     "autre ligne écrite dépasse 1023 octets",
+     "autres lignes écrites dépassent 1023 octets"},
+    {NetlistChecks::kNetName,
+     "autre nom de net est lu autrement par un lecteur PADS",
      "autres noms de net sont lus autrement par un lecteur PADS"},
-    {"autre champ entre guillemets est coupé à une virgule",
+    {NetlistChecks::kQuotedComma,
+     "autre champ entre guillemets est coupé à une virgule",
      "autres champs entre guillemets sont coupés à une virgule"},
-    {"autre boîtier renommé par la table d'empreintes contient un blanc ou « @ »",
+    {NetlistChecks::kRenamedPackage,
+     "autre boîtier renommé par la table d'empreintes contient un blanc ou « @ »",
      "autres boîtiers renommés par la table d'empreintes contiennent un blanc ou « @ »"},
 };
-static_assert(std::size(kSummaries) == 12);
+
+// One row a kind, in the kinds' order, so that a kind finds its row by its
+// value.
+constexpr bool SummariesFollowTheKinds() {
+  if (std::size(kSummaries) != NetlistChecks::kKindCount - 1) return false;
+  for (std::size_t row = 0; row < std::size(kSummaries); ++row) {
+    if (kSummaries[row].kind != row + 1) return false;
+  }
+  return true;
+}
+static_assert(SummariesFollowTheKinds());
 
 }  // namespace
+
+std::string NetlistChecks::Summary(Kind kind, std::size_t more) {
+  const KindSummary& summary = kSummaries[kind - 1];
+  return std::to_string(more) + " " + (more == 1 ? summary.one : summary.many);
+}
 
 // The text is only made for the warnings told in full: a file with a
 // million faults of one kind costs a million counts, not a million texts.
@@ -545,9 +576,7 @@ std::vector<ConversionWarning> NetlistChecks::Finish() {
   }
   for (std::size_t kind = 1; kind < kKindCount; ++kind) {
     if (counted_[kind] <= kDetailedPerKind) continue;
-    std::size_t more = counted_[kind] - kDetailedPerKind;
-    const Summary& summary = kSummaries[kind - 1];
-    warnings_.push_back({firstUncounted_[kind], std::to_string(more) + " " + (more == 1 ? summary.one : summary.many)});
+    warnings_.push_back({firstUncounted_[kind], Summary(static_cast<Kind>(kind), counted_[kind] - kDetailedPerKind)});
   }
   std::stable_sort(warnings_.begin(), warnings_.end(),
                    [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });

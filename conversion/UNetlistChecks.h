@@ -61,7 +61,8 @@ class NetlistChecks {
   // The longest line a PADS reader that reads in 1 KiB pieces takes whole.
   static constexpr std::size_t kReaderLineLimit = 1023;
 
- private:
+  // The kinds of warnings only counted past kDetailedPerKind. Each has its
+  // last warning's texts, in this order, in UNetlistChecks.cpp's kSummaries.
   enum Kind : std::size_t {
     kNone,  // a warning of its own, never only counted
     kDuplicatePart,
@@ -78,6 +79,10 @@ class NetlistChecks {
     kRenamedPackage,
     kKindCount,
   };
+
+ private:
+  // That last warning: how many more of `kind` there were.
+  static std::string Summary(Kind kind, std::size_t more);
 
   // The net being read, as the schematic meant it: an empty line too many
   // cuts it into two written nets, a missing one writes two in one.

@@ -17,6 +17,7 @@
 #include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
+#include "UFootprintTable.h"
 #include "UNetlistChecks.h"
 
 namespace korvane {
@@ -448,6 +449,66 @@ TEST_F(Checks, ManyOfAKindEndInACount) {
   }
   expected.push_back({20, "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"});
   EXPECT_EQ(stats.warnings, expected);
+}
+
+// Every kind of warning ends in its own count: the kinds' texts are one
+// table in the kinds' order, and a row out of place would count one fault
+// as another. Each source makes six or seven warnings of one kind.
+TEST_F(Checks, EveryKindEndsInItsOwnCount) {
+  auto repeat = [](int times, auto&& text) {
+    std::string out;
+    for (int n = 1; n <= times; ++n) out += text(std::to_string(n));
+    return out;
+  };
+  auto parts = [&](int times, auto&& record) {
+    return "*PARTLIST," + std::to_string(times) + "\n" + repeat(times, record) + "\n*NETLIST,0\n";
+  };
+  auto nets = [&](std::string list) { return "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,x,x,PACKAGE=SO8\n\n" + list; };
+  const std::string kLongField(1100, 'P');
+  struct Case {
+    std::string source;
+    std::string count;  // the last warning, the count of the others
+  };
+  const Case cases[] = {
+      {parts(8, [](const std::string&) { return std::string("R1,1k,1k,PACKAGE=RES40\n"); }),
+       "2 autres références figurent plus d'une fois dans la liste des composants"},
+      {nets("*NETLIST,1\nA,7\n" + repeat(7, [](const std::string& n) { return "X" + n + ",PS,1\n"; }) + "\n"),
+       "2 autres broches citent un composant absent de la liste des composants"},
+      {parts(6, [](const std::string& n) { return "R " + n + ",1k,1k,PACKAGE=RES40\n"; }),
+       "1 autre référence ou broche contient une espace ou une tabulation"},
+      {parts(6, [](const std::string& n) { return "U" + n + ".A,x,x,PACKAGE=SO8\n"; }),
+       "1 autre référence contient « . »"},
+      {nets("*NETLIST,1\nA,7\n" + repeat(7, [](const std::string&) { return std::string("U1,IP\n"); }) + "\n"),
+       "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"},
+      {nets("*NETLIST,8\nA,1\nR1,PS,1\n" + repeat(7, [](const std::string& n) { return "B" + n + ",1\nU1,IP," + n + "\n"; }) +
+            "\n"),
+       "2 autres nets sont fusionnés avec le précédent faute de ligne vide"},
+      {nets("*NETLIST,1\nA,21\nR1,PS,0\n" +
+            repeat(6, [](const std::string& n) { return "\nU1,IP," + n + "\nR1,PS," + n + "\n"; }) + "\n"),
+       "1 autre ligne vide en trop coupe un net en deux"},
+      {nets("*NETLIST,7\n" + repeat(7, [](const std::string& n) { return "N" + n + ",3\nR1,PS," + n + "\n\n"; })),
+       "2 autres nets n'ont pas le nombre d'enregistrements annoncé"},
+      {parts(6, [&](const std::string& n) { return "R" + n + "," + kLongField + ",x,PACKAGE=RES40\n"; }),
+       "1 autre ligne écrite dépasse 1023 octets"},
+      {nets("*NETLIST,7\n" + repeat(7, [](const std::string& n) { return "N " + n + ",1\nR1,PS," + n + "\n\n"; })),
+       "2 autres noms de net sont lus autrement par un lecteur PADS"},
+      {parts(6, [](const std::string& n) { return "U" + n + ",MCU,x,PACKAGE=\"SO-8, wide\"\n"; }),
+       "1 autre champ entre guillemets est coupé à une virgule"},
+      {parts(7, [](const std::string& n) { return "C" + n + ",CAP,1u,PACKAGE=ELEC-RAD " + n + "\n"; }),
+       "2 autres boîtiers renommés par la table d'empreintes contiennent un blanc ou « @ »"},
+  };
+  korvane::FootprintTable table = korvane::FootprintTable::Parse("ELEC-RAD*;CAPPR-*\n", "t.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    ConversionStats stats;
+    korvane::test::ConvertText(c.source, &stats, nullptr, {.footprints = &table});
+    std::vector<std::string> counts;
+    for (const ConversionWarning& w : stats.warnings) {
+      std::size_t digits = w.text.find_first_not_of("0123456789");
+      if (digits != 0 && w.text.compare(digits, 6, " autre") == 0) counts.push_back(w.text);
+    }
+    EXPECT_EQ(counts, std::vector<std::string>{c.count});
+  }
 }
 
 // Through a file, what follows a NUL byte is read on past the reader's
