@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace korvane {
 
@@ -157,6 +158,16 @@ std::string OtherSystemErrorText(int error);
 // "erreur système n° NUMBER", with the system's own words after it in
 // parentheses when there are some.
 std::string UnknownSystemErrorText(const std::string& number, const std::string& words = {});
+
+// SystemErrorText() for the code of a std::system_error, which the standard
+// library gives in the C library's numbers (errno) or the system's.
+std::string ErrorCodeText(const std::error_code& code);
+
+// The limit set on the process that memory ran into, in French ("l'espace
+// d'adressage du programme est limité à 48 Mo (ulimit -v)"); empty when no
+// such limit is set. A user who sees "mémoire insuffisante" on a machine with
+// gigabytes free learns why.
+std::string MemoryLimitText();
 
 // A write past the file-size limit (ulimit -f) must fail like any write, with
 // EFBIG, rather than kill the program (SIGXFSZ) with a temporary file left

@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <signal.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -133,5 +134,29 @@ std::string OtherSystemErrorText(int error) {
 }
 
 void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+std::string ErrorCodeText(const std::error_code& code) {
+  // Both categories speak errno here.
+  if (code.category() == std::generic_category() || code.category() == std::system_category()) {
+    return SystemErrorText(code.value());
+  }
+  return UnknownSystemErrorText(std::to_string(code.value()), code.message());
+}
+
+std::string MemoryLimitText() {
+  struct Limit {
+    int resource;
+    const char* text;
+  };
+  // The address space first: it also counts what the libraries map.
+  for (Limit limit : {Limit{RLIMIT_AS, "l'espace d'adressage du programme est limité à "},
+                      Limit{RLIMIT_DATA, "les données du programme sont limitées à "}}) {
+    rlimit value{};
+    if (::getrlimit(limit.resource, &value) != 0 || value.rlim_cur == RLIM_INFINITY) continue;
+    std::string option = limit.resource == RLIMIT_AS ? "-v" : "-d";
+    return limit.text + std::to_string((value.rlim_cur + (1u << 19)) >> 20) + " Mo (ulimit " + option + ")";
+  }
+  return {};
+}
 
 }  // namespace korvane
