@@ -1,10 +1,12 @@
 #pragma once
 
-// Synthetic ISIS netlists for the benchmark and the tests, in two shapes:
+// Synthetic ISIS netlists for the benchmark and the tests, in three shapes:
 // GenerateSequential (the benchmark's first shape: references numbered in
-// list order) and GenerateRealistic (what the schematic tool writes: power
+// list order), GenerateRealistic (what the schematic tool writes: power
 // nets with properties and terminals, labels, quoted fields, references in
-// any order with suffixes and multi-letter prefixes).
+// any order with suffixes and multi-letter prefixes) and GenerateVaried (the
+// same with more prefixes, named pins, and a few references in
+// Windows-1252).
 //
 // The same arguments always give the same bytes: the generators own their
 // PRNG and never ask the system for entropy, so every run of the benchmark
@@ -293,12 +295,13 @@ struct RealPart {
 };
 
 // A reference of `kind`'s prefix: mostly the prefix and a number up to
-// twice the part count in any order, some with a gate suffix (C477521-A)
-// or an underscore (U_3), one in a hundred in lower case.
-inline std::string RealReference(Random& random, const RealKind& kind, std::uint64_t partCount) {
+// `maxNumber` (twice the part count unless asked) in any order, some with a
+// gate suffix (C477521-A) or an underscore (U_3), one in a hundred in lower
+// case.
+inline std::string RealReference(Random& random, const RealKind& kind, std::uint64_t maxNumber) {
   std::string ref = kind.prefix;
   std::uint64_t roll = random.Between(0, 99);
-  std::uint64_t number = random.Between(1, std::max<std::uint64_t>(100, 2 * partCount));
+  std::uint64_t number = random.Between(1, maxNumber);
   if (roll < 5) ref += "_";
   ref += std::to_string(number);
   if (roll >= 5 && roll < 12) ref += std::string("-") + static_cast<char>('A' + random.Between(0, 3));
@@ -308,8 +311,8 @@ inline std::string RealReference(Random& random, const RealKind& kind, std::uint
   return ref;
 }
 
-inline void WriteRealPart(Output& out, Random& random, const RealPart& part, std::uint64_t index) {
-  const RealKind& kind = kRealKinds[part.kind];
+inline void WriteRealPart(Output& out, Random& random, const RealKind& kind, const RealPart& part,
+                          std::uint64_t index) {
   char eid[24];
   std::snprintf(eid, sizeof eid, "%" PRIX64, index + 1);
   out << part.reference << "," << kind.device << "," << kind.values[random.Between(0, 2)] << ",EID=" << eid;
@@ -323,17 +326,17 @@ inline void WriteRealPart(Output& out, Random& random, const RealPart& part, std
   out.EndLine();
 }
 
-inline void WriteRealPin(Output& out, Random& random, const RealPart& part) {
+inline void WriteRealPin(Output& out, Random& random, const RealKind& kind, const RealPart& part) {
   static constexpr const char* kTypes[] = {"PS", "IP", "OP", "IO", "TS", "OE", "OC", "PP"};
-  const RealKind& kind = kRealKinds[part.kind];
   out << part.reference << "," << kTypes[random.Between(0, 7)] << ",";
   WritePinName(out, random, kind.pins, kind.pinNames);
 }
 
 // A net block: its header (with CLASS=POWER on supplies), its terminals in
 // any place among its pins, and the empty line that ends it.
-inline void WriteRealNet(Output& out, Random& random, const std::vector<RealPart>& parts, std::string_view name,
-                         bool power, const std::vector<std::string>& terminals, std::uint64_t pins) {
+inline void WriteRealNet(Output& out, Random& random, const RealKind* kinds, const std::vector<RealPart>& parts,
+                         std::string_view name, bool power, const std::vector<std::string>& terminals,
+                         std::uint64_t pins) {
   out << name << "," << (pins + terminals.size());
   if (power) out << ",CLASS=POWER";
   out.EndLine();
@@ -343,12 +346,19 @@ inline void WriteRealNet(Output& out, Random& random, const std::vector<RealPart
   std::size_t next = 0;
   for (std::uint64_t p = 0; p <= pins; ++p) {
     while (next < terminals.size() && at[next] == p) out << terminals[next++];
-    if (p < pins) WriteRealPin(out, random, parts[random.Between(0, parts.size() - 1)]);
+    if (p < pins) {
+      const RealPart& part = parts[random.Between(0, parts.size() - 1)];
+      WriteRealPin(out, random, kinds[part.kind], part);
+    }
   }
   out.EndLine();
 }
 
-inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Output& out) {
+// The netlist of GenerateRealistic and GenerateVaried: parts of `kinds`,
+// each named by `reference(random, kind)`, every reference once.
+template <std::size_t KindCount, typename MakeReference>
+void GenerateIsis(std::uint64_t partCount, std::uint64_t seed, const RealKind (&kinds)[KindCount],
+                  MakeReference reference, Output& out) {
   Random random(seed);
   auto line = [&](std::string_view text) {
     out << text;
@@ -368,12 +378,12 @@ inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Outpu
   parts.reserve(partCount);
   std::unordered_set<std::string> used;
   unsigned totalWeight = 0;
-  for (const RealKind& kind : kRealKinds) totalWeight += kind.weight;
+  for (const RealKind& kind : kinds) totalWeight += kind.weight;
   while (parts.size() < partCount) {
     std::uint64_t roll = random.Between(0, totalWeight - 1);
     std::uint8_t k = 0;
-    while (roll >= kRealKinds[k].weight) roll -= kRealKinds[k++].weight;
-    std::string ref = RealReference(random, kRealKinds[k], partCount);
+    while (roll >= kinds[k].weight) roll -= kinds[k++].weight;
+    std::string ref = reference(random, kinds[k]);
     // A reference the tool has given once; R5 and r5 are two parts too many.
     std::string folded = ref;
     for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -381,7 +391,7 @@ inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Outpu
   }
   out << "*PARTLIST," << partCount;
   out.EndLine();
-  for (std::uint64_t i = 0; i < partCount; ++i) WriteRealPart(out, random, parts[i], i);
+  for (std::uint64_t i = 0; i < partCount; ++i) WriteRealPart(out, random, kinds[parts[i].kind], parts[i], i);
   out.EndLine();
 
   static constexpr const char* kSupplies[] = {"GND", "VCC", "+5V", "+3V3", "-12V", "AGND", "VDD"};
@@ -409,7 +419,7 @@ inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Outpu
       // A terminal that does not name the net, as a pin-named port does.
       if (roll < 11) terminals.push_back("GP" + std::to_string(n % 8) + "/OSC" + std::to_string(n % 3) + ",GT\r\n");
     }
-    WriteRealNet(out, random, parts, name, false, terminals, pins);
+    WriteRealNet(out, random, kinds, parts, name, false, terminals, pins);
   }
   for (std::uint64_t n = 0; n < supplies; ++n) {
     const char* supply = kSupplies[n];
@@ -418,10 +428,82 @@ inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Outpu
     terminals.push_back(std::string(supply) + (ground ? ",GT\r\n" : ",PT\r\n"));
     if (!ground) terminals.push_back(std::string(supply) + ",PR\r\n");
     std::uint64_t pins = std::max<std::uint64_t>(2, random.Between(partCount / 20, partCount / 8 + 2));
-    WriteRealNet(out, random, parts, supply, true, terminals, pins);
+    WriteRealNet(out, random, kinds, parts, supply, true, terminals, pins);
   }
   line("*GATES,0");
   line("");
+}
+
+// `maxNumber` 0: references numbered up to twice the part count.
+inline void GenerateRealistic(std::uint64_t partCount, std::uint64_t seed, Output& out, std::uint64_t maxNumber = 0) {
+  if (maxNumber == 0) maxNumber = std::max<std::uint64_t>(100, 2 * partCount);
+  GenerateIsis(
+      partCount, seed, kRealKinds,
+      [maxNumber](Random& random, const RealKind& kind) { return RealReference(random, kind, maxNumber); }, out);
+}
+
+
+// --------------------------------------------------------------- varied
+
+// The realistic shape with more kinds of reference: twice as many prefixes
+// (relays, fuses, networks, transformers...), pins named as on regulators
+// and BGA packages (VDD, B12), references copied with a sheet suffix
+// (R12_2), and one part in two hundred named in French, its letters in
+// Windows-1252 as the schematic tool writes them (RÉG3, ÉCR1, µC2): the one
+// non-ASCII pin that a large net then holds is what this shape is for.
+constexpr RealKind kVariedKinds[] = {
+    {"R", "RES", {"10k", "4k7", "9k1"}, "RES40", 2, {}, "RESISTOR", 20},
+    {"C", "CAP", {"100nF", "22pF", "10nF"}, "CAP10", 2, {}, "CAPACITOR", 15},
+    {"C", "CAP-ELEC", {"\"100uF, 25V\"", "47uF", "\"10uF, 63V\""}, "ELEC-RAD10", 0, {"+", "-"}, nullptr, 3},
+    {"U", "74HC00", {"74HC00", "74HC00", "74HC00"}, "DIL14", 14, {}, nullptr, 6},
+    {"U", "NE555", {"NE555", "NE555", "NE555"}, "DIL08", 8, {}, nullptr, 4},
+    {"U", "LM393", {"LM393", "LM393", "LM393"}, "SO8", 8, {}, nullptr, 4},
+    {"U", "LM1117", {"LM1117-3.3", "\"LM1117, 5V\"", "LM1117-ADJ"}, "SOT223", 0, {"VIN", "VOUT", "ADJ"}, nullptr, 2},
+    {"IC", "XC3S50", {"XC3S50", "XC3S50", "XC3S50"}, "BGA144", 0, {"A1", "B12", "M7"}, nullptr, 2},
+    {"IC", "ATMEGA328", {"ATMEGA328", "ATMEGA328", "ATMEGA328"}, "TQFP32", 0, {"VDD", "GND", "PB5"}, nullptr, 2},
+    {"D", "1N4148", {"1N4148", "1N4148", "1N4148"}, "DO35", 0, {"A", "K"}, "DIODE", 5},
+    {"Q", "BC547", {"BC547", "BC557", "2N7000"}, "TO92", 0, {"B", "C", "E"}, nullptr, 4},
+    {"L", "INDUCTOR", {"10uH", "100uH", "1mH"}, "IND10", 2, {}, "INDUCTOR", 2},
+    {"J", "CONN-SIL6", {"CONN-SIL6", "CONN-SIL6", "CONN-SIL6"}, "CONN-SIL6", 6, {}, nullptr, 3},
+    {"CN", "CONN-H10", {"CONN-H10", "CONN-H10", "CONN-H10"}, "HDR2X5", 10, {}, nullptr, 2},
+    {"X", "CRYSTAL", {"\"16MHz, 18pF\"", "4MHz", "32768Hz"}, "XTAL18", 2, {}, nullptr, 1},
+    {"TP", "TESTPOINT", {"TP", "TP", "TP"}, "TESTPOINT", 1, {}, nullptr, 4},
+    {"SW", "SW-PUSH", {"SW-PUSH", "SW-PUSH", "SW-PUSH"}, "SW-PUSH", 2, {}, nullptr, 2},
+    {"LED", "LED-RED", {"LED-RED", "LED-GREEN", "LED-BLUE"}, "LED5MM", 0, {"A", "K"}, nullptr, 3},
+    {"FB", "FERRITE", {"600R", "1k", "120R"}, "0805", 2, {}, nullptr, 2},
+    {"JP", "JUMPER", {"JUMPER", "JUMPER", "JUMPER"}, "JUMPER", 2, {}, nullptr, 2},
+    {"RN", "RESPACK-8", {"10k", "4k7", "1k"}, "SIL9", 9, {}, nullptr, 2},
+    {"K", "RELAY", {"G5V-1", "G5V-1", "G5V-2"}, "RELAY-G5V", 0, {"COIL1", "COIL2", "COM"}, nullptr, 1},
+    {"F", "FUSE", {"\"500mA, T\"", "1A", "2A"}, "FUSE5X20", 2, {}, "FUSE", 1},
+    {"T", "TRAN-2P2S", {"TRAN-2P2S", "TRAN-2P2S", "TRAN-2P2S"}, "TRAFO-EI30", 4, {}, nullptr, 1},
+    {"BT", "BATTERY", {"CR2032", "3V", "9V"}, "BAT-CR2032", 0, {"+", "-"}, nullptr, 1},
+    {"VR", "POT", {"10k", "100k", "1k"}, "POT-3386", 0, {"1", "2", "W"}, nullptr, 2},
+    {"DZ", "ZENER", {"BZX55C5V1", "BZX55C3V3", "BZX55C12"}, "DO35", 0, {"A", "K"}, "DIODE", 2},
+    {"Q", "IRF540", {"IRF540", "IRF9540", "IRLZ44"}, "TO220", 0, {"G", "D", "S"}, nullptr, 2},
+};
+
+// References in French, Windows-1252: É is 0xC9, µ 0xB5, À 0xC0, Ç 0xC7.
+constexpr const char* kFrenchPrefixes[] = {"R\xC9G", "\xC9" "CR", "\xB5" "C", "M\xC9M", "\xC0LIM", "C\xC7"};
+
+inline std::string VariedReference(Random& random, const RealKind& kind, std::uint64_t maxNumber) {
+  if (random.Between(0, 199) == 0) {
+    std::string ref = kFrenchPrefixes[random.Between(0, std::size(kFrenchPrefixes) - 1)];
+    return ref + std::to_string(random.Between(1, maxNumber));
+  }
+  std::string ref = RealReference(random, kind, maxNumber);
+  if (random.Percent(3)) {
+    ref += '_';
+    ref += std::to_string(random.Between(1, 4));
+  }
+  return ref;
+}
+
+// `maxNumber` 0: references numbered up to twice the part count.
+inline void GenerateVaried(std::uint64_t partCount, std::uint64_t seed, Output& out, std::uint64_t maxNumber = 0) {
+  if (maxNumber == 0) maxNumber = std::max<std::uint64_t>(100, 2 * partCount);
+  GenerateIsis(
+      partCount, seed, kVariedKinds,
+      [maxNumber](Random& random, const RealKind& kind) { return VariedReference(random, kind, maxNumber); }, out);
 }
 
 }  // namespace korvane::bench

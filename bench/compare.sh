@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares two korvane-convert binaries, byte for byte: each converts the same
 # netlists (the shipped example, the tests' golden sources, generated boards of
-# both shapes, and small hand-made netlists at the record rules' edges) and
+# the three shapes, and small hand-made netlists at the record rules' edges) and
 # lists their packages (--list-footprints); the exit status, both output
 # streams and the file written must be the same. For a change meant to keep
 # behaviour, run it with the commit before as OLD.
@@ -32,6 +32,7 @@ for n in 10 100 1000 20000; do
   for seed in 1 2; do
     "$generator" "$n" "$work/in/gen-$n-$seed.sdf" --seed "$seed" >/dev/null
     "$generator" "$n" "$work/in/isis-$n-$seed.sdf" --seed "$seed" --realistic >/dev/null
+    "$generator" "$n" "$work/in/varied-$n-$seed.sdf" --seed "$seed" --varied >/dev/null
   done
 done
 # The part record's edges: where the package starts and ends, the built-in

@@ -1,11 +1,15 @@
 // gen_netlist: writes a synthetic ISIS SDF netlist for the benchmark.
 //
-//   gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case] [--realistic]
+//   gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case]
+//               [--realistic | --varied] [--max-number N]
 //
 // --exact-case writes every pin reference as the part list has it, so that
 // the netlist checks find nothing to warn about. --realistic writes the
 // shape the schematic tool writes (GenerateRealistic in GenNetlist.h), which
-// the checks must find nothing in either.
+// the checks must find nothing in either; --varied the same with more kinds
+// of reference, a few of them in Windows-1252 (GenerateVaried). With either,
+// --max-number numbers the references up to N (at least PARTS) instead of
+// twice the part count: a small board of R1513220 and the like.
 
 #include <cerrno>
 #include <cstdint>
@@ -19,7 +23,9 @@
 namespace {
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case] [--realistic]\n", stderr);
+  std::fputs(
+      "usage: gen_netlist PARTS [OUTPUT] [--seed N] [--exact-case] [--realistic | --varied] [--max-number N]\n",
+      stderr);
   std::exit(2);
 }
 
@@ -39,6 +45,8 @@ int main(int argc, char** argv) {
   const char* output = nullptr;
   bool exactCase = false;
   bool realistic = false;
+  bool varied = false;
+  std::uint64_t maxNumber = 0;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--seed" && i + 1 < argc) {
@@ -47,6 +55,10 @@ int main(int argc, char** argv) {
       exactCase = true;
     } else if (arg == "--realistic") {
       realistic = true;
+    } else if (arg == "--varied") {
+      varied = true;
+    } else if (arg == "--max-number" && i + 1 < argc) {
+      maxNumber = ParseCount(argv[++i]);
     } else if (parts == 0) {
       parts = ParseCount(argv[i]);
     } else if (output == nullptr) {
@@ -55,7 +67,9 @@ int main(int argc, char** argv) {
       Usage();
     }
   }
-  if (parts == 0) Usage();
+  if (parts == 0 || (realistic && varied)) Usage();
+  // Fewer numbers than parts could never name every part once.
+  if (maxNumber != 0 && (maxNumber < parts || !(realistic || varied))) Usage();
 
   std::FILE* file = stdout;
   if (output != nullptr && std::string_view(output) != "-") {
@@ -72,7 +86,9 @@ int main(int argc, char** argv) {
     }
   });
   if (realistic) {
-    korvane::bench::GenerateRealistic(parts, seed, out);
+    korvane::bench::GenerateRealistic(parts, seed, out, maxNumber);
+  } else if (varied) {
+    korvane::bench::GenerateVaried(parts, seed, out, maxNumber);
   } else {
     korvane::bench::GenerateSequential(parts, seed, exactCase, out);
   }

@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Times korvane-convert against cp on synthetic netlists of 10 000, 100 000 and
-# 1 000 000 parts and prints one table; then times the conversion with the
-# netlist checks on and off (bench_convert, one binary for both) and prints
-# what the checks cost.
+# Times korvane-convert against cp and cp+sync on synthetic netlists of three
+# shapes and prints one table: for each shape and size, the wall and
+# processor time (user + system) of cp, cp+sync, the converter with its
+# netlist checks and without them, on the benchmark's two cores and on one.
 #
-#   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--no-locales]
-#                [PATH/TO/korvane-convert]
+#   bench/run.sh [--runs N] [--sizes "5000 1000000"] [--cores 0,1] [--core 1]
+#                [--locale L] [PATH/TO/korvane-convert]
 #
-# Without a converter path it builds a Release one (and the generator) into
-# $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build). The netlists are
-# generated once into bench/data/ (gitignored) and reused.
+# Without a converter path it builds a Release one (and the generator and
+# bench_convert) into $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build).
+# The netlists are generated once into bench/data/ (gitignored) and reused.
 #
-# The machine is shared and noisy, so every figure is a median over --runs
-# timed runs (default 5), after one warm-up run that fills the page cache and
-# is thrown away. The commands of a size are interleaved run by run, so a
-# burst of load from elsewhere hits all of them alike.
+# Shapes: "sequential" (gen_netlist: references numbered in list order),
+# "realistic" (--realistic: what ISIS writes) and "varied" (--varied: more
+# prefixes, named pins, a few references in Windows-1252), and at sizes
+# below 1 000 000, "varied-big" (--varied --max-number 2000000: a small
+# board whose references run to R1513220 and the like).
 #
-# cp writes into the page cache and returns; korvane-convert also fsyncs its
-# temporary file before the rename. "cp+sync" (cp, then coreutils' sync on the
-# copy) is the baseline that does the same durable work.
+# "checks" is korvane-convert --quiet; "no checks" is bench_convert
+# --no-checks, the same conversion with the netlist checks off. Every
+# command runs pinned to --cores (default 0,1: the cores kept for
+# benchmarks), and the converters again on --core alone (default 1).
+#
+# Each figure is a median over --runs timed runs (default 5), after one
+# warm-up run that fills the page cache and is thrown away; the commands of
+# a row are interleaved run by run, so a burst of load from elsewhere hits
+# them alike. A small board takes milliseconds, below what the processor
+# time is counted in, so below 100 000 parts one timed run is a loop of
+# enough conversions for a second's work, and the figure is per conversion.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,24 +35,28 @@ root=$(dirname "$here")
 data="$here/data"
 build=${KORVANE_BENCH_BUILD:-/tmp/korvane-bench-build}
 runs=5
-sizes=(10000 100000 1000000)
-locales=1
+sizes=(5000 1000000)
+cores=0,1
+core=1
+locale=C
 converter=
 
 while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
-    --no-locales) locales=0; shift ;;
-    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --cores) cores=$2; shift 2 ;;
+    --core) core=$2; shift 2 ;;
+    --locale) locale=$2; shift 2 ;;
+    -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
 done
 ((runs >= 1)) || { echo "run.sh: --runs must be at least 1" >&2; exit 2; }
 
-# Peak memory comes from GNU time (Debian package "time", in the test list),
-# not bash's keyword.
+# Processor time comes from GNU time (Debian package "time", in the test
+# list), not bash's keyword.
 source "$root/scripts/deps.sh"
 korvane_install_deps "${KORVANE_TEST_PACKAGES[@]}"
 
@@ -57,18 +70,19 @@ cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 generator="$build/bench/gen_netlist"
 checker="$build/bench/bench_convert"
 
-# Two shapes: "sequential" (references numbered in list order) and "isis"
-# (what the schematic tool writes: references up to twice the part count in
-# any order, with suffixes and prefixes of several letters, power nets with
-# properties, labels and terminals, quoted fields).
+shapes=(sequential realistic varied varied-big)
+declare -A shape_options=(
+  [sequential]="" [realistic]="--realistic" [varied]="--varied" [varied-big]="--varied --max-number 2000000")
 mkdir -p "$data"
+netlist() { echo "$data/$1-$2.sdf"; }
 for n in "${sizes[@]}"; do
-  for shape in sequential isis; do
-    file="$data/netlist-$n.sdf" options=()
-    [[ $shape == isis ]] && file="$data/isis-$n.sdf" options=(--realistic)
+  for shape in "${shapes[@]}"; do
+    [[ $shape == varied-big ]] && ((n >= 1000000)) && continue
+    file=$(netlist "$shape" "$n")
     if [[ ! -s $file ]]; then
       echo "Generating $file ..." >&2
-      "$generator" "$n" "$file.part" "${options[@]}"
+      # shellcheck disable=SC2086
+      "$generator" "$n" "$file.part" ${shape_options[$shape]}
       # Written back now, not in the background while the first runs are timed.
       sync "$file.part"
       mv "$file.part" "$file"
@@ -78,135 +92,81 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-copy="$scratch/x"
 
-# The tables the converter reads do not depend on the machine's locale unless
-# a row asks for one.
-export LC_ALL=C
-
-# Runs "$@" once under GNU time; sets `seconds` (wall clock, from bash's
-# microsecond clock), `cpu` (user + system seconds) and `rss_kb` (peak
-# resident set).
+# measure PIN REPS CMD...: runs CMD REPS times (each after removing the
+# files a run leaves, so that none pays for freeing an old copy) under GNU
+# time, on the cores PIN; sets `wall` and `cpu`, seconds per run.
 measure() {
-  local start end
+  local pin=$1 reps=$2 start end
+  shift 2
   start=$EPOCHREALTIME
-  # Its warnings (the generated netlists have some) go to a file, not the table.
-  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null 2>"$scratch/stderr"
+  # Warnings (the sequential netlists have some) go to a file, not the table.
+  taskset -c "$pin" /usr/bin/time -f '%U %S' -o "$scratch/time" \
+    sh -c 'reps=$1 out=$2 copy=$3; shift 3; i=0
+           while [ "$i" -lt "$reps" ]; do rm -f "$out" "$copy"; "$@" || exit 1; i=$((i + 1)); done' \
+    sh "$reps" "$out" "$copy" "$@" >/dev/null 2>"$scratch/stderr" ||
+    { cat "$scratch/stderr" >&2; exit 1; }
   end=$EPOCHREALTIME
-  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$scratch/time")
-  rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
+  wall=$(awk -v a="$start" -v b="$end" -v r="$reps" 'BEGIN { printf "%.6f", (b - a) / r }')
+  cpu=$(awk -v r="$reps" '{ printf "%.6f", ($1 + $2) / r }' "$scratch/time")
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# bench_file FILE LOCALE -> sets k_med cp_med cps_med rss_med
-bench_file() {
-  local file=$1 locale=$2 dest="${1%.sdf}.asc" round
-  local k=() c=() cs=() r=()
-  for ((round = 0; round <= runs; round++)); do
-    # Every command writes a new file, so none pays for freeing an old copy.
-    rm -f "$dest" "$copy"
-    # Through env: assigning LC_ALL in this shell would make bash itself try
-    # to load a locale the machine need not have installed (ICU does not
-    # need it).
-    measure env LC_ALL="$locale" "$converter" --quiet "$file"
-    ((round)) && k+=("$seconds") && r+=("$rss_kb")
-    measure cp "$file" "$copy"
-    ((round)) && c+=("$seconds")
-    rm -f "$copy"
-    measure sh -c 'cp "$1" "$2" && sync "$2"' sh "$file" "$copy"
-    ((round)) && cs+=("$seconds")
-  done
-  rm -f "$dest" "$copy"
-  k_med=$(median "${k[@]}")
-  cp_med=$(median "${c[@]}")
-  cps_med=$(median "${cs[@]}")
-  rss_med=$(median "${r[@]}")
-}
+# The row's commands: name, cores, command. The converters run in the
+# locale asked for, through env (assigning LC_ALL in this shell would make
+# bash try to load a locale the machine need not have; ICU does not need it).
+names=(cp cp+sync checks no-checks checks@1 no-checks@1)
 
-declare -A time_of
-header='%-9s %-12s %8s %9s %8s %8s %9s %8s %8s %10s %9s %8s\n'
-row='%-9s %-12s %8.1f %9.3f %8.3f %8.3f %9.0f %8.0f %8.2f %10.2f %9.1f %8.3f\n'
 echo
-echo "korvane-convert: $converter"
-echo "median of $runs runs (+1 warm-up), $(nproc) cores, $(uname -r)"
+echo "korvane-convert: $converter ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'))"
+echo "median of $runs runs (+1 warm-up); cores $cores, one core = $core; LC_ALL=$locale; $(uname -r)"
+echo "seconds per conversion, wall / processor (user + system)"
 echo
+fmt='%-10s %8s %6s | %15s %15s | %15s %15s | %15s %15s | %7s %7s %7s\n'
 # shellcheck disable=SC2059
-printf "$header" parts locale "file MB" korvane_s cp_s cp+sync_s "MB/s" "cp MB/s" "x cp" "x cp+sync" "RSS MB" "RSS/file"
-
-report() {
-  local n=$1 locale=$2 file="$data/netlist-$1.sdf" bytes mb
-  bench_file "$file" "$locale"
-  bytes=$(stat -c %s "$file")
-  mb=$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')
-  time_of[$n/$locale]=$k_med
-  # shellcheck disable=SC2059
-  printf "$row" "$n" "$locale" "$mb" "$k_med" "$cp_med" "$cps_med" \
-    "$(awk -v m="$mb" -v t="$k_med" 'BEGIN { print m / t }')" \
-    "$(awk -v m="$mb" -v t="$cp_med" 'BEGIN { print m / t }')" \
-    "$(awk -v a="$k_med" -v b="$cp_med" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$k_med" -v b="$cps_med" 'BEGIN { print a / b }')" \
-    "$(awk -v k="$rss_med" 'BEGIN { print k * 1024 / 1e6 }')" \
-    "$(awk -v k="$rss_med" -v b="$bytes" 'BEGIN { print k * 1024 / b }')"
-}
-
-for n in "${sizes[@]}"; do report "$n" C; done
-if ((locales)); then
-  largest=${sizes[-1]}
-  # French: the users' locale; its rules leave ASCII alone, so the byte table
-  # stays on. Danish: its rules touch ASCII ("aa"), so every comparison goes
-  # through the collator: this row is the fallback's cost.
-  for locale in fr_FR.UTF-8 da_DK.UTF-8; do report "$largest" "$locale"; done
-fi
-
-echo
-echo "MB = 10^6 bytes; x cp = korvane time / cp time; RSS = peak resident set of korvane-convert"
-echo "(about 8 MB of it is the program and ICU's data, whatever the file's size)."
-for ((i = 1; i < ${#sizes[@]}; i++)); do
-  a=${sizes[i - 1]} b=${sizes[i]}
-  awk -v a="$a" -v b="$b" -v ta="${time_of[$a/C]}" -v tb="${time_of[$b/C]}" \
-    'BEGIN { printf "scaling time(%d)/time(%d) = %.2f for %.0fx the parts (goal <= %.0f)\n", b, a, tb / ta, b / a, 1.1 * b / a }'
-done
-
-# The netlist checks: the same conversion with them on and off, interleaved
-# run by run like the rows above, and twice as many runs, as the difference
-# is small. Wall clock and processor time (user + system) both: the checks
-# run on a thread of their own, so the processor time counts their work and
-# the wall clock what the user waits for. The goal is at most 15 % more wall
-# time at 1 000 000 parts, on both shapes.
-echo
-echo "netlist checks (bench_convert, median of $((2 * runs)) runs (+1 warm-up), LC_ALL=C):"
-cheader='%-10s %-9s %9s %12s %8s %9s %12s %8s %8s %9s\n'
-crow='%-10s %-9s %9.3f %12.3f %7.1f%% %9.2f %12.2f %8s %8.1f %9s\n'
-# shellcheck disable=SC2059
-printf "$cheader" shape parts checks_s no-checks_s cost checks_cpu no-checks_cpu cpu_cost "RSS MB" warnings
-for shape in sequential isis; do
-  for n in "${sizes[@]}"; do
-    file="$data/netlist-$n.sdf"
-    [[ $shape == isis ]] && file="$data/isis-$n.sdf"
-    dest="${file%.sdf}.asc"
-    on=() off=() on_cpu=() off_cpu=() on_rss=()
-    for ((round = 0; round <= 2 * runs; round++)); do
-      rm -f "$dest"
-      measure "$checker" "$file"
-      ((round)) && on+=("$seconds") && on_cpu+=("$cpu") && on_rss+=("$rss_kb")
-      rm -f "$dest"
-      measure "$checker" --no-checks "$file"
-      ((round)) && off+=("$seconds") && off_cpu+=("$cpu")
+printf "$fmt" shape parts MB "cp" "cp+sync" "checks" "no checks" "checks 1core" "no checks 1core" \
+  "x cp+s" "x cp+s1" "1c c/nc"
+for n in "${sizes[@]}"; do
+  for shape in "${shapes[@]}"; do
+    [[ $shape == varied-big ]] && ((n >= 1000000)) && continue
+    file=$(netlist "$shape" "$n")
+    out="${file%.sdf}.asc" copy="$scratch/x"
+    reps=1
+    ((n < 100000)) && reps=$((1 + 20000000 / (n * 100)))
+    declare -A w=() c=()
+    for ((round = 0; round <= runs; round++)); do
+      for name in "${names[@]}"; do
+        case $name in
+          cp) measure "$cores" "$reps" cp "$file" "$copy" ;;
+          cp+sync) measure "$cores" "$reps" sh -c 'cp "$1" "$2" && sync "$2"' sh "$file" "$copy" ;;
+          checks) measure "$cores" "$reps" env LC_ALL="$locale" "$converter" --quiet "$file" ;;
+          no-checks) measure "$cores" "$reps" env LC_ALL="$locale" "$checker" --no-checks "$file" ;;
+          checks@1) measure "$core" "$reps" env LC_ALL="$locale" "$converter" --quiet "$file" ;;
+          no-checks@1) measure "$core" "$reps" env LC_ALL="$locale" "$checker" --no-checks "$file" ;;
+        esac
+        ((round)) && w[$name]+="$wall " && c[$name]+="$cpu "
+      done
     done
-    warnings=$("$checker" "$file" | awk '{ print $2 }')
-    rm -f "$dest"
-    a=$(median "${on[@]}") b=$(median "${off[@]}") ac=$(median "${on_cpu[@]}") bc=$(median "${off_cpu[@]}")
+    rm -f "$out" "$copy"
+    declare -A mw=() mc=()
+    for name in "${names[@]}"; do
+      # shellcheck disable=SC2086
+      mw[$name]=$(median ${w[$name]})
+      # shellcheck disable=SC2086
+      mc[$name]=$(median ${c[$name]})
+    done
+    pair() { awk -v a="${mw[$1]}" -v b="${mc[$1]}" 'BEGIN { printf "%.4f / %.4f", a, b }'; }
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
     # shellcheck disable=SC2059
-    printf "$crow" "$shape" "$n" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a / b - 1) * 100 }')" \
-      "$ac" "$bc" "$(awk -v a="$ac" -v b="$bc" 'BEGIN {
-        # GNU time counts processor time in hundredths: below a tenth of a
-        # second the ratio says nothing.
-        if (b < 0.1) print "-"; else printf "%.1f%%", (a / b - 1) * 100 }')" \
-      "$(awk -v k="$(median "${on_rss[@]}")" 'BEGIN { print k * 1024 / 1e6 }')" "$warnings"
+    printf "$fmt" "$shape" "$n" "$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1e6 }')" \
+      "$(pair cp)" "$(pair cp+sync)" "$(pair checks)" "$(pair no-checks)" "$(pair checks@1)" "$(pair no-checks@1)" \
+      "$(ratio "${mw[checks]}" "${mw[cp+sync]}")" "$(ratio "${mw[checks@1]}" "${mw[cp+sync]}")" \
+      "$(ratio "${mw[checks@1]}" "${mw[no-checks@1]}")"
   done
 done
-echo "cost = wall time with the checks / wall time without - 1 (goal <= 15 % at 1 000 000 parts);"
-echo "cpu_cost counts the checks' thread too. The sequential netlists' warnings come from their"
-echo "every fiftieth pin reference in lower case; the isis ones must have none."
+echo
+echo "MB = 10^6 bytes. x cp+s: the converter's wall time over cp+sync's; x cp+s1: the same on one"
+echo "core; 1c c/nc: on one core, the converter with its checks over without them (wall)."
+echo "cp writes into the page cache and returns; the converter also fsyncs its temporary file"
+echo "before the rename, so cp+sync (cp, then coreutils' sync on the copy) is the floor."

@@ -104,13 +104,12 @@ MemoryLineReader::MemoryLineReader(std::string_view text) {
 }
 
 StreamLineReader::StreamLineReader(std::unique_ptr<ByteSource> source, std::size_t chunkSize)
-    : source_(std::move(source)) {
-  buffer_.resize(chunkSize);
-  data_ = buffer_.data();
+    : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(chunkSize)), bufferSize_(chunkSize) {
+  data_ = buffer_.get();
 }
 
 bool StreamLineReader::Refill() {
-  end_ = source_->Read(buffer_.data(), buffer_.size());
+  end_ = source_->Read(buffer_.get(), bufferSize_);
   if (head_.size() < kHeadSize) head_.append(data_, std::min(end_, kHeadSize - head_.size()));
   return end_ > 0;
 }
@@ -122,9 +121,9 @@ void StreamLineReader::ReadToEndAndClose() {
   auto hasNul = [](const char* bytes, std::size_t size) { return std::memchr(bytes, 0, size) != nullptr; };
   bool ended = NulLine() != 0 || hasNul(data_ + pos_, end_ - pos_);
   std::size_t got;
-  while (!ended && (got = source_->Read(buffer_.data(), buffer_.size())) > 0) {
-    if (head_.size() < kHeadSize) head_.append(buffer_.data(), std::min(got, kHeadSize - head_.size()));
-    ended = hasNul(buffer_.data(), got);
+  while (!ended && (got = source_->Read(buffer_.get(), bufferSize_)) > 0) {
+    if (head_.size() < kHeadSize) head_.append(buffer_.get(), std::min(got, kHeadSize - head_.size()));
+    ended = hasNul(buffer_.get(), got);
   }
   source_->Close();
   pos_ = end_ = 0;
@@ -133,9 +132,9 @@ void StreamLineReader::ReadToEndAndClose() {
 void StreamLineReader::CompleteHead() noexcept {
   try {
     while (head_.size() < kHeadSize) {
-      std::size_t got = source_->Read(buffer_.data(), std::min(buffer_.size(), kHeadSize - head_.size()));
+      std::size_t got = source_->Read(buffer_.get(), std::min(bufferSize_, kHeadSize - head_.size()));
       if (got == 0) break;
-      head_.append(buffer_.data(), got);
+      head_.append(buffer_.get(), got);
     }
   } catch (...) {
   }

@@ -147,7 +147,9 @@ class StreamLineReader : public LineReader {
 
  private:
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  // Not zero-filled: a small file touches one page of it, not 64.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t bufferSize_;
   std::string head_;
 };
 

@@ -37,7 +37,9 @@ inline bool IsAsciiText(std::string_view text) {
 class PinCollator {
  public:
   // `locale` as UserCollationLocale() names one; "" is ICU's root collation
-  // on POSIX and the user's default locale on Windows.
+  // on POSIX and the user's default locale on Windows. On POSIX the
+  // locale's rules are loaded by the first comparison or sort that needs
+  // them, which throws a ConversionError (CollatorMissing) if ICU has none.
   explicit PinCollator(const std::string& locale);
   ~PinCollator();
   PinCollator(const PinCollator&) = delete;

@@ -15,8 +15,6 @@ namespace korvane {
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
 // Length of the common prefix of `a` and `b`: pins of large nets, next to
 // each other once sorted, share long prefixes.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
@@ -40,27 +38,42 @@ struct CollatorCloser {
 }  // namespace
 
 struct PinCollator::Impl {
-  explicit Impl(const std::string& locale);
-  ~Impl() { ucol_close(collator_); }
+  explicit Impl(const std::string& locale) : locale_(locale) {}
+  ~Impl() {
+    if (collator_) ucol_close(collator_);
+  }
 
   int Compare(std::string_view a, std::string_view b) const {
+    Open();
     if (hasTable_ && IsAsciiText(a) && IsAsciiText(b)) return CompareTable(a, b);
     return CompareWithCollator(a, b);
   }
   int CompareWithCollator(std::string_view a, std::string_view b) const;
   int CompareTable(std::string_view a, std::string_view b) const;
   int CompareTableFrom(std::string_view a, std::string_view b, std::size_t i, std::size_t j) const;
-  bool BuildAsciiTable();
+  void Open() const {
+    if (!collator_) OpenCollator();
+  }
+  void OpenCollator() const;
+  bool BuildAsciiTable() const;
   const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
   void Sort(std::string_view text, std::vector<Entry>& entries);
+  void SortByTable(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
+  void SortByCollator(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
+  void Merge(std::string_view text, const std::vector<Entry>& entries);
 
   std::string locale_;
-  UCollator* collator_ = nullptr;
-  bool hasTable_ = false;
-  unsigned char weight_[128] = {};  // 0: ignorable
-  char16_t decode_[256] = {};
+  // Opened by the first comparison: a conversion that sorts no net (a
+  // failure before the net list, a listing of packages) never loads the
+  // locale's rules.
+  mutable UCollator* collator_ = nullptr;
+  mutable bool hasTable_ = false;
+  mutable unsigned char weight_[128] = {};  // 0: ignorable
+  mutable char16_t decode_[256] = {};       // Windows-1252 to UTF-16
   // Scratch space of Sort() for large nets, kept to avoid reallocating.
   std::vector<std::size_t> order_;
+  std::vector<std::size_t> ascii_;
+  std::vector<std::size_t> other_;
   std::vector<std::uint64_t> packed_;
   std::vector<std::string> keys_;
   std::vector<Entry> sorted_;
@@ -86,12 +99,12 @@ std::string UserCollationLocale() {
   return name;
 }
 
-PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
+void PinCollator::Impl::OpenCollator() const {
   UErrorCode status = U_ZERO_ERROR;
-  collator_ = ucol_open(locale.c_str(), &status);
+  UCollator* collator = ucol_open(locale_.c_str(), &status);
   if (U_FAILURE(status)) {
     status = U_ZERO_ERROR;
-    collator_ = ucol_open("", &status);
+    collator = ucol_open("", &status);
     if (U_FAILURE(status)) {
       throw ConversionError(ConversionErrorKind::CollatorMissing,
                             "ordre de tri indisponible");
@@ -99,9 +112,9 @@ PinCollator::Impl::Impl(const std::string& locale) : locale_(locale) {
   }
   // Secondary strength: case is ignored, accents are not. Punctuation keeps
   // its weight, so the "." of every pin sorts it after an empty entry.
-  ucol_setStrength(collator_, UCOL_SECONDARY);
-  ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-
+  ucol_setStrength(collator, UCOL_SECONDARY);
+  ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+  collator_ = collator;
   for (int byte = 1; byte < 256; ++byte) {
     decode_[byte] = static_cast<char16_t>(Windows1252Character(static_cast<unsigned char>(byte)));
   }
@@ -136,6 +149,7 @@ const char16_t* PinCollator::Impl::Decode(std::string_view bytes, std::u16string
 }
 
 int PinCollator::Impl::CompareWithCollator(std::string_view a, std::string_view b) const {
+  Open();
   if (a.size() != Head(a).size() || b.size() != Head(b).size()) {
     int heads = CompareWithCollator(Head(a), Head(b));
     return heads != 0 ? heads : (a.size() > b.size()) - (a.size() < b.size());
@@ -191,8 +205,11 @@ int PinCollator::Impl::CompareTableFrom(std::string_view a, std::string_view b, 
 // instead of 678 million, under LC_ALL=C and fr_FR.UTF-8 alike) against the
 // collator alone. Where the locale's rules touch ASCII (contractions
 // such as Czech "ch", secondary differences such as Lithuanian "y"), the
-// table is not built and the collator decides every comparison.
-bool PinCollator::Impl::BuildAsciiTable() {
+// table is not built and the collator decides every comparison. The test
+// suite checks, once, that the table agrees with the collator in every
+// locale ICU knows; checking it at every start cost 1.35 million
+// instructions, more than the rest of a small board's conversion.
+bool PinCollator::Impl::BuildAsciiTable() const {
   UErrorCode status = U_ZERO_ERROR;
   if (ucol_getAttribute(collator_, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON) return false;
 
@@ -242,31 +259,15 @@ bool PinCollator::Impl::BuildAsciiTable() {
     weight_[weighted[k]] = static_cast<unsigned char>(rank);
   }
 
-  // Check the table against the collator on strings shaped like pins.
-  static constexpr std::string_view kAlphabet = "0129ABZabz.-_ /+#lLcChHyYiI~'";
-  std::uint32_t seed = 12345;
-  auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  std::string a;
-  std::string b;
-  for (int round = 0; round < 2000; ++round) {
-    a.clear();
-    b.clear();
-    for (std::uint32_t n = random() % 6; n > 0; --n) a += kAlphabet[random() % kAlphabet.size()];
-    b = a.substr(0, random() % (a.size() + 1));
-    for (std::uint32_t n = random() % 4; n > 0; --n) {
-      b += random() % 4 == 0 ? static_cast<char>(1 + random() % 127)
-                             : kAlphabet[random() % kAlphabet.size()];
-    }
-    if (Sign(CompareTable(a, b)) != Sign(CompareWithCollator(a, b))) return false;
-  }
   return true;
 }
 
 void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries) {
   if (entries.size() < 2) return;
+  Open();
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
-  const bool byTable =
-      hasTable_ && std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.ascii; });
+  auto ascii = [](const Entry& e) { return e.ascii; };
+  const bool byTable = hasTable_ && std::all_of(entries.begin(), entries.end(), ascii);
   if (entries.size() <= 16) {
     if (byTable) {
       InsertionSort(entries, [&](const Entry& x, const Entry& y) { return CompareTable(view(x), view(y)) < 0; });
@@ -276,53 +277,116 @@ void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries)
     return;
   }
 
-  // Large nets (power and ground): a key per pin, made once, decides the
-  // comparisons of the sort.
   order_.resize(entries.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
   if (byTable) {
-    // The weights of the first eight characters packed into a number; only
-    // equal numbers look at the pins again.
-    packed_.clear();
-    for (const Entry& entry : entries) {
-      std::uint64_t key = 0;
-      int packed = 0;
-      for (unsigned char c : view(entry)) {
-        if (weight_[c] == 0) continue;
-        key |= std::uint64_t{weight_[c]} << (56 - 8 * packed);
-        if (++packed == 8) break;
-      }
-      packed_.push_back(key);
-    }
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-      if (packed_[x] != packed_[y]) return packed_[x] < packed_[y];
-      return CompareTable(view(entries[x]), view(entries[y])) < 0;
-    });
+    SortByTable(text, entries, order_);
+  } else if (!hasTable_ || std::none_of(entries.begin(), entries.end(), ascii)) {
+    SortByCollator(text, entries, order_);
   } else {
-    // One ICU sort key per pin costs less than comparing the same pins
-    // through the collator again and again.
-    keys_.resize(entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      std::string_view pin = Head(view(entries[k]));
-      const UChar* s = reinterpret_cast<const UChar*>(Decode(pin, left_));
-      auto length = static_cast<int32_t>(pin.size());
-      std::string& key = keys_[k];
-      key.resize(std::max<std::size_t>(key.capacity(), 32));
-      int32_t need = ucol_getSortKey(collator_, s, length,
-                                     reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
-      if (static_cast<std::size_t>(need) > key.size()) {
-        key.resize(static_cast<std::size_t>(need));
-        need = ucol_getSortKey(collator_, s, length, reinterpret_cast<uint8_t*>(key.data()), need);
-      }
-      key.resize(static_cast<std::size_t>(need));
-    }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t x, std::size_t y) { return keys_[x] < keys_[y]; });
+    Merge(text, entries);
   }
   sorted_.clear();
   for (std::size_t k : order_) sorted_.push_back(entries[k]);
   entries.swap(sorted_);
+}
+
+// Sorts `order` (indices into `entries`, all ASCII, ascending) by the
+// table: the weights of the first eight characters packed into a number;
+// only equal numbers look at the pins again. Stable: `order` ascending
+// keeps equal pins in their place.
+void PinCollator::Impl::SortByTable(std::string_view text, const std::vector<Entry>& entries,
+                                    std::vector<std::size_t>& order) {
+  auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
+  packed_.resize(entries.size());
+  for (std::size_t k : order) {
+    std::uint64_t key = 0;
+    int packed = 0;
+    for (unsigned char c : view(entries[k])) {
+      if (weight_[c] == 0) continue;
+      key |= std::uint64_t{weight_[c]} << (56 - 8 * packed);
+      if (++packed == 8) break;
+    }
+    packed_[k] = key;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    if (packed_[x] != packed_[y]) return packed_[x] < packed_[y];
+    return CompareTable(view(entries[x]), view(entries[y])) < 0;
+  });
+}
+
+// Sorts `order` (indices into `entries`, ascending) by the collator alone.
+// Many pins: one ICU sort key each costs less than comparing the same pins
+// again and again; a few: the comparisons do.
+void PinCollator::Impl::SortByCollator(std::string_view text, const std::vector<Entry>& entries,
+                                       std::vector<std::size_t>& order) {
+  auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
+  if (order.size() <= 16) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      std::size_t moving = order[i];
+      std::size_t j = i;
+      for (; j > 0 && CompareWithCollator(view(entries[moving]), view(entries[order[j - 1]])) < 0; --j) {
+        order[j] = order[j - 1];
+      }
+      order[j] = moving;
+    }
+    return;
+  }
+  if (keys_.size() < entries.size()) keys_.resize(entries.size());
+  for (std::size_t k : order) {
+    std::string_view pin = Head(view(entries[k]));
+    const UChar* s = reinterpret_cast<const UChar*>(Decode(pin, left_));
+    auto length = static_cast<int32_t>(pin.size());
+    std::string& key = keys_[k];
+    key.resize(std::max<std::size_t>(key.capacity(), 32));
+    int32_t need = ucol_getSortKey(collator_, s, length, reinterpret_cast<uint8_t*>(key.data()),
+                                   static_cast<int32_t>(key.size()));
+    if (static_cast<std::size_t>(need) > key.size()) {
+      key.resize(static_cast<std::size_t>(need));
+      need = ucol_getSortKey(collator_, s, length, reinterpret_cast<uint8_t*>(key.data()), need);
+    }
+    key.resize(static_cast<std::size_t>(need));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return keys_[x] < keys_[y]; });
+}
+
+// A large net of ASCII pins and a few others (a power net that reaches one
+// part named in Windows-1252): the ASCII pins sorted by the table, the
+// others by the collator, then each of the others put in its place among
+// the ASCII ones by a binary search that asks the collator. Where a pin of
+// each kind compare equal, the one first in the net goes first, so the
+// result is the stable sort of the whole net by the collator, as if every
+// pin had gone through it. Measured with callgrind on a generated 100 000-part
+// netlist of the varied shape (gen_netlist --varied, whose supplies each
+// reach a few parts named in Windows-1252), the sorts take 95 million
+// instructions instead of 262 million with sort keys for every pin of such
+// a net, and the whole conversion 353 million instead of 523 million.
+void PinCollator::Impl::Merge(std::string_view text, const std::vector<Entry>& entries) {
+  auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
+  ascii_.clear();
+  other_.clear();
+  for (std::size_t k = 0; k < entries.size(); ++k) (entries[k].ascii ? ascii_ : other_).push_back(k);
+  SortByTable(text, entries, ascii_);
+  SortByCollator(text, entries, other_);
+
+  order_.clear();
+  std::size_t from = 0;  // the ASCII pins before it are placed
+  for (std::size_t k : other_) {
+    std::string_view pin = view(entries[k]);
+    // The ASCII pins that go before `pin` are a prefix of ascii_[from...):
+    // those less than it, and those equal to it but earlier in the net. The
+    // other pins come sorted, so each search starts where the last ended.
+    auto before = [&](std::size_t a) {
+      int c = CompareWithCollator(view(entries[a]), pin);
+      return c < 0 || (c == 0 && a < k);
+    };
+    auto end = std::partition_point(ascii_.begin() + static_cast<std::ptrdiff_t>(from), ascii_.end(), before);
+    auto to = static_cast<std::size_t>(end - ascii_.begin());
+    order_.insert(order_.end(), ascii_.begin() + static_cast<std::ptrdiff_t>(from), end);
+    order_.push_back(k);
+    from = to;
+  }
+  order_.insert(order_.end(), ascii_.begin() + static_cast<std::ptrdiff_t>(from), ascii_.end());
 }
 
 }  // namespace korvane

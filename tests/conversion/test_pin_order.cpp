@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unicode/ucol.h>
+#endif
 
 #include "UPinOrder.h"
 
@@ -148,6 +154,129 @@ TEST(PinOrder, EverySortPathGivesTheCollatorsOrder) {
     }
   }
 }
+
+// The plain sort every path must give: the collator on every pair, equal
+// pins in the order of the net.
+std::vector<std::string> SortedByCollator(const PinCollator& order, std::vector<std::string> pins) {
+  std::stable_sort(pins.begin(), pins.end(),
+                   [&](const std::string& a, const std::string& b) { return order.CompareWithCollator(a, b) < 0; });
+  return pins;
+}
+
+// Pins that compare equal keep their order in the net, whichever way each is
+// compared: ASCII by the byte table, the others by the collator, and the
+// two kinds against each other in a large net. Each row runs as it is (a
+// small net) and among 30 other pins (a large one, whose other pins all sort
+// after these).
+TEST(PinOrder, TiesKeepTheNetsOrder) {
+  struct Row {
+    std::vector<std::string> pins;
+    std::vector<std::string> sorted;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{"R1.1", "R\xAD" "1.1"}, {"R1.1", "R\xAD" "1.1"}, "a soft hyphen weighs nothing: ASCII first"},
+      {{"R\xAD" "1.1", "R1.1"}, {"R\xAD" "1.1", "R1.1"}, "the same, the other pin first"},
+      {{"r1.1", "R\xAD" "1.1", "R1.1", "r\x81" "1.1", "R1.1\x01"},
+       {"r1.1", "R\xAD" "1.1", "R1.1", "r\x81" "1.1", "R1.1\x01"},
+       "five equal pins, of both kinds, interleaved: as they came"},
+      {{"R2.1", "R\xAD" "1.1", "R1.1", "\xC9" "1.1", "E1.1", "e1.1"},
+       {"E1.1", "e1.1", "\xC9" "1.1", "R\xAD" "1.1", "R1.1", "R2.1"},
+       "an accent after its plain letter; the equal pair as it came"},
+      {{"\xDF" "1.1", "ss1.1", "SS1.1"}, {"ss1.1", "SS1.1", "\xDF" "1.1"},
+       "sharp s after ss, which differs from it below the letters; ss and SS as they came"},
+      {{"\xDF" "1.1", "ss1.1", "s1.1"}, {"s1.1", "ss1.1", "\xDF" "1.1"}, "the same, after a shorter pin"},
+      {{"A1.1", "\x80" "1.1", "\xC0" "1.1", "a1.1"}, {"\x80" "1.1", "A1.1", "a1.1", "\xC0" "1.1"},
+       "a currency sign before letters; the accented A after both plain ones"},
+  };
+  std::vector<std::string> others;
+  for (int k = 0; k < 30; ++k) others.push_back("Z9." + std::to_string(k));
+  for (const char* locale : {"", kFrench}) {
+    PinCollator order(locale);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string("locale '") + locale + "': " + row.why);
+      EXPECT_EQ(Sorted(order, row.pins), row.sorted);
+      for (bool othersFirst : {false, true}) {
+        std::vector<std::string> large = othersFirst ? others : row.pins;
+        large.insert(large.end(), othersFirst ? row.pins.begin() : others.begin(),
+                     othersFirst ? row.pins.end() : others.end());
+        std::vector<std::string> sorted = Sorted(order, large);
+        EXPECT_EQ(sorted, SortedByCollator(order, large));
+        sorted.resize(row.sorted.size());
+        EXPECT_EQ(sorted, row.sorted) << "in a large net";
+      }
+    }
+  }
+}
+
+// Random nets against the plain sort: pins mostly ASCII (control bytes
+// among them), some holding one of every Windows-1252 byte above 0x7F, drawn
+// from a small pool so that equal pins and pins equal but for case abound;
+// nets of every size around the small-net limit and up to a supply's, from
+// no non-ASCII pin to all of them.
+TEST(PinOrder, RandomNetsGiveThePlainCollatorsOrder) {
+  const std::string ascii = "0129ABRUZabruz.-_ /+#'\x01\x1F\x7F\t";
+  std::uint64_t state = 20260101;
+  auto random = [&state](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  unsigned highByte = 0x80;  // cycles through every one
+  for (const char* locale : kLocales) {
+    PinCollator order(locale);
+    for (std::size_t n : {2u, 3u, 16u, 17u, 18u, 40u, 300u, 2500u}) {
+      for (unsigned percent : {0u, 1u, 5u, 50u, 100u}) {
+        std::vector<std::string> pool;
+        for (int k = 0; k < 40; ++k) {
+          std::string pin;
+          for (std::uint64_t c = random(7); c > 0; --c) pin += ascii[random(ascii.size())];
+          pool.push_back(pin);
+        }
+        std::vector<std::string> pins;
+        for (std::size_t k = 0; k < n; ++k) {
+          std::string pin = pool[random(pool.size())];
+          if (random(3) == 0) {
+            for (char& c : pin) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+          }
+          if (random(100) < percent || (percent == 1 && k == n / 2)) {
+            pin.insert(random(pin.size() + 1), 1, static_cast<char>(highByte));
+            highByte = highByte == 0xFF ? 0x80 : highByte + 1;
+          }
+          pins.push_back(pin);
+        }
+        ASSERT_EQ(Sorted(order, pins), SortedByCollator(order, pins))
+            << "locale '" << locale << "', " << n << " pins, " << percent << " % non-ASCII";
+      }
+    }
+  }
+}
+
+#ifndef _WIN32
+// The byte table decides ASCII comparisons without the collator wherever the
+// locale's rules allow it; it must agree with the collator in every locale
+// ICU has rules for, on strings shaped like pins and on every ASCII byte.
+TEST(PinOrder, ByteTableAgreesWithTheCollatorInEveryLocale) {
+  static constexpr std::string_view kAlphabet = "0129ABZabz.-_ /+#lLcChHyYiI~'";
+  std::vector<std::string> locales{""};
+  for (int32_t k = 0, count = ucol_countAvailable(); k < count; ++k) locales.emplace_back(ucol_getAvailable(k));
+  ASSERT_GT(locales.size(), 100u);
+  for (const std::string& locale : locales) {
+    PinCollator order(locale);
+    std::uint32_t seed = 12345;
+    auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 2000; ++round) {
+      std::string a;
+      for (std::uint32_t n = random() % 6; n > 0; --n) a += kAlphabet[random() % kAlphabet.size()];
+      std::string b = a.substr(0, random() % (a.size() + 1));
+      for (std::uint32_t n = random() % 4; n > 0; --n) {
+        b += random() % 4 == 0 ? static_cast<char>(1 + random() % 127) : kAlphabet[random() % kAlphabet.size()];
+      }
+      ASSERT_EQ(Sign(order.Compare(a, b)), Sign(order.CompareWithCollator(a, b)))
+          << locale << ": '" << a << "' vs '" << b << "'";
+    }
+  }
+}
+#endif
 
 TEST(PinOrder, EqualPinsKeepTheirOrder) {
   PinCollator order("");
