@@ -61,29 +61,6 @@ std::string NetsNotConverted(std::size_t n) {
 
 std::string BlankName(char blank) { return blank == '\t' ? "une tabulation" : "une espace"; }
 
-// Whether `text` holds a blank, a tab or a control byte: one quick look that
-// clears almost every record before the slower, exact ones. Eight bytes at a
-// time: a word has a byte below 0x21 exactly when subtracting 0x21 from each
-// byte borrows into a byte whose high bit was clear (measured: a fifth of the
-// checks' time on a realistic netlist went to the byte loop).
-bool HasBlankOrControl(std::string_view text) {
-  auto below21 = [](const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return ((word - 0x2121212121212121u) & ~word & 0x8080808080808080u) != 0;
-  };
-  std::size_t size = text.size();
-  if (size < 8) {
-    bool found = false;
-    for (char byte : text) found |= static_cast<unsigned char>(byte) <= ' ';
-    return found;
-  }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    if (below21(text.data() + i)) return true;
-  }
-  return below21(text.data() + size - 8);
-}
-
 // The first blank or tab of `text`, or npos.
 std::size_t FindBlank(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -220,18 +197,51 @@ void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partListLine_ = line;
   partsAnnounced_ = SectionCount(header, kPartListMarker);
   parts_.SizeFor(partsAnnounced_.value_or(0));
+  lookAhead_ = partsAnnounced_.value_or(0) >= kLeastPartsLookedAhead;
 }
 
 void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
-  // A letter and a number, most parts, hold no blank and no dot.
-  std::optional<bool> fresh = parts_.InsertIfUsual(reference);
-  // Blanks and dots are rare: one look for both before the slow words.
+  // Blanks and dots are rare, and never in a letter and a number: one look
+  // for both before the slow words. A plain part waits to be inserted.
+  ReferenceSet::Place& place = waiting_[waitingCount_].place;
+  bool plain = written <= kReaderLineLimit && parts_.Locate(reference, place);
   bool odd = false;
-  if (!fresh) {
+  if (plain && !place.usual) {
     for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
   }
+  if (plain && !odd) {
+    if (lookAhead_) {
+      Wait(line, true);
+    } else if (!parts_.Insert(place)) {
+      DuplicatePart(reference, line);
+    }
+  } else {
+    PartOneByOne(part, line, written);
+  }
+  // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
+  // number of quotes before a comma the conversion cuts at is rare.
+  std::string_view text = part.line;
+  std::size_t quote = text.find('"');
+  if (quote < part.packageEnd) {
+    bool inside = false;
+    for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
+      for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
+      if (inside) {
+        LookUpWaiting();
+        CheckQuotedFields(part, line);
+        break;
+      }
+    }
+  }
+}
+
+void NetlistChecks::PartOneByOne(const PartRecord& part, std::size_t line, std::size_t written) {
+  LookUpWaiting();
+  std::string_view reference = part.Reference();
+  bool odd = false;
+  for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
   if (odd) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
@@ -249,29 +259,16 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
       });
     }
   }
-  if (!fresh) fresh = parts_.Insert(reference);
-  if (!*fresh) {
-    Warn(kDuplicatePart, line, [&] {
-      return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
-    });
-  }
+  if (!parts_.Insert(reference)) DuplicatePart(reference, line);
   if (written > kReaderLineLimit) {
     WarnLongLine(written, line, "la ligne écrite pour le composant " + QuotedLine(reference));
   }
-  // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
-  // number of quotes before a comma the conversion cuts at is rare.
-  std::string_view text = part.line;
-  std::size_t quote = text.find('"');
-  if (quote < part.packageEnd) {
-    bool inside = false;
-    for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
-      for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
-      if (inside) {
-        CheckQuotedFields(part, line);
-        break;
-      }
-    }
-  }
+}
+
+void NetlistChecks::DuplicatePart(std::string_view reference, std::size_t line) {
+  Warn(kDuplicatePart, line, [&] {
+    return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
+  });
 }
 
 void NetlistChecks::CheckQuotedFields(const PartRecord& part, std::size_t line) {
@@ -305,6 +302,7 @@ void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
   // rule can still carry a blank or an "@" over from the netlist's package.
   std::size_t cut = name.find_first_of(" \t@");
   if (cut == std::string_view::npos) return;
+  LookUpWaiting();
   Warn(kRenamedPackage, line, [&] {
     return "la table d'empreintes renomme le boîtier en " + QuotedLine(name) + ", qui contient " +
            (name[cut] == '@' ? std::string("« @ »") : BlankName(name[cut])) +
@@ -312,7 +310,10 @@ void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
   });
 }
 
-void NetlistChecks::PartListEnd(std::size_t line) { partListEnd_ = line; }
+void NetlistChecks::PartListEnd(std::size_t line) {
+  LookUpWaiting();
+  partListEnd_ = line;
+}
 
 void NetlistChecks::Gap(std::string_view dropped) {
   // A line the part list would have converted, had no empty line come first.
@@ -323,6 +324,7 @@ void NetlistChecks::Gap(std::string_view dropped) {
 }
 
 void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
+  LookUpWaiting();
   netListLine_ = line;
   netsAnnounced_ = SectionCount(header, kNetListMarker);
 
@@ -358,7 +360,10 @@ bool NetlistChecks::IsRecordInHeaderPlace(const NetHeader& header) const {
 
 void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
   net_.open = true;
-  net_.name.assign(name.data(), name.size());
+  // Resized and copied, not assigned: a net's name is copied for every net,
+  // and std::string's assign costs several times the copy.
+  net_.name.resize(name.size());
+  std::memcpy(net_.name.data(), name.data(), name.size());
   net_.line = line;
   net_.announced = announced;
   net_.records = 0;
@@ -434,29 +439,18 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   });
 }
 
-void NetlistChecks::Record(const NetRecord& record, std::size_t line) {
-  ++net_.records;
-  if (record.line.size() > longestRecord_) {
-    longestRecord_ = record.line.size();
-    longestRecordLine_ = line;
-  }
-  // Nearly every record is a pin of a part named by a letter and a number,
-  // whose type begins with a letter and whose pin holds no blank: then only
-  // its part is looked up. (Measured with callgrind at a million ISIS-shaped
-  // parts: the checks look at 5.6 million records, where every instruction
-  // of this path is 1 % of what they cost.)
-  if (record.HasPin()) {
-    char typeStart = record.line[record.first + 1];
-    bool plain = typeStart != ' ' && static_cast<unsigned char>(typeStart - '0') >= 10;
-    for (char byte : record.Pin()) plain &= byte != ' ' && byte != '\t';
-    if (plain) {
-      if (std::optional<bool> found = parts_.ContainsIfUsual(record.Reference())) {
-        if (!*found) UnknownReference(record.Reference(), line);
-        return;
-      }
+void NetlistChecks::LookUpWaiting() {
+  const Waiting* end = waiting_.data() + waitingCount_;
+  if (waitingParts_) {
+    for (const Waiting* at = waiting_.data(); at != end; ++at) {
+      if (!parts_.Insert(at->place)) DuplicatePart(ReferenceSet::TextOf(at->place), at->line);
+    }
+  } else {
+    for (const Waiting* at = waiting_.data(); at != end; ++at) {
+      if (!parts_.Contains(at->place)) UnknownReference(ReferenceSet::TextOf(at->place), at->line);
     }
   }
-  CheckRecord(record, line);
+  waitingCount_ = 0;
 }
 
 void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
@@ -490,6 +484,8 @@ void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
              QuotedLine(std::string(reference) + "." + std::string(record.Pin())) + " en deux";
     });
   }
+  // The pins before this one are told first.
+  LookUpWaiting();
   if (!parts_.Contains(reference)) UnknownReference(reference, line);
 }
 
@@ -529,12 +525,14 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
+    LookUpWaiting();
     WarnLongLine(longestWritten, longestRecordLine_,
                   "une ligne de broches du net " + QuotedLine(split_ ? splitName_ : net_.name));
   }
 }
 
 void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul) {
+  LookUpWaiting();
   CloseNet();
   std::size_t converted = nets_ + merges_ - splits_;
   std::size_t missing = netsAnnounced_ && *netsAnnounced_ > converted ? *netsAnnounced_ - converted : 0;
@@ -571,6 +569,7 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
 }
 
 std::vector<ConversionWarning> NetlistChecks::Finish() {
+  LookUpWaiting();
   for (const Unknown& known : unknown_) {
     if (known.pins > 1) warnings_[known.warning].text += " : " + std::to_string(known.pins) + " broches le citent";
   }

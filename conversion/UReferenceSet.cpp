@@ -1,9 +1,6 @@
 #include "UReferenceSet.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-#include <functional>
 
 namespace korvane {
 
@@ -17,13 +14,6 @@ bool EqualButForCase(std::string_view a, std::string_view b) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
-}
-
-template <typename Word>
-Word Load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
 }
 
 }  // namespace
@@ -40,6 +30,11 @@ void ReferenceSet::Widen(std::vector<std::uint64_t>& bits, std::size_t word) {
   bits.resize(std::max(word + 1, bits.size() * 2), 0);
 }
 
+std::string ReferenceSet::TextOf(const Place& place) {
+  if (place.usual) return static_cast<char>(place.letter) + std::to_string(place.number);
+  return std::string(reinterpret_cast<const char*>(&place.low), place.high >> 56);
+}
+
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
   unsigned char letter;
   std::uint32_t number;
@@ -50,75 +45,33 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
     return {};
   }
   std::string found;
-  others_.ForEach([&](std::string_view other) {
+  auto look = [&](std::string_view other) {
     if (found.empty() && other != reference && EqualButForCase(other, reference)) found = other;
-  });
+  };
+  others_.ForEach(look);
+  for (const std::string& other : long_) look(other);
   return found;
 }
 
-ReferenceSet::Others::Slot ReferenceSet::Others::Probe(std::string_view reference) {
-  static_assert(std::endian::native == std::endian::little);
-  std::size_t size = reference.size();
-  const char* bytes = reference.data();
-  if (size > kInline) return {0, std::uint64_t{kLong} << 56};
-  if (size <= 8) return {LoadUpTo8(bytes, size), std::uint64_t{size} << 56};
-  // Bytes 8 to size-1 into the high word, under the length.
-  std::uint64_t high = Load<std::uint64_t>(bytes + size - 8) >> (8 * (16 - size));
-  return {Load<std::uint64_t>(bytes), high | std::uint64_t{size} << 56};
-}
-
-std::size_t ReferenceSet::Others::Hash(std::string_view reference, const Slot& probe) {
-  if (reference.size() > kInline) return std::hash<std::string_view>{}(reference);
-  // Two multiplications spread every byte over the high bits, which the
-  // last step folds down to the low ones that pick the slot.
-  std::uint64_t hash = (probe.low ^ (probe.high * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
-  return static_cast<std::size_t>(hash ^ hash >> 29 ^ hash >> 43);
-}
-
-std::string_view ReferenceSet::Others::KeyOf(const Slot& slot) const {
-  if (slot.Length() == kLong) return long_[slot.low];
-  // The slot's bytes, in memory order, are the reference's.
-  return {reinterpret_cast<const char*>(&slot), slot.Length()};
-}
-
-std::size_t ReferenceSet::Others::Find(std::string_view reference, const Slot& probe, std::size_t hash) const {
-  std::size_t mask = slots_.size() - 1;
-  bool isLong = reference.size() > kInline;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.Length() == kUnused) return i;
-    if (slot.high == probe.high && (isLong ? long_[slot.low] == reference : slot.low == probe.low)) return i;
-  }
-}
-
-bool ReferenceSet::Others::Insert(std::string_view reference) {
-  // Three slots in four at most, so that a search soon meets an unused one.
-  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-  Slot probe = Probe(reference);
-  Slot& slot = slots_[Find(reference, probe, Hash(reference, probe))];
+bool ReferenceSet::Others::Insert(const Place& place) {
+  // Half the slots at most, so that a search soon meets an unused one.
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  Slot& slot = slots_[Find(place)];
   if (slot.Length() != kUnused) return false;
-  if (reference.size() > kInline) {
-    probe.low = long_.size();
-    long_.emplace_back(reference);
-  }
-  slot = probe;
+  slot = {place.low, place.high};
   ++count_;
   return true;
-}
-
-bool ReferenceSet::Others::Contains(std::string_view reference) const {
-  if (count_ == 0) return false;
-  Slot probe = Probe(reference);
-  return slots_[Find(reference, probe, Hash(reference, probe))].Length() != kUnused;
 }
 
 void ReferenceSet::Others::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
   for (const Slot& slot : old) {
     if (slot.Length() == kUnused) continue;
-    std::string_view key = KeyOf(slot);
-    slots_[Find(key, slot, Hash(key, slot))] = slot;
+    Place place;
+    Probe(std::string_view(reinterpret_cast<const char*>(&slot), slot.Length()), place);
+    slots_[Find(place)] = slot;
   }
 }
 

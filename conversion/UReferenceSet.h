@@ -7,18 +7,25 @@
 // R012, GND), and a number too large for the part list's size, is kept
 // whole in a hash set.
 //
-// The checks look up every part and every pin on the converting thread:
-// one letter and a number costs a few dozen instructions, read eight bytes
-// at a time, and a bit of a bitmap that stays in the processor's cache.
+// The checks look up every part and every pin on the converting thread, so
+// the usual lookups are inline: one letter and a number, or a reference of
+// up to 15 bytes, is read eight bytes at a time and costs a few dozen
+// instructions. At a million parts in any order the set no longer fits in
+// the processor's caches, and a lookup that waits for memory costs more
+// than all the rest of a pin's checks: a lookup can be split in two, so
+// that those of many pins wait for memory together (Locate()).
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -30,39 +37,57 @@ class ReferenceSet {
   // file, which may be wrong: a count too small only sends more references
   // to the hash set, one too large is capped.
   void SizeFor(std::size_t parts);
-  // False when `reference` was already there.
+
+  // A reference as a lookup needs it, worked out by Locate(): its letter and
+  // number for the bitmaps, else its bytes and hash for the others. It holds
+  // the whole reference (TextOf()), so that the lookup can come after the
+  // line it was read from is gone.
+  struct Place {
+    // The others' slot words: the reference's bytes, zeros, and in the last
+    // byte its length.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t number = 0;  // or the letter and the number
+    unsigned char letter = 0;
+    bool usual = false;
+  };
+  // Works out `place` and starts bringing the memory its lookup reads into
+  // the processor's cache; false, and nothing started, for a reference of
+  // more than 15 bytes, which only the other calls take. Good until the
+  // next Insert().
+  bool Locate(std::string_view reference, Place& place) const {
+    place.usual = SplitUsual(reference, place.letter, place.number) && place.number < bitmapRoom_;
+    if (place.usual) {
+      const std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
+      if (std::size_t word = place.number / 64; word < bits.size()) __builtin_prefetch(&bits[word]);
+      return true;
+    }
+    if (reference.size() > Others::kInline) return false;
+    Others::Probe(reference, place);
+    others_.Prefetch(place.hash);
+    return true;
+  }
+  // False when it was already there.
+  bool Insert(const Place& place) {
+    return place.usual ? InsertUsual(place.letter, place.number) : others_.Insert(place);
+  }
+  bool Contains(const Place& place) const {
+    return place.usual ? ContainsUsual(place.letter, place.number) : others_.Contains(place);
+  }
+  // The reference a place was worked out from.
+  static std::string TextOf(const Place& place);
+
+  // The same for any reference, in one call.
   bool Insert(std::string_view reference) {
-    if (std::optional<bool> fresh = InsertIfUsual(reference)) return *fresh;
-    return others_.Insert(reference);
+    Place place;
+    return Locate(reference, place) ? Insert(place) : long_.emplace(reference).second;
   }
   bool Contains(std::string_view reference) const {
-    if (std::optional<bool> found = ContainsIfUsual(reference)) return *found;
-    return others_.Contains(reference);
+    Place place;
+    return Locate(reference, place) ? Contains(place) : long_.count(std::string(reference)) != 0;
   }
-  // Insert() and Contains() for a reference the bitmaps hold: one letter and
-  // a number, which then holds no blank, no dot and no control byte. Nothing
-  // for any other reference, which the caller then looks at more closely.
-  // Inline: the checks call them for every part and every pin.
-  std::optional<bool> InsertIfUsual(std::string_view reference) {
-    unsigned char letter;
-    std::uint32_t number;
-    if (!SplitUsual(reference, letter, number) || number >= bitmapRoom_) return std::nullopt;
-    std::vector<std::uint64_t>& bits = bitmaps_[letter];
-    std::size_t word = number / 64;
-    if (word >= bits.size()) Widen(bits, word);
-    std::uint64_t bit = std::uint64_t{1} << (number % 64);
-    bool fresh = (bits[word] & bit) == 0;
-    bits[word] |= bit;
-    return fresh;
-  }
-  std::optional<bool> ContainsIfUsual(std::string_view reference) const {
-    unsigned char letter;
-    std::uint32_t number;
-    if (!SplitUsual(reference, letter, number) || number >= bitmapRoom_) return std::nullopt;
-    const std::vector<std::uint64_t>& bits = bitmaps_[letter];
-    std::size_t word = number / 64;
-    return word < bits.size() && (bits[word] >> (number % 64) & 1) != 0;
-  }
+
   // A reference of the set equal to `reference` but for ASCII letter case;
   // empty when there is none. Slow: for the few references warned about.
   std::string SameButForCase(std::string_view reference) const;
@@ -96,63 +121,88 @@ class ReferenceSet {
     number = static_cast<std::uint32_t>(values);
     return true;
   }
-  // The first `size` bytes (at most 8) of `bytes` in a little-endian word,
-  // zeros above: a few loads that overlap, never past the end.
-  static std::uint64_t LoadUpTo8(const char* bytes, std::size_t size) {
-    if (size >= 4) {
-      std::uint32_t low, high;
-      std::memcpy(&low, bytes, 4);
-      std::memcpy(&high, bytes + size - 4, 4);
-      return low | std::uint64_t{high} << (8 * (size - 4));
-    }
-    if (size == 0) return 0;
-    auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])} << (8 * at); };
-    return byte(0) | byte(size / 2) | byte(size - 1);
+  bool InsertUsual(unsigned char letter, std::uint32_t number) {
+    std::vector<std::uint64_t>& bits = bitmaps_[letter];
+    std::size_t word = number / 64;
+    if (word >= bits.size()) Widen(bits, word);
+    std::uint64_t bit = std::uint64_t{1} << (number % 64);
+    bool fresh = (bits[word] & bit) == 0;
+    bits[word] |= bit;
+    return fresh;
+  }
+  bool ContainsUsual(unsigned char letter, std::uint32_t number) const {
+    const std::vector<std::uint64_t>& bits = bitmaps_[letter];
+    std::size_t word = number / 64;
+    return word < bits.size() && (bits[word] >> (number % 64) & 1) != 0;
   }
   // Makes `bits` hold word `word`.
   static void Widen(std::vector<std::uint64_t>& bits, std::size_t word);
 
   // Open addressing in slots of 16 bytes that hold a reference of up to 15
-  // bytes themselves: a lookup reads one slot, and no allocation is made
-  // for a reference. Longer ones are kept apart, their slot holding an index.
+  // bytes themselves: a lookup compares two words of one slot, and no
+  // allocation is made for a reference.
   class Others {
    public:
-    bool Insert(std::string_view reference);
-    bool Contains(std::string_view reference) const;
+    static constexpr std::size_t kInline = 15;
+    static void Probe(std::string_view reference, Place& place) {
+      static_assert(std::endian::native == std::endian::little);
+      std::size_t size = reference.size();
+      const char* bytes = reference.data();
+      if (size <= 8) {
+        place.low = LoadUpTo8(bytes, size);
+        place.high = std::uint64_t{size} << 56;
+      } else {
+        place.low = LoadUpTo8(bytes, 8);
+        place.high = LoadUpTo8(bytes + 8, size - 8) | std::uint64_t{size} << 56;
+      }
+      // The high bits of a product depend on every bit of the key: they
+      // pick the slot.
+      place.hash = (place.low ^ (place.high * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+    }
+    void Prefetch(std::uint64_t hash) const {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
+    }
+    bool Contains(const Place& place) const {
+      if (count_ == 0) return false;
+      return slots_[Find(place)].Length() != kUnused;
+    }
+    bool Insert(const Place& place);
     template <typename Visit>
     void ForEach(Visit&& visit) const {
       for (const Slot& slot : slots_) {
-        if (slot.Length() != kUnused) visit(KeyOf(slot));
+        if (slot.Length() != kUnused) visit(std::string_view(reinterpret_cast<const char*>(&slot), slot.Length()));
       }
     }
 
    private:
     static constexpr std::uint8_t kUnused = 0xFF;
-    static constexpr std::uint8_t kLong = 0xFE;
-    static constexpr std::size_t kInline = 15;
-    // A reference's bytes, zeros, and in the last byte its length: what a
-    // probe makes of a reference too, so that a lookup compares two words.
-    // A longer one has kLong there and its index in long_ as `low`.
+    // A place's words; its bytes, in memory order, are the reference's.
     struct Slot {
       std::uint64_t low = 0;
       std::uint64_t high = std::uint64_t{kUnused} << 56;
       std::uint8_t Length() const { return static_cast<std::uint8_t>(high >> 56); }
     };
-    static Slot Probe(std::string_view reference);
-    static std::size_t Hash(std::string_view reference, const Slot& probe);
-    std::string_view KeyOf(const Slot& slot) const;
-    // The slot that holds `reference`, or the unused one where it would go.
-    std::size_t Find(std::string_view reference, const Slot& probe, std::size_t hash) const;
+    // The slot that holds the place's reference, or the unused one where it
+    // would go.
+    std::size_t Find(const Place& place) const {
+      std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = place.hash >> shift_;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.low == place.low && slot.high == place.high) return i;
+        if (slot.Length() == kUnused) return i;
+      }
+    }
     void Grow();
 
     std::vector<Slot> slots_;
-    std::vector<std::string> long_;
+    unsigned shift_ = 64;  // 64 less the slot count's bits
     std::size_t count_ = 0;
   };
 
   std::array<std::vector<std::uint64_t>, 128> bitmaps_;  // by letter
   std::uint32_t bitmapRoom_ = kLeastBitmapRoom;
   Others others_;
+  std::unordered_set<std::string> long_;  // references of more than 15 bytes
 };
 
 }  // namespace korvane

@@ -216,6 +216,16 @@ const std::vector<Row>& Rows() {
        {"*PART*", "U1.A x@SO8", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "U1.A.3", "", "*SIGNAL* B", "U1.A.3", ""},
        {{2, "la r\xC3\xA9" "f\xC3\xA9rence \xC2\xAB U1.A \xC2\xBB contient \xC2\xAB . \xC2\xBB : un lecteur PADS prend "
             "ses broches \xC2\xAB U1.A.x \xC2\xBB pour des broches de \xC2\xAB U1 \xC2\xBB"}}},
+      {"warnings at one line in the order the checks find them, though references are looked up in groups",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR1,\"1k, 1%\",x,PACKAGE=RES40\n\n*NETLIST,1\nA,2\nR1,PS,1\nX1,PS," + kLong +
+           "\n\n",
+       {"*PART*", "R1 1k@RES40", "R1 \"1k@RES40", "", "*NET*", "*SIGNAL* A", "R1.1 X1." + kLong, ""},
+       {{3, "« R1 » est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un"},
+        {3, "la virgule entre guillemets de « \"1k, 1%\" » coupe la valeur du composant : la conversion écrit "
+            "« \"1k », qu'un lecteur PADS lit autrement"},
+        {8, "« X1 » n'est pas dans la liste des composants"},
+        {8, "une ligne de broches du net « A » fait 1028 octets : au-delà de 1023 octets, un lecteur PADS qui lit "
+            "par blocs de 1 Kio la coupe"}}},
       {"an output line longer than 1023 bytes",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\nU1,IP," + kLong + "\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1 U1." + kLong, ""}),
@@ -272,6 +282,16 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
       ASSERT_EQ(set.Contains(ref), plain.count(ref) != 0) << ref;
+      // Looked up later by its place, which holds the whole reference.
+      korvane::ReferenceSet::Place place;
+      if (!set.Locate(ref, place)) {
+        EXPECT_GT(ref.size(), 15u) << ref;
+        continue;
+      }
+      std::string copy = ref;
+      ref.assign(ref.size(), '?');
+      EXPECT_EQ(korvane::ReferenceSet::TextOf(place), copy);
+      ASSERT_EQ(set.Contains(place), plain.count(copy) != 0) << copy;
     }
     for (const std::string& ref : plain) ASSERT_TRUE(set.Contains(ref)) << ref;
     // Another case of a reference, wherever it is kept.
@@ -336,7 +356,9 @@ TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
     std::vector<std::string> pins(round == 0 ? 6000 : 1 + below(60));
     for (std::string& ref : pins) ref = below(2) == 0 ? parts[below(parts.size())] : reference();
 
-    std::string source = "*PARTLIST," + std::to_string(parts.size()) + "\n";
+    // Every other round announces a part list large enough for its lookups
+    // to wait and be made together: that warning is left aside below.
+    std::string source = "*PARTLIST," + std::to_string(round % 2 == 0 ? parts.size() : 40000) + "\n";
     for (const std::string& ref : parts) source += ref + ",10k,10k,EID=1,PACKAGE=RES40\n";
     source += "\n*NETLIST,1\nN," + std::to_string(pins.size()) + "\n";
     for (const std::string& ref : pins) source += ref + pinTails[below(std::size(pinTails))] + "\n";
@@ -425,6 +447,33 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
       named.push_back(w.text.substr(open, w.text.find(" \xC2\xBB") - open));
     }
     EXPECT_EQ(named, c.named);
+  }
+}
+
+// A part list announced large makes the references wait and be looked up
+// together: every warning comes out as it does one by one, in the same
+// order, the part list's count aside.
+TEST_F(Checks, LookupsMadeTogetherWarnAlike) {
+  std::string longPin(1030, 'P');
+  const std::string bodies[] = {
+      // Warnings at one line from both a waiting part and the part itself.
+      "R1,1k,1k,PACKAGE=RES40\nR1,\"1k, 1%\",x,PACKAGE=RES40\nU1,x,x,PACKAGE=SO8\nU1,x,x,PACKAGE=SO8\n\n"
+      "*NETLIST,1\nA,3\nR1,PS,1\nX1,PS," + longPin + "\nR 2,PS,1\n\n",
+      // Unknown pins past five, waiting or told at once (a blank, a long
+      // reference), and lower case.
+      "R1,1k,1k,PACKAGE=RES40\nTP1,x,x,PACKAGE=TP\n\n*NETLIST,1\nA,12\nX1,PS,1\nTP2,PS,1\nVERYLONGREFERENCE1,PS,1\n"
+      "X1,PS,2\nX 3,PS,1\nr1,PS,1\ntp1,PS,1\nX4,PS,1\nX5,PS,1\nX6,PS,1\nX4,PS,2\nR1,PS,1\n\n",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 40));
+    ConversionStats alone, together;
+    korvane::test::ConvertText("*PARTLIST\n" + body, &alone);
+    korvane::test::ConvertText("*PARTLIST,40000\n" + body, &together);
+    ASSERT_FALSE(together.warnings.empty());
+    EXPECT_EQ(together.warnings.front().line, 1u);  // the part list's count
+    together.warnings.erase(together.warnings.begin());
+    EXPECT_EQ(together.warnings, alone.warnings);
+    EXPECT_GE(alone.warnings.size(), 4u);
   }
 }
 
