@@ -16,6 +16,8 @@ bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
 std::optional<std::size_t> ParseCount(std::string_view field) {
+  // Nearly every count is a few digits alone.
+  if (std::uint32_t value; ReadDigits(field, value)) return value;
   std::size_t i = 0;
   while (i < field.size() && IsBlank(field[i])) ++i;
   std::size_t value = 0;
@@ -60,6 +62,10 @@ std::string NetsNotConverted(std::size_t n) {
 }
 
 std::string BlankName(char blank) { return blank == '\t' ? "une tabulation" : "une espace"; }
+
+bool HasBlankControlOrDot(std::string_view text) {
+  return AnyWord(text, [](std::uint64_t word) { return HasByteBelow21(word) || HasByte(word, 0x2E2E2E2E2E2E2E2Eu); });
+}
 
 // The first blank or tab of `text`, or npos.
 std::size_t FindBlank(std::string_view text) {
@@ -207,10 +213,7 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
   // for both before the slow words. A plain part waits to be inserted.
   ReferenceSet::Place& place = waiting_[waitingCount_].place;
   bool plain = written <= kReaderLineLimit && parts_.Locate(reference, place);
-  bool odd = false;
-  if (plain && !place.usual) {
-    for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
-  }
+  bool odd = plain && !place.usual && HasBlankControlOrDot(reference);
   if (plain && !odd) {
     if (lookAhead_) {
       Wait(line, true);
@@ -223,8 +226,8 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
   // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
   // number of quotes before a comma the conversion cuts at is rare.
   std::string_view text = part.line;
-  std::size_t quote = text.find('"');
-  if (quote < part.packageEnd) {
+  std::size_t quote = text.substr(0, part.packageEnd).find('"');
+  if (quote != std::string_view::npos) {
     bool inside = false;
     for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
       for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
@@ -240,9 +243,7 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
 void NetlistChecks::PartOneByOne(const PartRecord& part, std::size_t line, std::size_t written) {
   LookUpWaiting();
   std::string_view reference = part.Reference();
-  bool odd = false;
-  for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
-  if (odd) {
+  if (HasBlankControlOrDot(reference)) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
       Warn(kBlank, line, [&] {

@@ -107,19 +107,9 @@ class ReferenceSet {
   static bool SplitUsual(std::string_view reference, unsigned char& letter, std::uint32_t& number) {
     std::size_t size = reference.size();
     if (size < 2 || size > 8) return false;
-    std::uint64_t word = LoadUpTo8(reference.data(), size);
-    letter = static_cast<unsigned char>(word);
-    std::size_t digits = size - 1;
-    if (static_cast<unsigned char>((letter | 0x20) - 'a') >= 26 || (reference[1] == '0' && digits > 1)) return false;
-    // The digits' values, the first one highest, after leading zeros.
-    std::uint64_t values = ((word >> 8) ^ 0x3030303030303030u) << (8 * (8 - digits));
-    // A byte above 9 carries into its high bit once 0x76 is added.
-    if (((values + 0x7676767676767676u) | values) & 0x8080808080808080u) return false;
-    values = values * 10 + (values >> 8);
-    values = (((values & 0x000000FF000000FFu) * 0x000F424000000064u) +
-              (((values >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
-    number = static_cast<std::uint32_t>(values);
-    return true;
+    letter = static_cast<unsigned char>(reference[0]);
+    if (static_cast<unsigned char>((letter | 0x20) - 'a') >= 26 || (reference[1] == '0' && size > 2)) return false;
+    return ReadDigits(reference.substr(1), number);
   }
   bool InsertUsual(unsigned char letter, std::uint32_t number) {
     std::vector<std::uint64_t>& bits = bitmaps_[letter];

@@ -19,6 +19,7 @@
 #include "UFileAsc.h"
 #include "UFootprintTable.h"
 #include "UNetlistChecks.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 // Found by argument-dependent lookup from inside gtest.
@@ -303,6 +304,42 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
       EXPECT_TRUE(std::equal(ref.begin(), ref.end(), other.begin(), other.end(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
       })) << ref << " " << other;
+    }
+  }
+}
+
+// Digits and blanks read eight bytes at a time, at the edges of a word and
+// of the digits' bytes.
+TEST(WordBytes, DigitsAndBlanks) {
+  struct Digits {
+    const char* text;
+    bool read;
+    std::uint32_t value;
+  };
+  const Digits digits[] = {
+      {"0", true, 0},         {"7", true, 7},           {"00000001", true, 1}, {"12345678", true, 12345678},
+      {"99999999", true, 99999999}, {"", false, 0},     {"123456789", false, 0}, {"12a4", false, 0},
+      {"1 2", false, 0},      {"/", false, 0},          {":", false, 0},       {"1234567\xB9", false, 0},
+  };
+  for (const Digits& d : digits) {
+    std::uint32_t value = 0;
+    EXPECT_EQ(korvane::ReadDigits(d.text, value), d.read) << d.text;
+    if (d.read) {
+      EXPECT_EQ(value, d.value) << d.text;
+    }
+  }
+  for (std::size_t size = 0; size <= 20; ++size) {
+    std::string text(size, 'x');
+    EXPECT_FALSE(korvane::HasBlankOrControl(text)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char blank : {' ', '\t', '\x1F', '\0'}) {
+        std::string with = text;
+        with[at] = blank;
+        EXPECT_TRUE(korvane::HasBlankOrControl(with)) << size << " " << at;
+      }
+      std::string high = text;
+      high[at] = '\xA0';  // a Windows-1252 no-break space is no blank here
+      EXPECT_FALSE(korvane::HasBlankOrControl(high)) << size << " " << at;
     }
   }
 }
