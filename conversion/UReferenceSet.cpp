@@ -24,6 +24,7 @@ void ReferenceSet::SizeFor(std::size_t parts) {
   bitmapRoom_ = static_cast<std::uint32_t>(
       std::clamp<std::size_t>(parts <= kMostBitmapRoom ? 16 * parts : kMostBitmapRoom, kLeastBitmapRoom,
                               kMostBitmapRoom));
+  bitmapRoomSize_ = 1 + std::to_string(bitmapRoom_ - 1).size();
 }
 
 void ReferenceSet::Widen(std::vector<std::uint64_t>& bits, std::size_t word) {

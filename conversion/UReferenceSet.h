@@ -57,7 +57,9 @@ class ReferenceSet {
   // more than 15 bytes, which only the other calls take. Good until the
   // next Insert().
   bool Locate(std::string_view reference, Place& place) const {
-    place.usual = SplitUsual(reference, place.letter, place.number) && place.number < bitmapRoom_;
+    // A number of more digits than the room's goes to the others unread.
+    place.usual = reference.size() <= bitmapRoomSize_ && SplitUsual(reference, place.letter, place.number) &&
+                  place.number < bitmapRoom_;
     if (place.usual) {
       const std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
       if (std::size_t word = place.number / 64; word < bits.size()) __builtin_prefetch(&bits[word]);
@@ -191,6 +193,7 @@ class ReferenceSet {
 
   std::array<std::vector<std::uint64_t>, 128> bitmaps_;  // by letter
   std::uint32_t bitmapRoom_ = kLeastBitmapRoom;
+  std::size_t bitmapRoomSize_ = 6;  // the longest usual reference below it: a letter and its digits
   Others others_;
   std::unordered_set<std::string> long_;  // references of more than 15 bytes
 };
