@@ -25,6 +25,7 @@ void ReferenceSet::SizeFor(std::size_t parts) {
       std::clamp<std::size_t>(parts <= kMostBitmapRoom ? 16 * parts : kMostBitmapRoom, kLeastBitmapRoom,
                               kMostBitmapRoom));
   bitmapRoomSize_ = 1 + std::to_string(bitmapRoom_ - 1).size();
+  others_.SizeFor(parts);
 }
 
 void ReferenceSet::Widen(std::vector<std::uint64_t>& bits, std::size_t word) {
@@ -66,7 +67,7 @@ bool ReferenceSet::Others::Insert(const Place& place) {
 
 void ReferenceSet::Others::Grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+  slots_.assign(old.empty() ? firstSlots_ : 2 * old.size(), Slot{});
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
   for (const Slot& slot : old) {
     if (slot.Length() == kUnused) continue;

@@ -15,6 +15,7 @@
 // than all the rest of a pin's checks: a lookup can be split in two, so
 // that those of many pins wait for memory together (Locate()).
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -159,6 +160,12 @@ class ReferenceSet {
       return slots_[Find(place)].Length() != kUnused;
     }
     bool Insert(const Place& place);
+    // The slots its first growth makes: room for about `references`, within
+    // bounds, so that a board whose references are nearly all others is not
+    // copied from table to table as it grows.
+    void SizeFor(std::size_t references) {
+      firstSlots_ = std::bit_ceil(std::clamp<std::size_t>(2 * references, 64, std::size_t{1} << 16));
+    }
     template <typename Visit>
     void ForEach(Visit&& visit) const {
       for (const Slot& slot : slots_) {
@@ -189,6 +196,7 @@ class ReferenceSet {
     std::vector<Slot> slots_;
     unsigned shift_ = 64;  // 64 less the slot count's bits
     std::size_t count_ = 0;
+    std::size_t firstSlots_ = 64;
   };
 
   std::array<std::vector<std::uint64_t>, 128> bitmaps_;  // by letter
