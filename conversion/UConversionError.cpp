@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <system_error>
 #include <utility>
+
+#include "UPlatform.h"
 
 namespace korvane {
 
@@ -45,6 +48,7 @@ constexpr KindEntry kKinds[] = {
     {ConversionErrorKind::OutOfMemory, ErrorSubject::Program, "Out of memory", nullptr, nullptr},
     {ConversionErrorKind::CollatorMissing, ErrorSubject::Program, "Collator", nullptr, nullptr},
     {ConversionErrorKind::ComparisonFailed, ErrorSubject::Program, "CompareStringA", nullptr, nullptr},
+    {ConversionErrorKind::ResourceRefused, ErrorSubject::Program, "Resource refused", nullptr, nullptr},
     {ConversionErrorKind::Unexpected, ErrorSubject::Program, "", nullptr, nullptr},
     {ConversionErrorKind::StrictWarnings, ErrorSubject::Warnings, "Warnings", nullptr, nullptr},
     {ConversionErrorKind::FootprintTableRow, ErrorSubject::FootprintTable, "Bad footprint table", nullptr, nullptr},
@@ -91,7 +95,13 @@ ConversionError CurrentExceptionAsError() {
   } catch (const ConversionError& error) {
     return error;
   } catch (const std::bad_alloc&) {
-    return ConversionError(ConversionErrorKind::OutOfMemory, "mémoire insuffisante");
+    std::string limit = MemoryLimitText();
+    return ConversionError(ConversionErrorKind::OutOfMemory,
+                           "mémoire insuffisante" + (limit.empty() ? std::string() : " : " + limit));
+  } catch (const std::system_error& error) {
+    // The standard library's text is English and names no resource.
+    return ConversionError(ConversionErrorKind::ResourceRefused,
+                           "le système refuse une ressource au programme : " + ErrorCodeText(error.code()));
   } catch (const std::exception& error) {
     return ConversionError(ConversionErrorKind::Unexpected, error.what());
   } catch (...) {

@@ -33,6 +33,7 @@ enum class ConversionErrorKind {
   OutOfMemory,
   CollatorMissing,   // no pin order at all for the user's locale
   ComparisonFailed,  // the system refused to compare two pins
+  ResourceRefused,   // the system refused a resource (std::system_error)
   Unexpected,        // any other exception, its own text kept
   // The netlist checks warned and the caller asked for no warnings.
   StrictWarnings,
@@ -91,7 +92,9 @@ class ConversionError : public std::runtime_error {
 };
 
 // The error for the exception being handled: a ConversionError as it is,
-// memory running out as OutOfMemory, anything else as Unexpected. Call it
+// memory running out as OutOfMemory (with the process's limit, when one was
+// set), a resource the system refused (std::system_error) as ResourceRefused
+// with the system's cause in French, anything else as Unexpected. Call it
 // only inside a catch block.
 ConversionError CurrentExceptionAsError();
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "UChecksThread.h"
 #include "UFootprintTable.h"
 #include "ULineReader.h"
+#include "UNetlistChecks.h"
 #include "UPath.h"
 #include "UPinOrder.h"
 #include "UPlatform.h"
@@ -275,8 +275,8 @@ ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string f
 // warnings in `stats`; they never change the text.
 void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const FootprintTable* footprints,
              NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options) {
-  std::optional<ChecksThread> checked;
-  ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
+  std::optional<NetlistChecks> checked;
+  NetlistChecks* checks = options.checks ? &checked.emplace() : nullptr;
   // The nets that leaving parts out leaves short, told whether or not the
   // checks run.
   std::vector<ConversionWarning> omissionWarnings;
@@ -357,7 +357,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
       entries.clear();
       while (!(line = lines.Next()).empty()) {
         NetRecord record = SplitNetRecord(line);
-        if (checks) checks->Record(record);
+        if (checks) checks->Record(record, lines.LineNumber());
         if (omitting && omitted.Drops(record)) continue;
         std::size_t offset = pins.size();
         AppendPinReference(record, pins);

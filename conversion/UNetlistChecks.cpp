@@ -14,6 +14,8 @@ namespace {
 // A count as the headers write it: digits, maybe padded with blanks. Anything
 // else is no count.
 std::optional<std::size_t> ParseCount(std::string_view field) {
+  // Nearly every count is a few digits alone.
+  if (std::uint32_t value; ReadDigits(field, value)) return value;
   std::size_t i = 0;
   while (i < field.size() && IsBlank(field[i])) ++i;
   std::size_t value = 0;
@@ -52,27 +54,8 @@ std::string NetsNotConverted(std::size_t n) {
 
 std::string BlankName(char blank) { return blank == '\t' ? "une tabulation" : "une espace"; }
 
-// Whether `text` holds a blank, a tab or a control byte: one quick look that
-// clears almost every record before the slower, exact ones. Eight bytes at a
-// time: a word has a byte below 0x21 exactly when subtracting 0x21 from each
-// byte borrows into a byte whose high bit was clear (measured: a fifth of the
-// checks' time on a realistic netlist went to the byte loop).
-bool HasBlankOrControl(std::string_view text) {
-  auto below21 = [](const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return ((word - 0x2121212121212121u) & ~word & 0x8080808080808080u) != 0;
-  };
-  std::size_t size = text.size();
-  if (size < 8) {
-    bool found = false;
-    for (char byte : text) found |= static_cast<unsigned char>(byte) <= ' ';
-    return found;
-  }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    if (below21(text.data() + i)) return true;
-  }
-  return below21(text.data() + size - 8);
+bool HasBlankControlOrDot(std::string_view text) {
+  return AnyWord(text, [](std::uint64_t word) { return HasByteBelow21(word) || HasByte(word, 0x2E2E2E2E2E2E2E2Eu); });
 }
 
 // The first blank or tab of `text`, or npos.
@@ -124,37 +107,68 @@ std::string_view QuotedValueAround(std::string_view line, std::size_t at) {
   return {};
 }
 
-// The last warning of a kind, for those only counted: singular, plural.
-struct Summary {
+// The last warning of each kind only counted, by kind: singular, plural.
+struct KindSummary {
+  NetlistChecks::Kind kind;
   const char* one;
   const char* many;
 };
-constexpr Summary kSummaries[] = {
-    {"autre référence figure plus d'une fois dans la liste des composants",
+constexpr KindSummary kSummaries[] = {
+    {NetlistChecks::kDuplicatePart,
+     "autre référence figure plus d'une fois dans la liste des composants",
      "autres références figurent plus d'une fois dans la liste des composants"},
-    {"autre broche cite un composant absent de la liste des composants",
+    {NetlistChecks::kUnknownPart,
+     "autre broche cite un composant absent de la liste des composants",
      "autres broches citent un composant absent de la liste des composants"},
-    {"autre référence ou broche contient une espace ou une tabulation",
+    {NetlistChecks::kBlank,
+     "autre référence ou broche contient une espace ou une tabulation",
      "autres références ou broches contiennent une espace ou une tabulation"},
-    {"autre référence contient « . »", "autres références contiennent « . »"},
-    {"autre enregistrement de broche n'a qu'une virgule : broche perdue",
+    {NetlistChecks::kDot,
+     "autre référence contient « . »",
+     "autres références contiennent « . »"},
+    {NetlistChecks::kLostPin,
+     "autre enregistrement de broche n'a qu'une virgule : broche perdue",
      "autres enregistrements de broche n'ont qu'une virgule : broches perdues"},
-    {"autre net est fusionné avec le précédent faute de ligne vide",
+    {NetlistChecks::kMergedNet,
+     "autre net est fusionné avec le précédent faute de ligne vide",
      "autres nets sont fusionnés avec le précédent faute de ligne vide"},
-    {"autre ligne vide en trop coupe un net en deux", "autres lignes vides en trop coupent un net en deux"},
-    {"autre net n'a pas le nombre d'enregistrements annoncé",
+    {NetlistChecks::kSplitNet,
+     "autre ligne vide en trop coupe un net en deux",
+     "autres lignes vides en trop coupent un net en deux"},
+    {NetlistChecks::kNetCount,
+     "autre net n'a pas le nombre d'enregistrements annoncé",
      "autres nets n'ont pas le nombre d'enregistrements annoncé"},
-    {"autre ligne écrite dépasse 1023 octets", "autres lignes écrites dépassent 1023 octets"},
-    {"autre nom de net est lu autrement par un lecteur PADS",
+    {NetlistChecks::kLongLine,
+     "autre ligne écrite dépasse 1023 octets",
+     "autres lignes écrites dépassent 1023 octets"},
+    {NetlistChecks::kNetName,
+     "autre nom de net est lu autrement par un lecteur PADS",
      "autres noms de net sont lus autrement par un lecteur PADS"},
-    {"autre champ entre guillemets est coupé à une virgule",
+    {NetlistChecks::kQuotedComma,
+     "autre champ entre guillemets est coupé à une virgule",
      "autres champs entre guillemets sont coupés à une virgule"},
-    {"autre boîtier renommé par la table d'empreintes contient un blanc ou « @ »",
+    {NetlistChecks::kRenamedPackage,
+     "autre boîtier renommé par la table d'empreintes contient un blanc ou « @ »",
      "autres boîtiers renommés par la table d'empreintes contiennent un blanc ou « @ »"},
 };
-static_assert(std::size(kSummaries) == 12);
+
+// One row a kind, in the kinds' order, so that a kind finds its row by its
+// value.
+constexpr bool SummariesFollowTheKinds() {
+  if (std::size(kSummaries) != NetlistChecks::kKindCount - 1) return false;
+  for (std::size_t row = 0; row < std::size(kSummaries); ++row) {
+    if (kSummaries[row].kind != row + 1) return false;
+  }
+  return true;
+}
+static_assert(SummariesFollowTheKinds());
 
 }  // namespace
+
+std::string NetlistChecks::Summary(Kind kind, std::size_t more) {
+  const KindSummary& summary = kSummaries[kind - 1];
+  return Count(more, summary.one, summary.many);
+}
 
 // The text is only made for the warnings told in full: a file with a
 // million faults of one kind costs a million counts, not a million texts.
@@ -179,16 +193,48 @@ void NetlistChecks::WarnLongLine(std::size_t written, std::size_t line, const st
 void NetlistChecks::PartListHeader(std::string_view header, std::size_t line) {
   partListLine_ = line;
   partsAnnounced_ = SectionCount(header, kPartListMarker);
+  parts_.SizeFor(partsAnnounced_.value_or(0));
+  lookAhead_ = partsAnnounced_.value_or(0) >= kLeastPartsLookedAhead;
 }
 
-void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written,
-                         const ReferenceSet::Place& place) {
+void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t written) {
   ++partsConverted_;
   std::string_view reference = part.Reference();
-  // Blanks and dots are rare: one look for both before the slow words.
-  bool odd = false;
-  for (char byte : reference) odd |= static_cast<unsigned char>(byte) <= ' ' || byte == '.';
-  if (odd) {
+  // Blanks and dots are rare, and never in a letter and a number: one look
+  // for both before the slow words. A plain part waits to be inserted.
+  ReferenceSet::Place& place = waiting_[waitingCount_].place;
+  bool plain = written <= kReaderLineLimit && parts_.Locate(reference, place);
+  bool odd = plain && !place.usual && HasBlankControlOrDot(reference);
+  if (plain && !odd) {
+    if (lookAhead_) {
+      Wait(line, true);
+    } else if (!parts_.Insert(place)) {
+      DuplicatePart(reference, line);
+    }
+  } else {
+    PartOneByOne(part, line, written);
+  }
+  // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
+  // number of quotes before a comma the conversion cuts at is rare.
+  std::string_view text = part.line;
+  std::size_t quote = text.substr(0, part.packageEnd).find('"');
+  if (quote != std::string_view::npos) {
+    bool inside = false;
+    for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
+      for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
+      if (inside) {
+        LookUpWaiting();
+        CheckQuotedFields(part, line);
+        break;
+      }
+    }
+  }
+}
+
+void NetlistChecks::PartOneByOne(const PartRecord& part, std::size_t line, std::size_t written) {
+  LookUpWaiting();
+  std::string_view reference = part.Reference();
+  if (HasBlankControlOrDot(reference)) {
     std::size_t blank = FindBlank(reference);
     if (blank != std::string_view::npos) {
       Warn(kBlank, line, [&] {
@@ -205,28 +251,16 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
       });
     }
   }
-  if (!parts_.Insert(reference, place)) {
-    Warn(kDuplicatePart, line, [&] {
-      return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
-    });
-  }
+  if (!parts_.Insert(reference)) DuplicatePart(reference, line);
   if (written > kReaderLineLimit) {
     WarnLongLine(written, line, "la ligne écrite pour le composant " + QuotedLine(reference));
   }
-  // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
-  // number of quotes before a comma the conversion cuts at is rare.
-  std::string_view text = part.line;
-  std::size_t quote = text.find('"');
-  if (quote < part.packageEnd) {
-    bool inside = false;
-    for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
-      for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
-      if (inside) {
-        CheckQuotedFields(part, line);
-        break;
-      }
-    }
-  }
+}
+
+void NetlistChecks::DuplicatePart(std::string_view reference, std::size_t line) {
+  Warn(kDuplicatePart, line, [&] {
+    return QuotedLine(reference) + " est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un";
+  });
 }
 
 void NetlistChecks::CheckQuotedFields(const PartRecord& part, std::size_t line) {
@@ -260,6 +294,7 @@ void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
   // rule can still carry a blank or an "@" over from the netlist's package.
   std::size_t cut = name.find_first_of(" \t@");
   if (cut == std::string_view::npos) return;
+  LookUpWaiting();
   Warn(kRenamedPackage, line, [&] {
     return "la table d'empreintes renomme le boîtier en " + QuotedLine(name) + ", qui contient " +
            (name[cut] == '@' ? std::string("« @ »") : BlankName(name[cut])) +
@@ -267,7 +302,10 @@ void NetlistChecks::RenamedPackage(std::string_view name, std::size_t line) {
   });
 }
 
-void NetlistChecks::PartListEnd(std::size_t line) { partListEnd_ = line; }
+void NetlistChecks::PartListEnd(std::size_t line) {
+  LookUpWaiting();
+  partListEnd_ = line;
+}
 
 void NetlistChecks::Gap(std::string_view dropped) {
   // A line the part list would have converted, had no empty line come first.
@@ -278,6 +316,7 @@ void NetlistChecks::Gap(std::string_view dropped) {
 }
 
 void NetlistChecks::NetListHeader(std::string_view header, std::size_t line) {
+  LookUpWaiting();
   netListLine_ = line;
   netsAnnounced_ = SectionCount(header, kNetListMarker);
 
@@ -314,7 +353,10 @@ bool NetlistChecks::IsRecordInHeaderPlace(const NetHeader& header) const {
 
 void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
   net_.open = true;
-  net_.name.assign(name.data(), name.size());
+  // Resized and copied, not assigned: a net's name is copied for every net,
+  // and std::string's assign costs several times the copy.
+  net_.name.resize(name.size());
+  std::memcpy(net_.name.data(), name.data(), name.size());
   net_.line = line;
   net_.announced = announced;
   net_.records = 0;
@@ -389,12 +431,21 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   });
 }
 
-void NetlistChecks::Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part) {
-  ++net_.records;
-  if (record.line.size() > longestRecord_) {
-    longestRecord_ = record.line.size();
-    longestRecordLine_ = line;
+void NetlistChecks::LookUpWaiting() {
+  const Waiting* end = waiting_.data() + waitingCount_;
+  if (waitingParts_) {
+    for (const Waiting* at = waiting_.data(); at != end; ++at) {
+      if (!parts_.Insert(at->place)) DuplicatePart(ReferenceSet::TextOf(at->place), at->line);
+    }
+  } else {
+    for (const Waiting* at = waiting_.data(); at != end; ++at) {
+      if (!parts_.Contains(at->place)) UnknownReference(ReferenceSet::TextOf(at->place), at->line);
+    }
   }
+  waitingCount_ = 0;
+}
+
+void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
   // A digit where the type stands: the header of the next net, whose empty
   // line is missing. Type codes are letters.
   char typeStart = record.first + 1 < record.line.size() ? record.line[record.first + 1] : ',';
@@ -425,7 +476,9 @@ void NetlistChecks::Record(const NetRecord& record, std::size_t line, const Refe
              QuotedLine(std::string(reference) + "." + std::string(record.Pin())) + " en deux";
     });
   }
-  if (!parts_.Contains(reference, part)) UnknownReference(reference, line);
+  // The pins before this one are told first.
+  LookUpWaiting();
+  if (!parts_.Contains(reference)) UnknownReference(reference, line);
 }
 
 void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::size_t line) {
@@ -464,12 +517,14 @@ void NetlistChecks::UnknownReference(std::string_view reference, std::size_t lin
 
 void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
+    LookUpWaiting();
     WarnLongLine(longestWritten, longestRecordLine_,
                   "une ligne de broches du net " + QuotedLine(split_ ? splitName_ : net_.name));
   }
 }
 
 void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool atEnd, const NulEnd& nul) {
+  LookUpWaiting();
   CloseNet();
   std::size_t converted = nets_ + merges_ - splits_;
   std::size_t missing = netsAnnounced_ && *netsAnnounced_ > converted ? *netsAnnounced_ - converted : 0;
@@ -506,14 +561,13 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
 }
 
 std::vector<ConversionWarning> NetlistChecks::Finish() {
+  LookUpWaiting();
   for (const Unknown& known : unknown_) {
     if (known.pins > 1) warnings_[known.warning].text += " : " + Count(known.pins, "broche le cite", "broches le citent");
   }
   for (std::size_t kind = 1; kind < kKindCount; ++kind) {
     if (counted_[kind] <= kDetailedPerKind) continue;
-    std::size_t more = counted_[kind] - kDetailedPerKind;
-    const Summary& summary = kSummaries[kind - 1];
-    warnings_.push_back({firstUncounted_[kind], Count(more, summary.one, summary.many)});
+    warnings_.push_back({firstUncounted_[kind], Summary(static_cast<Kind>(kind), counted_[kind] - kDetailedPerKind)});
   }
   std::stable_sort(warnings_.begin(), warnings_.end(),
                    [](const ConversionWarning& a, const ConversionWarning& b) { return a.line < b.line; });

@@ -17,6 +17,7 @@
 #include "UConversionStats.h"
 #include "UReferenceSet.h"
 #include "USdfRecords.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -33,9 +34,8 @@ class NetlistChecks {
   // 1-based source line. Each is called once the conversion has accepted the
   // line, so a line that fails the conversion is never checked.
   void PartListHeader(std::string_view header, std::size_t line);
-  // A part record, the length of the part line written for it, and where
-  // the part list will hold it (Locate(), asked ahead).
-  void Part(const PartRecord& part, std::size_t line, std::size_t written, const ReferenceSet::Place& place);
+  // A part record and the length of the part line written for it.
+  void Part(const PartRecord& part, std::size_t line, std::size_t written);
   // The name a footprint table gave the package of the part just told.
   void RenamedPackage(std::string_view name, std::size_t line);
   // The empty line that ends the part list.
@@ -45,10 +45,31 @@ class NetlistChecks {
   void NetListHeader(std::string_view header, std::size_t line);
   // A line where a net header stands.
   void Net(const NetHeader& header, std::size_t line);
-  // A record of the net block, and where the part list would hold its part
-  // (Locate(), asked ahead so that the lookups of many records overlap).
-  void Record(const NetRecord& record, std::size_t line, const ReferenceSet::Place& part);
-  ReferenceSet::Place Locate(std::string_view reference) const { return parts_.Locate(reference); }
+  // A record of the net block. Inline: nearly every record is a plain pin,
+  // a type that begins with a letter, no blank and no control byte, whose
+  // part is then only looked up, later. (Measured with callgrind at a
+  // million ISIS-shaped parts: the checks look at 5.6 million records, where
+  // every instruction of this path is 1 % of what they cost.)
+  void Record(const NetRecord& record, std::size_t line) {
+    ++net_.records;
+    if (record.line.size() > longestRecord_) {
+      longestRecord_ = record.line.size();
+      longestRecordLine_ = line;
+    }
+    if (record.HasPin()) {
+      auto typeStart = static_cast<unsigned char>(record.line[record.first + 1]);
+      if (typeStart != ' ' && typeStart - unsigned{'0'} >= 10 && !HasBlankOrControl(record.line) &&
+          parts_.Locate(record.Reference(), waiting_[waitingCount_].place)) {
+        if (lookAhead_) {
+          Wait(line, false);
+        } else if (!parts_.Contains(waiting_[waitingCount_].place)) {
+          UnknownReference(ReferenceSet::TextOf(waiting_[waitingCount_].place), line);
+        }
+        return;
+      }
+    }
+    CheckRecord(record, line);
+  }
   // The end of a net block and the length of its longest pin line.
   void NetEnd(std::size_t longestWritten);
   // The line that ended the net list; `atEnd` when it is the end of the text
@@ -64,7 +85,8 @@ class NetlistChecks {
   // The longest line a PADS reader that reads in 1 KiB pieces takes whole.
   static constexpr std::size_t kReaderLineLimit = 1023;
 
- private:
+  // The kinds of warnings only counted past kDetailedPerKind. Each has its
+  // last warning's texts, in this order, in UNetlistChecks.cpp's kSummaries.
   enum Kind : std::size_t {
     kNone,  // a warning of its own, never only counted
     kDuplicatePart,
@@ -82,6 +104,10 @@ class NetlistChecks {
     kKindCount,
   };
 
+ private:
+  // That last warning: how many more of `kind` there were.
+  static std::string Summary(Kind kind, std::size_t more);
+
   // The net being read, as the schematic meant it: an empty line too many
   // cuts it into two written nets, a missing one writes two in one.
   struct OpenNet {
@@ -97,6 +123,10 @@ class NetlistChecks {
   void Warn(Kind kind, std::size_t line, Text&& text);
   // Warns that the line written for `what` is longer than kReaderLineLimit.
   void WarnLongLine(std::size_t written, std::size_t line, const std::string& what);
+  // Part() past its quick path, for a part with a blank, a dot, a long line
+  // or a reference of more than 15 bytes.
+  void PartOneByOne(const PartRecord& part, std::size_t line, std::size_t written);
+  void DuplicatePart(std::string_view reference, std::size_t line);
   void CheckQuotedFields(const PartRecord& part, std::size_t line);
   void CheckNetName(const NetHeader& header, std::size_t line);
   bool IsRecordInHeaderPlace(const NetHeader& header) const;
@@ -104,6 +134,13 @@ class NetlistChecks {
   void CloseNet();
   void SplitNet(const NetHeader& header, std::size_t line);
   void MergedNet(const NetRecord& record, std::size_t count, std::size_t line);
+  // Record() past its quick path: every record that is not a plain pin.
+  void CheckRecord(const NetRecord& record, std::size_t line);
+  // Inserts the parts and looks up the pins' parts that wait, in order. Any
+  // hook that may warn at a line a waiting one stands at, or about a part's
+  // reference, calls it first, so that warnings come out as they would one
+  // by one.
+  void LookUpWaiting();
   void UnknownReference(std::string_view reference, std::size_t line);
 
   std::vector<ConversionWarning> warnings_;
@@ -139,6 +176,33 @@ class NetlistChecks {
     std::size_t pins;
   };
   std::vector<Unknown> unknown_;
+
+  // The plain parts and pins whose references go into the part list or are
+  // looked up there together, a few dozen at a time: at a million parts in
+  // any order nearly every lookup waits for memory, and these wait
+  // together. (Measured on one core at a million ISIS-shaped parts: one by
+  // one, the lookups cost 0.45 s of the 0.50 s the checks added to a 0.43 s
+  // conversion.)
+  struct Waiting {
+    ReferenceSet::Place place;
+    std::size_t line;
+  };
+  static constexpr std::size_t kLookedUpTogether = 32;
+  // Takes the place `waiting_[waitingCount_]` was made ready for: a part's
+  // to insert, or a pin's part to look up. Parts and pins never wait
+  // together.
+  void Wait(std::size_t line, bool parts) {
+    waiting_[waitingCount_].line = line;
+    waitingParts_ = parts;
+    if (++waitingCount_ == kLookedUpTogether) LookUpWaiting();
+  }
+  std::array<Waiting, kLookedUpTogether> waiting_;
+  std::size_t waitingCount_ = 0;
+  bool waitingParts_ = false;
+  // Whether they wait at all: the set of a part list of some thousand parts
+  // stays in the processor's cache, and its lookups are made at once.
+  bool lookAhead_ = false;
+  static constexpr std::size_t kLeastPartsLookedAhead = 32768;
 };
 
 }  // namespace korvane

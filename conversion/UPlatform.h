@@ -7,11 +7,10 @@
 
 #include <compare>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <system_error>
 
 namespace korvane {
 
@@ -160,14 +159,19 @@ std::string OtherSystemErrorText(int error);
 // parentheses when there are some.
 std::string UnknownSystemErrorText(const std::string& number, const std::string& words = {});
 
+// SystemErrorText() for the code of a std::system_error, which the standard
+// library gives in the C library's numbers (errno) or the system's.
+std::string ErrorCodeText(const std::error_code& code);
+
+// The limit set on the process that memory ran into, in French ("l'espace
+// d'adressage du programme est limité à 48 Mo (ulimit -v)"); empty when no
+// such limit is set. A user who sees "mémoire insuffisante" on a machine with
+// gigabytes free learns why.
+std::string MemoryLimitText();
+
 // A write past the file-size limit (ulimit -f) must fail like any write, with
 // EFBIG, rather than kill the program (SIGXFSZ) with a temporary file left
 // behind. Called first thing by both programs; Windows has no such limit.
 void IgnoreFileSizeLimitSignal();
-
-// Starts a thread that takes no process signals: Ctrl-C and SIGTERM go to the
-// thread that converts, which holds them back while a temporary file gets or
-// loses its name (UReplaceFilePosix.cpp). Windows has no such signals.
-std::thread StartWorkerThread(std::function<void()> work);
 
 }  // namespace korvane

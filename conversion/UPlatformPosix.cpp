@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include <locale.h>
-#include <pthread.h>
 #include <signal.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -135,21 +135,28 @@ std::string OtherSystemErrorText(int error) {
 
 void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
-std::thread StartWorkerThread(std::function<void()> work) {
-  // The new thread starts with the mask of the one that makes it.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
-  std::thread thread;
-  try {
-    thread = std::thread(std::move(work));
-  } catch (...) {
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw;
+std::string ErrorCodeText(const std::error_code& code) {
+  // Both categories speak errno here.
+  if (code.category() == std::generic_category() || code.category() == std::system_category()) {
+    return SystemErrorText(code.value());
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return thread;
+  return UnknownSystemErrorText(std::to_string(code.value()), code.message());
+}
+
+std::string MemoryLimitText() {
+  struct Limit {
+    int resource;
+    const char* text;
+  };
+  // The address space first: it also counts what the libraries map.
+  for (Limit limit : {Limit{RLIMIT_AS, "l'espace d'adressage du programme est limité à "},
+                      Limit{RLIMIT_DATA, "les données du programme sont limitées à "}}) {
+    rlimit value{};
+    if (::getrlimit(limit.resource, &value) != 0 || value.rlim_cur == RLIM_INFINITY) continue;
+    std::string option = limit.resource == RLIMIT_AS ? "-v" : "-d";
+    return limit.text + std::to_string((value.rlim_cur + (1u << 19)) >> 20) + " Mo (ulimit " + option + ")";
+  }
+  return {};
 }
 
 }  // namespace korvane

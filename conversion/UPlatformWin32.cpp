@@ -188,6 +188,27 @@ std::string OtherSystemErrorText(int error) {
 
 void IgnoreFileSizeLimitSignal() {}
 
-std::thread StartWorkerThread(std::function<void()> work) { return std::thread(std::move(work)); }
+std::string ErrorCodeText(const std::error_code& code) {
+  if (code.category() == std::system_category()) return SystemErrorText(code.value());
+  // The C library's numbers, which are not the system's here: the few a
+  // program's resources can run out with.
+  struct Condition {
+    std::errc condition;
+    FileFault fault;
+  };
+  constexpr Condition kConditions[] = {
+      {std::errc::resource_unavailable_try_again, FileFault::TemporarilyUnavailable},
+      {std::errc::not_enough_memory, FileFault::OutOfMemory},
+      {std::errc::too_many_files_open, FileFault::TooManyOpenInProgram},
+      {std::errc::too_many_files_open_in_system, FileFault::TooManyOpenInSystem},
+  };
+  for (const Condition& entry : kConditions) {
+    if (code == entry.condition) return FileFaultText(entry.fault);
+  }
+  return UnknownSystemErrorText(std::to_string(code.value()), code.message());
+}
+
+// A job object's limits are the administrator's; nothing a user sets.
+std::string MemoryLimitText() { return {}; }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <random>
 #include <set>
@@ -16,7 +17,9 @@
 #include "PadsText.h"
 #include "TestFiles.h"
 #include "UFileAsc.h"
+#include "UFootprintTable.h"
 #include "UNetlistChecks.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 // Found by argument-dependent lookup from inside gtest.
@@ -222,6 +225,16 @@ const std::vector<Row>& Rows() {
        {"*PART*", "U1.A x@SO8", "U1 74HC00@DIP14", "", "*NET*", "*SIGNAL* A", "U1.A.3", "", "*SIGNAL* B", "U1.A.3", ""},
        {{2, "la référence « U1.A » contient « . » : un lecteur PADS prend "
             "ses broches « U1.A.x » pour des broches de « U1 »"}}},
+      {"warnings at one line in the order the checks find them, though references are looked up in groups",
+       "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nR1,\"1k, 1%\",x,PACKAGE=RES40\n\n*NETLIST,1\nA,2\nR1,PS,1\nX1,PS," + kLong +
+           "\n\n",
+       {"*PART*", "R1 1k@RES40", "R1 \"1k@RES40", "", "*NET*", "*SIGNAL* A", "R1.1 X1." + kLong, ""},
+       {{3, "« R1 » est déjà dans la liste des composants : un lecteur PADS n'en garde qu'un"},
+        {3, "la virgule entre guillemets de « \"1k, 1%\" » coupe la valeur du composant : la conversion écrit "
+            "« \"1k », qu'un lecteur PADS lit autrement"},
+        {8, "« X1 » n'est pas dans la liste des composants"},
+        {8, "une ligne de broches du net « A » fait 1028 octets : au-delà de 1023 octets, un lecteur PADS qui lit "
+            "par blocs de 1 Kio la coupe"}}},
       {"an output line longer than 1023 bytes",
        kParts + "*NETLIST,1\nA,3\nR1,PS,1\nU1,IP,1\nU1,IP," + kLong + "\n\n",
        Body({"*SIGNAL* A", "R1.1 U1.1 U1." + kLong, ""}),
@@ -257,8 +270,9 @@ TEST_F(Checks, Table) {
 TEST(ReferenceSet, AgreesWithAPlainSet) {
   std::mt19937 random(11);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::string pieces[] = {"R", "r", "U", "C", "TP", "\xC9", "X.", "A B", "\t", "0", "00", "1", "7", "9",
-                                "12", "305", "4096", "99999", "1234567", "123456789", "9999999999", "LONGPREFIX", ""};
+  const std::string pieces[] = {"R", "r", "U", "C", "TP", "tP", "ABC", "ABCD", "\xC9", "X.", "A B", "\t", "0", "00",
+                                "1", "7", "9", "12", "305", "4096", "99999", "1234567", "123456789", "9999999999",
+                                "-A", "-a", ":B", "_c", "-A1", "-ABC", "LONGPREFIX", ""};
   auto reference = [&] {
     std::string ref;
     for (int n = 1 + below(3); n > 0; --n) ref += pieces[below(static_cast<int>(std::size(pieces)))];
@@ -269,21 +283,92 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
     std::set<std::string> plain;
     std::vector<std::string> refs(static_cast<std::size_t>(below(400)));
     for (std::string& ref : refs) ref = reference();
-    // Every other round, all places are found before the first insertion,
-    // as the checks find a batch's: the insertions that grow the set in
-    // between must leave them good.
-    std::vector<korvane::ReferenceSet::Place> places;
-    for (const std::string& ref : refs) places.push_back(set.Locate(ref));
-    for (std::size_t k = 0; k < refs.size(); ++k) {
-      const std::string& ref = refs[k];
-      bool fresh = round % 2 == 0 ? set.Insert(ref, places[k]) : set.Insert(ref);
-      ASSERT_EQ(fresh, plain.insert(ref).second) << ref;
-    }
+    // Every other round sized as for a million parts, whose numbers up to
+    // two million go into the bitmaps; else numbers from 65 536 on go into
+    // the set of the others.
+    if (round % 2 == 1) set.SizeFor(1'000'000);
+    for (const std::string& ref : refs) ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
       ASSERT_EQ(set.Contains(ref), plain.count(ref) != 0) << ref;
+      // Looked up later by its place, which holds the whole reference.
+      korvane::ReferenceSet::Place place;
+      if (!set.Locate(ref, place)) {
+        EXPECT_GT(ref.size(), 15u) << ref;
+        continue;
+      }
+      std::string copy = ref;
+      ref.assign(ref.size(), '?');
+      EXPECT_EQ(korvane::ReferenceSet::TextOf(place), copy);
+      ASSERT_EQ(set.Contains(place), plain.count(copy) != 0) << copy;
     }
     for (const std::string& ref : plain) ASSERT_TRUE(set.Contains(ref)) << ref;
+    // Another case of a reference, wherever it is kept.
+    for (const std::string& ref : refs) {
+      std::string other = set.SameButForCase(ref);
+      if (other.empty()) continue;
+      EXPECT_NE(other, ref);
+      EXPECT_EQ(plain.count(other), 1u) << other;
+      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), other.begin(), other.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      })) << ref << " " << other;
+    }
+  }
+}
+
+// Digits and blanks read eight bytes at a time, at the edges of a word and
+// of the digits' bytes.
+TEST(WordBytes, DigitsAndBlanks) {
+  struct Digits {
+    const char* text;
+    bool read;
+    std::uint32_t value;
+  };
+  const Digits digits[] = {
+      {"0", true, 0},         {"7", true, 7},           {"00000001", true, 1}, {"12345678", true, 12345678},
+      {"99999999", true, 99999999}, {"", false, 0},     {"123456789", false, 0}, {"12a4", false, 0},
+      {"1 2", false, 0},      {"/", false, 0},          {":", false, 0},       {"1234567\xB9", false, 0},
+  };
+  for (const Digits& d : digits) {
+    std::uint32_t value = 0;
+    EXPECT_EQ(korvane::ReadDigits(d.text, value), d.read) << d.text;
+    if (d.read) {
+      EXPECT_EQ(value, d.value) << d.text;
+    }
+  }
+  for (std::size_t size = 0; size <= 20; ++size) {
+    std::string text(size, 'x');
+    EXPECT_FALSE(korvane::HasBlankOrControl(text)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char blank : {' ', '\t', '\x1F', '\0'}) {
+        std::string with = text;
+        with[at] = blank;
+        EXPECT_TRUE(korvane::HasBlankOrControl(with)) << size << " " << at;
+      }
+      std::string high = text;
+      high[at] = '\xA0';  // a Windows-1252 no-break space is no blank here
+      EXPECT_FALSE(korvane::HasBlankOrControl(high)) << size << " " << at;
+    }
+  }
+}
+
+// The numbers are read eight bytes at a time: every number of one to seven
+// digits, on both sides of the bitmaps' room, is its own.
+TEST(ReferenceSet, EveryNumberIsItsOwn) {
+  for (std::size_t parts : {std::size_t{0}, std::size_t{1'000'000}}) {
+    SCOPED_TRACE(parts);
+    korvane::ReferenceSet set;
+    set.SizeFor(parts);
+    for (std::uint32_t n = 0; n < 2'200'000; n += 2) ASSERT_TRUE(set.Insert("R" + std::to_string(n))) << n;
+    for (std::uint32_t n = 0; n < 2'200'000; ++n) {
+      ASSERT_EQ(set.Contains("R" + std::to_string(n)), n % 2 == 0) << n;
+    }
+    for (std::uint32_t n : {1'000'000u, 9'999'998u}) ASSERT_TRUE(set.Insert("R" + std::to_string(n)) == (n > 2'200'000));
+    EXPECT_FALSE(set.Contains("R01"));
+    EXPECT_FALSE(set.Contains("S0"));
+    EXPECT_TRUE(set.Insert("R01"));
+    EXPECT_TRUE(set.Insert("R12345678"));
+    EXPECT_FALSE(set.Insert("R12345678"));
   }
 }
 
@@ -316,7 +401,9 @@ TEST_F(Checks, DuplicateAndUnknownPartsAgreeWithAPlainSet) {
     std::vector<std::string> pins(round == 0 ? 6000 : 1 + below(60));
     for (std::string& ref : pins) ref = below(2) == 0 ? parts[below(parts.size())] : reference();
 
-    std::string source = "*PARTLIST," + std::to_string(parts.size()) + "\n";
+    // Every other round announces a part list large enough for its lookups
+    // to wait and be made together: that warning is left aside below.
+    std::string source = "*PARTLIST," + std::to_string(round % 2 == 0 ? parts.size() : 40000) + "\n";
     for (const std::string& ref : parts) source += ref + ",10k,10k,EID=1,PACKAGE=RES40\n";
     source += "\n*NETLIST,1\nN," + std::to_string(pins.size()) + "\n";
     for (const std::string& ref : pins) source += ref + pinTails[below(std::size(pinTails))] + "\n";
@@ -408,6 +495,33 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
   }
 }
 
+// A part list announced large makes the references wait and be looked up
+// together: every warning comes out as it does one by one, in the same
+// order, the part list's count aside.
+TEST_F(Checks, LookupsMadeTogetherWarnAlike) {
+  std::string longPin(1030, 'P');
+  const std::string bodies[] = {
+      // Warnings at one line from both a waiting part and the part itself.
+      "R1,1k,1k,PACKAGE=RES40\nR1,\"1k, 1%\",x,PACKAGE=RES40\nU1,x,x,PACKAGE=SO8\nU1,x,x,PACKAGE=SO8\n\n"
+      "*NETLIST,1\nA,3\nR1,PS,1\nX1,PS," + longPin + "\nR 2,PS,1\n\n",
+      // Unknown pins past five, waiting or told at once (a blank, a long
+      // reference), and lower case.
+      "R1,1k,1k,PACKAGE=RES40\nTP1,x,x,PACKAGE=TP\n\n*NETLIST,1\nA,12\nX1,PS,1\nTP2,PS,1\nVERYLONGREFERENCE1,PS,1\n"
+      "X1,PS,2\nX 3,PS,1\nr1,PS,1\ntp1,PS,1\nX4,PS,1\nX5,PS,1\nX6,PS,1\nX4,PS,2\nR1,PS,1\n\n",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 40));
+    ConversionStats alone, together;
+    korvane::test::ConvertText("*PARTLIST\n" + body, &alone);
+    korvane::test::ConvertText("*PARTLIST,40000\n" + body, &together);
+    ASSERT_FALSE(together.warnings.empty());
+    EXPECT_EQ(together.warnings.front().line, 1u);  // the part list's count
+    together.warnings.erase(together.warnings.begin());
+    EXPECT_EQ(together.warnings, alone.warnings);
+    EXPECT_GE(alone.warnings.size(), 4u);
+  }
+}
+
 // One warning per cause: past five of a kind, one last warning counts the
 // others, at the line of the first of them.
 TEST_F(Checks, ManyOfAKindEndInACount) {
@@ -429,6 +543,66 @@ TEST_F(Checks, ManyOfAKindEndInACount) {
   }
   expected.push_back({20, "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"});
   EXPECT_EQ(stats.warnings, expected);
+}
+
+// Every kind of warning ends in its own count: the kinds' texts are one
+// table in the kinds' order, and a row out of place would count one fault
+// as another. Each source makes six or seven warnings of one kind.
+TEST_F(Checks, EveryKindEndsInItsOwnCount) {
+  auto repeat = [](int times, auto&& text) {
+    std::string out;
+    for (int n = 1; n <= times; ++n) out += text(std::to_string(n));
+    return out;
+  };
+  auto parts = [&](int times, auto&& record) {
+    return "*PARTLIST," + std::to_string(times) + "\n" + repeat(times, record) + "\n*NETLIST,0\n";
+  };
+  auto nets = [&](std::string list) { return "*PARTLIST,2\nR1,1k,1k,PACKAGE=RES40\nU1,x,x,PACKAGE=SO8\n\n" + list; };
+  const std::string kLongField(1100, 'P');
+  struct Case {
+    std::string source;
+    std::string count;  // the last warning, the count of the others
+  };
+  const Case cases[] = {
+      {parts(8, [](const std::string&) { return std::string("R1,1k,1k,PACKAGE=RES40\n"); }),
+       "2 autres références figurent plus d'une fois dans la liste des composants"},
+      {nets("*NETLIST,1\nA,7\n" + repeat(7, [](const std::string& n) { return "X" + n + ",PS,1\n"; }) + "\n"),
+       "2 autres broches citent un composant absent de la liste des composants"},
+      {parts(6, [](const std::string& n) { return "R " + n + ",1k,1k,PACKAGE=RES40\n"; }),
+       "1 autre référence ou broche contient une espace ou une tabulation"},
+      {parts(6, [](const std::string& n) { return "U" + n + ".A,x,x,PACKAGE=SO8\n"; }),
+       "1 autre référence contient « . »"},
+      {nets("*NETLIST,1\nA,7\n" + repeat(7, [](const std::string&) { return std::string("U1,IP\n"); }) + "\n"),
+       "2 autres enregistrements de broche n'ont qu'une virgule : broches perdues"},
+      {nets("*NETLIST,8\nA,1\nR1,PS,1\n" + repeat(7, [](const std::string& n) { return "B" + n + ",1\nU1,IP," + n + "\n"; }) +
+            "\n"),
+       "2 autres nets sont fusionnés avec le précédent faute de ligne vide"},
+      {nets("*NETLIST,1\nA,21\nR1,PS,0\n" +
+            repeat(6, [](const std::string& n) { return "\nU1,IP," + n + "\nR1,PS," + n + "\n"; }) + "\n"),
+       "1 autre ligne vide en trop coupe un net en deux"},
+      {nets("*NETLIST,7\n" + repeat(7, [](const std::string& n) { return "N" + n + ",3\nR1,PS," + n + "\n\n"; })),
+       "2 autres nets n'ont pas le nombre d'enregistrements annoncé"},
+      {parts(6, [&](const std::string& n) { return "R" + n + "," + kLongField + ",x,PACKAGE=RES40\n"; }),
+       "1 autre ligne écrite dépasse 1023 octets"},
+      {nets("*NETLIST,7\n" + repeat(7, [](const std::string& n) { return "N " + n + ",1\nR1,PS," + n + "\n\n"; })),
+       "2 autres noms de net sont lus autrement par un lecteur PADS"},
+      {parts(6, [](const std::string& n) { return "U" + n + ",MCU,x,PACKAGE=\"SO-8, wide\"\n"; }),
+       "1 autre champ entre guillemets est coupé à une virgule"},
+      {parts(7, [](const std::string& n) { return "C" + n + ",CAP,1u,PACKAGE=ELEC-RAD " + n + "\n"; }),
+       "2 autres boîtiers renommés par la table d'empreintes contiennent un blanc ou « @ »"},
+  };
+  korvane::FootprintTable table = korvane::FootprintTable::Parse("ELEC-RAD*;CAPPR-*\n", "t.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    ConversionStats stats;
+    korvane::test::ConvertText(c.source, &stats, nullptr, {.footprints = &table});
+    std::vector<std::string> counts;
+    for (const ConversionWarning& w : stats.warnings) {
+      std::size_t digits = w.text.find_first_not_of("0123456789");
+      if (digits != 0 && w.text.compare(digits, 6, " autre") == 0) counts.push_back(w.text);
+    }
+    EXPECT_EQ(counts, std::vector<std::string>{c.count});
+  }
 }
 
 // Through a file, what follows a NUL byte is read on past the reader's

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -263,8 +265,8 @@ TEST_F(NetlistText, MemoryDestinationTakesNothingOnFailure) {
   }
 }
 
-// Whatever a conversion meets ends in its outcome: memory running out as
-// such, any other exception with its own text.
+// Whatever a conversion meets ends in its outcome: memory running out and a
+// resource refused as such, any other exception with its own text.
 TEST(ConversionError, EveryExceptionBecomesOne) {
   auto caught = [](auto&& raise) {
     try {
@@ -277,6 +279,11 @@ TEST(ConversionError, EveryExceptionBecomesOne) {
   ConversionError memory = caught([] { throw std::bad_alloc(); });
   EXPECT_EQ(memory.kind(), korvane::ConversionErrorKind::OutOfMemory);
   EXPECT_EQ(memory.text(), "Out of memory");
+  // In French, with the cause, wherever the standard library's own text is
+  // English.
+  ConversionError refused = caught([] { throw std::system_error(EAGAIN, std::generic_category()); });
+  EXPECT_EQ(refused.kind(), korvane::ConversionErrorKind::ResourceRefused);
+  EXPECT_EQ(refused.detail(), "le système refuse une ressource au programme : ressource momentanément indisponible");
   ConversionError other = caught([] { throw std::out_of_range("vector::at"); });
   EXPECT_EQ(other.kind(), korvane::ConversionErrorKind::Unexpected);
   EXPECT_EQ(other.text(), "vector::at");

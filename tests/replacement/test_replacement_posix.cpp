@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -1086,22 +1085,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, Replacement, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string("Case") + info.param.name;
                          });
-
-// The netlist checks' thread takes no signal: Ctrl-C and SIGTERM reach the
-// thread that converts, which holds them back while a temporary file gets
-// or loses its name. A handler run on another thread meanwhile could remove
-// a name that is not yet, or no longer, the program's.
-TEST(Interruptions, WorkerThreadsTakeNoSignal) {
-  sigset_t mask;
-  sigemptyset(&mask);
-  StartWorkerThread([&] { ::pthread_sigmask(SIG_BLOCK, nullptr, &mask); }).join();
-  EXPECT_EQ(sigismember(&mask, SIGINT), 1);
-  EXPECT_EQ(sigismember(&mask, SIGTERM), 1);
-  // The caller's own mask is as it was.
-  sigset_t own;
-  ::pthread_sigmask(SIG_BLOCK, nullptr, &own);
-  EXPECT_EQ(sigismember(&own, SIGINT), 0);
-}
 
 }  // namespace
 }  // namespace korvane

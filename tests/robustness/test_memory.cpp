@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "FaultSupport.h"
+#include "TestConvert.h"
 #include "TestFiles.h"
 #include "UFootprintTable.h"
 #include "UPinOrder.h"
@@ -67,6 +73,71 @@ TEST(Memory, RunningOutWhileLoadingIsReportedOnce) {
   EXPECT_EQ(status, test::Reported(ConversionErrorKind::OutOfMemory));
   EXPECT_EQ(test::ReadFile(old), "old\r\n");
   EXPECT_EQ(dir.Names(), names);
+  // The message names the limit the user set, which explains a failure on
+  // a machine with memory to spare.
+  int named = test::InChild([&] {
+    PinCollator::ForUserLocale();
+    rlim_t limit = CurrentAddressSpace() + (48u << 20);
+    rlimit as{limit, limit};
+    ::setrlimit(RLIMIT_AS, &as);
+    ConversionOutcome outcome;
+    if (ConvertNetlist(source, &outcome) || !outcome.error) return 2;
+    const std::string& detail = outcome.error->detail();
+    return detail.starts_with("mémoire insuffisante : l'espace d'adressage du programme est limité à ") &&
+                   detail.ends_with(" Mo (ulimit -v)")
+               ? 0
+               : 3;
+  });
+  EXPECT_EQ(named, 0);
+#endif
+}
+
+// The checks run on the converting thread: a conversion needs no thread
+// that a process limit (ulimit -u, a container's pids.max) or a small
+// address space could keep from starting. Each child makes sure first that
+// a thread cannot start there, then converts a netlist far larger than what
+// the checks once took without a thread.
+TEST(Memory, ChecksNeedNoThread) {
+#ifdef KORVANE_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+  // RLIMIT_NPROC binds every user but root.
+  passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() == 0 && !nobody) GTEST_SKIP() << "needs the system's user nobody";
+  const std::string source = test::SyntheticNetlist(20000);
+  std::unique_ptr<PinCollator> order = PinCollator::ForUserLocale();
+  ConversionStats expected;
+  const std::string text = test::ConvertText(source, &expected, order.get());
+  ASSERT_FALSE(expected.warnings.empty());
+  auto convertsAlike = [&] {
+    try {
+      std::thread([] {}).join();
+      return 3;  // the limit let a thread start: it proves nothing
+    } catch (const std::system_error&) {
+    }
+    ConversionStats stats;
+    std::string converted = test::ConvertText(source, &stats, order.get());
+    if (converted != text || stats.warnings.size() != expected.warnings.size()) return 2;
+    for (std::size_t k = 0; k < stats.warnings.size(); ++k) {
+      if (stats.warnings[k].text != expected.warnings[k].text) return 2;
+    }
+    return 0;
+  };
+  int processes = test::InChild([&] {
+    if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) return 4;
+    rlimit one{1, 1};
+    ::setrlimit(RLIMIT_NPROC, &one);
+    return convertsAlike();
+  });
+  EXPECT_EQ(processes, 0) << "under ulimit -u 1";
+  // A thread's stack alone takes 8 MB of address space.
+  int addressSpace = test::InChild([&] {
+    rlim_t limit = CurrentAddressSpace() + (6u << 20);
+    rlimit as{limit, limit};
+    ::setrlimit(RLIMIT_AS, &as);
+    return convertsAlike();
+  });
+  EXPECT_EQ(addressSpace, 0) << "under an address-space limit";
 #endif
 }
 
