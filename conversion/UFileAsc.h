@@ -1,6 +1,9 @@
 #pragma once
 
-// ISIS SDF netlist -> PADS ASCII netlist.
+// ISIS SDF netlist -> PADS ASCII netlist: the conversion's entry points and
+// its steps. UFileAsc.cpp reads the data path from SDF lines to PADS text top
+// to bottom; the lines it reads are UMarkedLines.h's, the text it writes
+// UPadsWriter.h's, the parts it may leave out UOmittedParts.h's.
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "UConversionError.h"
 #include "UConversionStats.h"
 #include "ULineReader.h"
+#include "UPadsWriter.h"
 #include "UPinOrder.h"
 
 namespace korvane {
@@ -23,8 +27,6 @@ class FootprintTable;
 std::string ConvertPartLine(std::string line);  // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8"
 std::string ExtractNetName(std::string line);   // "GND,3" -> "GND"
 std::string ConvertPinLine(std::string line);   // "R1,PS,2" -> "R1.2"; "R1,5" -> ""
-
-inline constexpr std::string_view kPadsHeader = "!PADS-POWERPCB-V3.0-BASIC!";
 
 // The user-facing message of every failed conversion (Windows-1252; the two
 // lines are joined by LF then CR).
