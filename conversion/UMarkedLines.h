@@ -18,10 +18,10 @@ class MarkedLines {
  public:
   // `head` gives the source's first bytes, read whole, once a failure needs
   // them.
-  MarkedLines(LineReader &reader, std::function<std::string_view()> head) : reader_(reader), head_(std::move(head)) {}
+  MarkedLines(LineReader& reader, std::function<std::string_view()> head) : reader_(reader), head_(std::move(head)) {}
 
   // The next line, or false when even the end marker has been read.
-  [[gnu::always_inline]] bool TryNext(std::string_view &line) {
+  [[gnu::always_inline]] bool TryNext(std::string_view& line) {
     if (reader_.Next(line)) return true;
     if (markerRead_) return false;
     markerRead_ = true;
@@ -39,7 +39,7 @@ class MarkedLines {
   // showing each dropped line to `dropped`; fails with `missing` when the
   // lines run out first.
   template <typename Dropped>
-  std::string_view SkipTo(std::string_view marker, ConversionErrorKind missing, Dropped &&dropped) {
+  std::string_view SkipTo(std::string_view marker, ConversionErrorKind missing, Dropped&& dropped) {
     std::string_view line;
     for (;;) {
       if (!TryNext(line)) throw Error(missing, {});
@@ -73,7 +73,7 @@ class MarkedLines {
   ConversionError Error(ConversionErrorKind kind, std::string_view line) const;
 
  private:
-  LineReader &reader_;
+  LineReader& reader_;
   std::function<std::string_view()> head_;
   bool markerRead_ = false;
 };

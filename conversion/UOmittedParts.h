@@ -19,8 +19,8 @@ namespace korvane {
 // read it as a net connecting nothing.
 class OmittedParts {
  public:
-  explicit OmittedParts(const std::vector<UnpackagedPart> &parts) {
-    for (const UnpackagedPart &part : parts) references_.insert(part.reference);
+  explicit OmittedParts(const std::vector<UnpackagedPart>& parts) {
+    for (const UnpackagedPart& part : parts) references_.insert(part.reference);
   }
   bool Empty() const { return references_.empty(); }
 
@@ -31,7 +31,7 @@ class OmittedParts {
     dropped_.clear();
   }
   // Whether the record is a pin of a part left out, to be dropped.
-  bool Drops(const NetRecord &record) {
+  bool Drops(const NetRecord& record) {
     if (!record.HasPin()) return false;
     auto found = references_.find(record.Reference());
     if (found == references_.end()) {
@@ -42,18 +42,18 @@ class OmittedParts {
     return true;
   }
   // The warning for the net just closed, if it is left short.
-  void CloseNet(std::vector<ConversionWarning> &warnings) const;
+  void CloseNet(std::vector<ConversionWarning>& warnings) const;
 
  private:
   std::set<std::string, std::less<>> references_;
   std::string name_;
   std::size_t line_ = 0;
-  std::size_t kept_ = 0;                      // pins of the net kept
-  std::vector<const std::string *> dropped_;  // the parts whose pins it lost
+  std::size_t kept_ = 0;                     // pins of the net kept
+  std::vector<const std::string*> dropped_;  // the parts whose pins it lost
 };
 
 // The failure of a part list that holds parts without a package: each is in
 // `stats`; the error stands at the first, whose record is `firstRecord`.
-ConversionError UnpackagedPartsError(const ConversionStats &stats, std::string firstRecord);
+ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string firstRecord);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 // the net list's opening, one header and pin lines a net, the end. Every
 // line ends in CR LF, as PADS' own files do.
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -23,28 +24,28 @@ inline constexpr std::string_view kPadsHeader = "!PADS-POWERPCB-V3.0-BASIC!";
 inline constexpr std::string_view kCrLf = "\r\n";
 
 // The header line, the cluster and the part list's opening.
-void AppendPadsHead(TextBuffer &out);
+void AppendPadsHead(TextBuffer& out);
 
 // "R1,1k,x,PACKAGE=DIL8" -> "R1 1k@DIP8", appended to `out`. A package
 // that a rule of `footprints` matches takes that rule's name and is counted
 // in `renamed`; the name is returned then (empty otherwise), valid until
 // `out` grows.
-std::string_view AppendPartLine(const PartRecord &part, TextBuffer &out, const FootprintTable *footprints = nullptr,
-                                std::size_t *renamed = nullptr,
+std::string_view AppendPartLine(const PartRecord& part, TextBuffer& out, const FootprintTable* footprints = nullptr,
+                                std::size_t* renamed = nullptr,
                                 NetlistEncoding encoding = NetlistEncoding::Windows1252);
 
 // The end of the part list and the net list's opening.
-void AppendNetListHead(TextBuffer &out);
+void AppendNetListHead(TextBuffer& out);
 
 // "*SIGNAL* NAME" and its line end; returns where the name starts in `out`.
-std::size_t AppendNetHeader(std::string_view name, TextBuffer &out);
+std::size_t AppendNetHeader(std::string_view name, TextBuffer& out);
 
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
-inline void AppendPinReference(const NetRecord &record, TextBuffer &out) {
+inline void AppendPinReference(const NetRecord& record, TextBuffer& out) {
   if (!record.HasPin()) return;
   std::size_t first = record.first;
   std::size_t pin = record.line.size() - record.second - 1;
-  char *to = out.Reserve(first + 1 + pin);
+  char* to = out.Reserve(first + 1 + pin);
   TextBuffer::CopySmall(to, record.line.data(), first);
   to[first] = '.';
   TextBuffer::CopySmall(to + first + 1, record.line.data() + record.second + 1, pin);
@@ -54,9 +55,26 @@ inline void AppendPinReference(const NetRecord &record, TextBuffer &out) {
 // Appends the pins of one net, sorted and packed into lines: a line is closed
 // as soon as it passes PinLineLimit bytes; empty references add neither text
 // nor space. Returns the length of the longest line.
-std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry> &sorted, TextBuffer &out);
+inline std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
+                                  TextBuffer& out) {
+  std::size_t longest = 0;
+  std::size_t k = 0;
+  while (k < sorted.size()) {
+    std::size_t lineStart = out.size();
+    out.Append(pins.substr(sorted[k].offset, sorted[k].length));
+    for (++k; k < sorted.size();) {
+      const PinCollator::Entry& pin = sorted[k++];
+      if (pin.length != 0 && out.size() != lineStart) out.Append(' ');
+      out.Append(pins.substr(pin.offset, pin.length));
+      if (out.size() - lineStart > PinLineLimit) break;
+    }
+    longest = std::max(longest, out.size() - lineStart);
+    out.Append(kCrLf);
+  }
+  return longest;
+}
 
 // The end of the net list and of the file.
-void AppendPadsEnd(TextBuffer &out);
+void AppendPadsEnd(TextBuffer& out);
 
 }  // namespace korvane

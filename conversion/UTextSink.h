@@ -20,7 +20,7 @@ class Sink {
 class FileSink final : public Sink {
  public:
   static constexpr std::size_t kChunk = 256 * 1024;
-  explicit FileSink(ReplaceFile &file) : file_(file) { text.reserve(kChunk + 4096); }
+  explicit FileSink(ReplaceFile& file) : file_(file) { text.reserve(kChunk + 4096); }
   void Drain() override {
     if (text.size() >= kChunk) Flush();
   }
@@ -30,7 +30,7 @@ class FileSink final : public Sink {
   }
 
  private:
-  ReplaceFile &file_;
+  ReplaceFile& file_;
 };
 
 }  // namespace korvane
