@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "UBoardChanges.h"
 #include "UChecksThread.h"
 #include "UFootprintTable.h"
 #include "ULineReader.h"
@@ -273,9 +274,11 @@ ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string f
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
-// warnings in `stats`; they never change the text.
+// warnings in `stats`; they never change the text. `written`, when given,
+// keeps each part line and net as written, for the change report.
 void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const FootprintTable* footprints,
-             NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options) {
+             NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options,
+             BoardNetlist* written) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
   // The nets that leaving parts out leaves short, told whether or not the
@@ -325,6 +328,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
         checks->Part(part, lines.LineNumber(), out.size() - start);
         if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
       }
+      if (written) written->AddPart(out.View().substr(start));
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
@@ -352,6 +356,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
       out.Append(kSignalPrefix);
       out.Append(header.Name());
       out.Append(kCrLf);
+      if (written) written->AddNet(header.Name());
       if (checks) checks->Net(header, lines.LineNumber());
       if (omitting) omitted.OpenNet(header.Name(), lines.LineNumber());
       pins.clear();
@@ -365,7 +370,9 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
+      std::size_t pinLines = out.size();
       std::size_t longest = AppendPinLines(pins.View(), entries, out);
+      if (written) written->AddPins(out.View().substr(pinLines));
       if (checks) checks->NetEnd(longest);
       if (omitting) omitted.CloseNet(omissionWarnings);
       out.Append(kCrLf);
@@ -436,6 +443,13 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   if (destinationPath) fileSink.emplace(replaced.emplace(*destinationPath));
   Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
 
+  // The file about to be replaced, read now that it still holds the last
+  // conversion, when it is one: the new text's parts and nets are then kept
+  // as written, to tell what changed on the board.
+  std::optional<BoardNetlist> before;
+  std::optional<BoardNetlist> written;
+  if (destinationPath && options.changes && (before = ReadPadsBoard(*destinationPath))) written.emplace();
+
   // A table's names are written in the netlist's encoding. A file's part
   // list is looked at ahead for it, as its first records may all be ASCII;
   // a stream tells it as it goes. A file that cannot be read there fails
@@ -450,7 +464,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   }
 
   MarkedLines lines(reader, head);
-  Rewrite(lines, sink, order, footprints, encoding, stats, options);
+  Rewrite(lines, sink, order, footprints, encoding, stats, options, written ? &*written : nullptr);
   // The source is read whole and closed before anything is committed: a
   // read error anywhere fails the conversion, and a source that is its own
   // destination is no longer open when it is replaced.
@@ -467,6 +481,10 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
     fileSink->Flush();
     replaced->Commit();
     stats.otherLinks = replaced->OtherLinks();
+    if (before) {
+      stats.changes = CompareBoards(*before, *written);
+      if (stats.changes) stats.changes->compared = ReplacedFile(*destinationPath);
+    }
   } else {
     std::get<std::string*>(destination.where())->assign(sink.text.View());
   }

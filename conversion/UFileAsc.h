@@ -96,6 +96,11 @@ struct ConversionOptions {
   // warning for each net that this leaves with fewer than two pins. The
   // stats list those left out.
   bool omitUnpackaged = false;
+  // When the destination file is a PADS netlist (its first line the PADS
+  // header), it is read before it is replaced and compared with the new
+  // text: the board's changes land in the stats. An old file that cannot be
+  // compared gives no report and never fails the conversion.
+  bool changes = true;
 };
 
 // What became of one conversion: the counts so far, and on failure why.
