@@ -554,10 +554,14 @@ std::string ChangesSummary(const BoardChanges& report) {
   group({{n(Kind::NetAdded), "ajouté", "ajoutés", "net", "nets"},
          {n(Kind::NetRemoved), "retiré", "retirés", "net", "nets"},
          {n(Kind::NetRenamed), "renommé", "renommés", "net", "nets"}});
-  group({{report.renumbered, "renuméroté", "renumérotés", "net sans nom", "nets sans nom"}});
+  if (report.renumbered != 0) items.push_back(RenumberedNetsText(report.renumbered));
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
   return text;
+}
+
+std::string RenumberedNetsText(std::size_t count) {
+  return Counted(count, "net sans nom renuméroté", "nets sans nom renumérotés");
 }
 
 std::string ChangesCount(const BoardChanges& report) {

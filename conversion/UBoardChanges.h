@@ -128,6 +128,9 @@ std::string ChangeLine(const BoardChange& change);
 // and nothing was renumbered.
 std::string ChangesSummary(const BoardChanges& changes);
 
+// "1 net sans nom renuméroté", "3 nets sans nom renumérotés".
+std::string RenumberedNetsText(std::size_t count);
+
 // "1 changement", "12 changements", "aucun changement": the renumbered nets
 // are not changes.
 std::string ChangesCount(const BoardChanges& changes);
