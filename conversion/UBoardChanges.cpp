@@ -1,12 +1,14 @@
 #include "UBoardChanges.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
-#include <unordered_set>
+#include <system_error>
 #include <utility>
 
 #include "UFileAsc.h"
 #include "ULineReader.h"
+#include "USourceFile.h"
 #include "UText.h"
 
 namespace korvane {
@@ -20,25 +22,72 @@ unsigned char Fold(char c) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-// FNV-1a over the folded bytes: names are a few bytes long.
-std::uint32_t FoldedHash(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : text) {
-    hash ^= Fold(c);
-    hash *= 1099511628211ull;
-  }
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
-
 bool FoldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // The same converter wrote both: the bytes are nearly always the same.
+  if (a == b) return true;
   for (std::size_t k = 0; k < a.size(); ++k) {
     if (Fold(a[k]) != Fold(b[k])) return false;
   }
   return true;
 }
 
+// Byte order of the folded text: any order will do that puts equal names
+// side by side.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (Fold(a[k]) != Fold(b[k])) return Fold(a[k]) < Fold(b[k]);
+  }
+  return a.size() < b.size();
+}
+
+// FNV-1a over the folded bytes, its bits mixed at the end so that the low
+// ones, which pick a slot, depend on every byte.
+std::uint32_t FoldedHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : text) {
+    hash ^= Fold(c);
+    hash *= 1099511628211ull;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<std::uint32_t>(hash);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The pins of a net's pin text, one at a time.
+class Pins {
+ public:
+  explicit Pins(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& pin) {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+    if (at_ == text_.size()) return false;
+    std::size_t start = at_;
+    while (at_ < text_.size() && !IsBlank(text_[at_])) ++at_;
+    pin = text_.substr(start, at_ - start);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The same pins in the same order, whatever the case and the packing.
+bool SamePinText(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  Pins left(a), right(b);
+  std::string_view x, y;
+  for (;;) {
+    bool more = left.Next(x);
+    if (more != right.Next(y)) return false;
+    if (!more) return true;
+    if (!FoldedEqual(x, y)) return false;
+  }
+}
 
 }  // namespace
 
@@ -47,69 +96,130 @@ bool IsUnnamedNet(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-BoardNetlist::Name BoardNetlist::Keep(std::string_view text) {
-  Name name{bytes_.size(), static_cast<std::uint32_t>(text.size()), FoldedHash(text)};
-  bytes_.append(text);
-  return name;
+namespace {
+
+// Where a part line's reference ends: its first blank, or npos.
+std::size_t ReferenceEnd(std::string_view line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == ' ' || line[k] == '\t') return k;
+  }
+  return std::string_view::npos;
 }
 
-bool BoardNetlist::AddPart(std::string_view line) {
-  std::size_t blank = line.find_first_of(" \t");
+}  // namespace
+
+bool BoardNetlist::MarkPart(std::uint64_t offset, std::string_view line) {
+  std::size_t blank = ReferenceEnd(line);
   if (blank == std::string_view::npos) return false;
   std::string_view rest = line.substr(blank + 1);
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-  Part part;
-  part.reference = Keep(line.substr(0, blank));
-  part.rest = Keep(rest);
-  parts_.push_back(part);
+  parts_.push_back({offset, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(rest.size())});
   return true;
 }
 
-void BoardNetlist::AddNet(std::string_view name) { nets_.push_back({Keep(name), pins_.size()}); }
+bool BoardNetlist::AddPart(std::string_view line) {
+  if (!MarkPart(text_.size(), line)) return false;
+  text_.Append(line);
+  return true;
+}
 
-void BoardNetlist::AddPins(std::string_view pins) {
-  std::size_t k = 0;
-  while (k < pins.size()) {
-    while (k < pins.size() && IsBlank(pins[k])) ++k;
-    std::size_t start = k;
-    while (k < pins.size() && !IsBlank(pins[k])) ++k;
-    if (k > start) pins_.push_back(Keep(pins.substr(start, k - start)));
+void BoardNetlist::AddNet(std::string_view name) {
+  nets_.push_back({text_.size(), text_.size() + name.size(), static_cast<std::uint32_t>(name.size()), 0});
+  text_.Append(name);
+}
+
+void BoardNetlist::AddPins(std::string_view lines) {
+  // Without the last line's end, as Parse() reads a net's lines.
+  while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.remove_suffix(1);
+  Net& net = nets_.back();
+  net.pinOffset = text_.size();
+  net.pinLength = static_cast<std::uint32_t>(lines.size());
+  text_.Append(lines);
+}
+
+std::optional<BoardNetlist> BoardNetlist::Parse(TextBuffer text) {
+  BoardNetlist board;
+  board.text_ = std::move(text);
+  const char* const base = board.text_.data();
+  auto offset = [base](std::string_view line) { return static_cast<std::uint64_t>(line.data() - base); };
+  // Room for more parts and nets than a text of that size holds as the
+  // converter writes it (a part line takes some twenty bytes, a net fifty
+  // and more): pages never written cost nothing, lists grown as they fill
+  // are copied.
+  board.parts_.reserve(board.text_.size() / 32);
+  board.nets_.reserve(board.text_.size() / 48);
+  MemoryLineReader reader(board.text_.View());
+  std::string_view line;
+  if (!reader.Next(line) || line != kPadsHeader) return std::nullopt;
+  // What stands before *PART* (the cluster line) says nothing of the board.
+  do {
+    if (!reader.Next(line)) return std::nullopt;
+  } while (line != "*PART*");
+  for (;;) {
+    if (!reader.Next(line)) return std::nullopt;
+    if (line.empty()) continue;
+    if (line[0] == '*') break;
+    if (line.size() > std::numeric_limits<std::uint32_t>::max() || !board.MarkPart(offset(line), line)) {
+      return std::nullopt;
+    }
   }
+  if (line != "*NET*") return std::nullopt;
+  for (;;) {
+    if (!reader.Next(line)) return std::nullopt;  // cut before *END*
+    if (line.empty()) continue;
+    if (line.starts_with(kSignalPrefix)) {
+      std::string_view name = line.substr(kSignalPrefix.size());
+      if (name.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+      board.nets_.push_back({offset(name), offset(name) + name.size(), static_cast<std::uint32_t>(name.size()), 0});
+    } else if (line == "*END*") {
+      break;
+    } else if (line[0] == '*' || board.nets_.empty()) {
+      return std::nullopt;
+    } else {
+      // The net's text runs from its first pin line to the end of its last.
+      Net& net = board.nets_.back();
+      if (net.pinLength == 0) net.pinOffset = offset(line);
+      std::uint64_t length = offset(line) + line.size() - net.pinOffset;
+      if (length > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+      net.pinLength = static_cast<std::uint32_t>(length);
+    }
+  }
+  // A NUL byte cut the text short of what the file held.
+  if (reader.NulLine() != 0) return std::nullopt;
+  return board;
 }
 
 std::optional<BoardNetlist> ReadPadsBoard(const std::string& path) {
   try {
-    FileLineReader reader(path);
-    std::string_view line;
-    if (!reader.Next(line) || line != kPadsHeader) return std::nullopt;
-    BoardNetlist board;
-    // What stands before *PART* (the cluster line) says nothing of the board.
-    do {
-      if (!reader.Next(line)) return std::nullopt;
-    } while (line != "*PART*");
-    for (;;) {
-      if (!reader.Next(line)) return std::nullopt;
-      if (line.empty()) continue;
-      if (line[0] == '*') break;
-      if (!board.AddPart(line)) return std::nullopt;
+    SourceFile file(path);
+    // The first line alone tells a PADS netlist: any other file is not
+    // read on.
+    TextBuffer text;
+    const std::size_t head = kPadsHeader.size() + 1;
+    while (text.size() < head) {
+      std::size_t got = file.Read(text.Reserve(head - text.size()), head - text.size());
+      if (got == 0) return std::nullopt;
+      text.Commit(got);
     }
-    if (line != "*NET*") return std::nullopt;
-    for (;;) {
-      if (!reader.Next(line)) return std::nullopt;  // cut before *END*
-      if (line.empty()) continue;
-      if (line.starts_with(kSignalPrefix)) {
-        board.AddNet(line.substr(kSignalPrefix.size()));
-      } else if (line == "*END*") {
-        break;
-      } else if (line[0] == '*' || board.NetCount() == 0) {
-        return std::nullopt;
-      } else {
-        board.AddPins(line);
-      }
+    std::string_view start = text.View();
+    if (!start.starts_with(kPadsHeader) || (start.back() != '\r' && start.back() != '\n')) return std::nullopt;
+    // Its size read ahead, the text is read into one block, not copied as
+    // it grows; one byte more finds its end.
+    std::size_t expected = 0;
+    std::error_code error;
+    if (std::uintmax_t whole = std::filesystem::file_size(path, error); !error && whole < (std::uintmax_t{1} << 40)) {
+      expected = static_cast<std::size_t>(whole) + 1;
+      text.reserve(expected);
     }
-    // A NUL byte cut the text short of what the file held.
-    if (reader.NulLine() != 0) return std::nullopt;
-    return board;
+    constexpr std::size_t kChunk = 1 << 20;
+    for (;;) {
+      std::size_t room = text.size() < expected ? std::min(expected - text.size(), kChunk) : kChunk;
+      std::size_t got = file.Read(text.Reserve(room), room);
+      if (got == 0) break;
+      text.Commit(got);
+    }
+    file.Close();
+    return BoardNetlist::Parse(std::move(text));
   } catch (...) {
     // Unreadable, refused (a folder, a device), or too big for memory: the
     // conversion goes on without a report.
@@ -119,45 +229,47 @@ std::optional<BoardNetlist> ReadPadsBoard(const std::string& path) {
 
 namespace {
 
-// An open-addressed index of a board's names (its parts' references, its
-// pins), by their folded text: the first of equal names stands for all.
-class NameIndex {
+// An open-addressed index of names by their folded text; each slot keeps
+// its name and hash, so that a probe reads one slot only.
+class FoldedIndex {
  public:
-  NameIndex(const BoardNetlist& board, const std::vector<const BoardNetlist::Name*>& names)
-      : board_(board), names_(names) {
+  explicit FoldedIndex(std::size_t count) {
     std::size_t capacity = 16;
-    while (capacity < names.size() * 2) capacity *= 2;
-    slots_.assign(capacity, kNone);
+    while (capacity < count * 2) capacity *= 2;
+    slots_.resize(capacity);
     mask_ = capacity - 1;
   }
 
-  // Adds entry `k` unless a name equal to it is there: returns that one's
-  // entry then, kNone otherwise.
-  std::uint32_t Add(std::uint32_t k) {
-    const BoardNetlist::Name& name = *names_[k];
-    std::string_view text = board_.Text(name);
-    for (std::size_t slot = name.hash & mask_;; slot = (slot + 1) & mask_) {
-      std::uint32_t there = slots_[slot];
-      if (there == kNone) {
-        slots_[slot] = k;
+  // Adds `text` for `entry` unless an equal name is there: returns that
+  // one's entry then, kNone otherwise.
+  std::uint32_t Add(std::string_view text, std::uint32_t entry) {
+    const std::uint32_t hash = FoldedHash(text);
+    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+      Slot& there = slots_[slot];
+      if (there.entry == kNone) {
+        there = {text, hash, entry};
         return kNone;
       }
-      if (names_[there]->hash == name.hash && FoldedEqual(board_.Text(*names_[there]), text)) return there;
+      if (there.hash == hash && FoldedEqual(there.text, text)) return there.entry;
     }
   }
 
-  std::uint32_t Find(std::string_view text, std::uint32_t hash) const {
+  std::uint32_t Find(std::string_view text) const {
+    const std::uint32_t hash = FoldedHash(text);
     for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      std::uint32_t there = slots_[slot];
-      if (there == kNone) return kNone;
-      if (names_[there]->hash == hash && FoldedEqual(board_.Text(*names_[there]), text)) return there;
+      const Slot& there = slots_[slot];
+      if (there.entry == kNone) return kNone;
+      if (there.hash == hash && FoldedEqual(there.text, text)) return there.entry;
     }
   }
 
  private:
-  const BoardNetlist& board_;
-  const std::vector<const BoardNetlist::Name*>& names_;
-  std::vector<std::uint32_t> slots_;
+  struct Slot {
+    std::string_view text;
+    std::uint32_t hash = 0;
+    std::uint32_t entry = kNone;
+  };
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
 
@@ -195,32 +307,434 @@ void SortBySubject(std::vector<BoardChange>& changes) {
   });
 }
 
-// A set of names by their folded text, for the few that appear twice.
-struct FoldedSet {
-  std::unordered_set<std::string> seen;
-  bool Insert(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(Fold(c));
-    return seen.insert(std::move(folded)).second;
-  }
+// A pin that one side has in a net and the other side does not.
+struct PinInNet {
+  std::string_view pin;
+  std::uint32_t net;  // old_'s, or kept_'s
+  bool old;
 };
 
-// The decal of "TYPE@DECAL": after the first "@".
-std::string_view Decal(std::string_view rest) {
-  std::size_t at = rest.find('@');
-  return at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+// The pins of a text in folded order, each once.
+void SortedPins(std::string_view text, std::vector<std::string_view>& out) {
+  out.clear();
+  std::string_view pin;
+  for (Pins pins(text); pins.Next(pin);) out.push_back(pin);
+  std::sort(out.begin(), out.end(), FoldedLess);
+  out.erase(std::unique(out.begin(), out.end(), FoldedEqual), out.end());
 }
 
-class Comparison {
- public:
-  Comparison(const BoardNetlist& before, const BoardNetlist& after) : old_(before), new_(after) {}
+std::size_t CountPins(std::string_view text) {
+  std::size_t count = 0;
+  std::string_view pin;
+  for (Pins pins(text); pins.Next(pin);) ++count;
+  return count;
+}
 
-  std::optional<BoardChanges> Run() {
-    CompareParts();
-    ResolvePins();
-    MatchNets();
+// A net's pins in their order, whatever their case and packing.
+std::uint32_t PinsHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  std::string_view pin;
+  for (Pins pins(text); pins.Next(pin);) {
+    for (char c : pin) {
+      hash ^= Fold(c);
+      hash *= 1099511628211ull;
+    }
+    hash ^= ' ';
+    hash *= 1099511628211ull;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<std::uint32_t>(hash);
+}
+
+// Old nets by a number (the hash of their pins), several to a number.
+class HashIndex {
+ public:
+  explicit HashIndex(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    slots_.assign(capacity, {0, kNone});
+    mask_ = capacity - 1;
+  }
+  void Add(std::uint32_t hash, std::uint32_t entry) {
+    std::size_t slot = hash & mask_;
+    while (slots_[slot].entry != kNone) slot = (slot + 1) & mask_;
+    slots_[slot] = {hash, entry};
+  }
+  // The first entry of that hash for which `take` is true, or kNone.
+  template <typename Take>
+  std::uint32_t Find(std::uint32_t hash, Take&& take) const {
+    for (std::size_t slot = hash & mask_; slots_[slot].entry != kNone; slot = (slot + 1) & mask_) {
+      if (slots_[slot].hash == hash && take(slots_[slot].entry)) return slots_[slot].entry;
+    }
+    return kNone;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t entry;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace
+
+// How far ahead of where it stands the walk looks for the old item a new
+// one is, and how many new items in a row it may fail to place before it
+// indexes the old ones instead (a block removed, a list in another order).
+constexpr std::size_t kLookAhead = 16;
+constexpr std::size_t kLostBeforeIndex = 64;
+
+// Marks an old net paired with a new one of the same pins: nothing kept.
+constexpr std::uint32_t kSamePins = kNone - 1;
+
+struct BoardComparison::Indexes {
+  std::optional<FoldedIndex> parts;      // old references, first of each
+  std::optional<FoldedIndex> labels;     // old labelled nets, first of each
+  std::optional<HashIndex> unnamedNets;  // old unnamed nets by their pins
+};
+
+BoardComparison::BoardComparison(BoardNetlist before) : old_(std::move(before)), indexes_(new Indexes) {
+  oldPartPaired_.assign(old_.PartCount(), false);
+  oldMatch_.assign(old_.NetCount(), kNone);
+}
+
+BoardComparison::~BoardComparison() = default;
+
+void BoardComparison::Part(std::string_view line) {
+  if (abandoned_) return;
+  ++partsWritten_;
+  std::size_t blank = ReferenceEnd(line);
+  if (blank == std::string_view::npos) return;  // the converter writes none
+  std::string_view reference = line.substr(0, blank);
+  std::uint32_t o = kNone;
+  if (!indexes_->parts) {
+    for (std::size_t d = 0; d < kLookAhead && partCursor_ + d < old_.PartCount(); ++d) {
+      std::size_t k = partCursor_ + d;
+      if (!oldPartPaired_[k] && FoldedEqual(old_.Reference(k), reference)) {
+        o = static_cast<std::uint32_t>(k);
+        break;
+      }
+    }
+  } else if (std::uint32_t k = indexes_->parts->Find(reference); k != kNone && !oldPartPaired_[k]) {
+    o = k;
+  }
+  if (o == kNone) {
+    kept_.AddPart(line);
+    if (++lost_ == kLostBeforeIndex && !indexes_->parts) {
+      indexes_->parts.emplace(old_.PartCount());
+      for (std::uint32_t k = 0; k < old_.PartCount(); ++k) indexes_->parts->Add(old_.Reference(k), k);
+    }
+    return;
+  }
+  lost_ = 0;
+  partCursor_ = o + 1;
+  oldPartPaired_[o] = true;
+  ++commonParts_;
+  std::string_view rest = line.substr(blank + 1);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+  if (!FoldedEqual(old_.Rest(o), rest)) {
+    parts_.push_back({BoardChange::Kind::PartChanged, std::string(reference), std::string(old_.Rest(o)),
+                      std::string(rest)});
+  }
+}
+
+// The parts the walk could not pair, by their references. A reference
+// written twice on one side counts once, at its first part. Then, knowing
+// how many references both sides share, whether this is the board at all.
+void BoardComparison::FinishParts() {
+  partsDone_ = true;
+  indexes_->parts.reset();
+  std::vector<std::uint32_t> oldAside;
+  for (std::uint32_t k = 0; k < old_.PartCount(); ++k) {
+    if (!oldPartPaired_[k]) oldAside.push_back(k);
+  }
+  FoldedIndex index(oldAside.size());
+  std::vector<bool> first(oldAside.size()), matched(oldAside.size());
+  for (std::uint32_t k = 0; k < oldAside.size(); ++k) first[k] = index.Add(old_.Reference(oldAside[k]), k) == kNone;
+  FoldedIndex added(kept_.PartCount());
+  for (std::uint32_t n = 0; n < kept_.PartCount(); ++n) {
+    std::string_view reference = kept_.Reference(n);
+    std::uint32_t k = index.Find(reference);
+    if (k == kNone) {
+      if (added.Add(reference, n) == kNone) {
+        parts_.push_back({BoardChange::Kind::PartAdded, std::string(reference), {}, std::string(kept_.Rest(n))});
+      }
+      continue;
+    }
+    if (matched[k]) continue;
+    matched[k] = true;
+    ++commonParts_;
+    std::uint32_t o = oldAside[k];
+    if (!FoldedEqual(old_.Rest(o), kept_.Rest(n))) {
+      parts_.push_back({BoardChange::Kind::PartChanged, std::string(reference), std::string(old_.Rest(o)),
+                        std::string(kept_.Rest(n))});
+    }
+  }
+  for (std::uint32_t k = 0; k < oldAside.size(); ++k) {
+    if (matched[k] || !first[k]) continue;
+    std::uint32_t o = oldAside[k];
+    parts_.push_back({BoardChange::Kind::PartRemoved, std::string(old_.Reference(o)), std::string(old_.Rest(o)), {}});
+  }
+  // Under a quarter of the references on both sides: not this board's last
+  // conversion. Nothing more is compared.
+  if (old_.PartCount() != 0 && partsWritten_ != 0 && commonParts_ * 4 < std::max(old_.PartCount(), partsWritten_)) {
+    Abandon();
+  }
+}
+
+void BoardComparison::Abandon() {
+  abandoned_ = true;
+  old_ = BoardNetlist();
+  kept_ = BoardNetlist();
+  *indexes_ = Indexes();
+  parts_.clear();
+  oldPartPaired_.clear();
+  oldMatch_.clear();
+  keptMatch_.clear();
+}
+
+// Beside where the walk stands, a net is the old one of the same label, or,
+// ISIS's own numbers naming nothing, the unnamed one of the same pins.
+void BoardComparison::Net(std::string_view name, std::string_view pinLines) {
+  if (abandoned_) return;
+  if (!partsDone_) FinishParts();
+  if (abandoned_) return;
+  while (!pinLines.empty() && (pinLines.back() == '\n' || pinLines.back() == '\r')) pinLines.remove_suffix(1);
+  const bool unnamed = IsUnnamedNet(name);
+  auto pairs = [&](std::uint32_t o) {
+    if (oldMatch_[o] != kNone || IsUnnamedNet(old_.NetName(o)) != unnamed) return false;
+    return unnamed ? SamePinText(old_.PinText(o), pinLines) : FoldedEqual(old_.NetName(o), name);
+  };
+  std::uint32_t o = kNone;
+  if (!indexes_->labels) {
+    for (std::size_t d = 0; d < kLookAhead && netCursor_ + d < old_.NetCount(); ++d) {
+      if (pairs(static_cast<std::uint32_t>(netCursor_ + d))) {
+        o = static_cast<std::uint32_t>(netCursor_ + d);
+        break;
+      }
+    }
+  } else if (!unnamed) {
+    o = indexes_->labels->Find(name);
+    if (o != kNone && !pairs(o)) o = kNone;
+  } else {
+    o = indexes_->unnamedNets->Find(PinsHash(pinLines), pairs);
+  }
+  if (o == kNone) {
+    kept_.AddNet(name);
+    kept_.AddPins(pinLines);
+    keptMatch_.push_back(kNone);
+    if (++lost_ == kLostBeforeIndex && !indexes_->labels) IndexNets();
+    return;
+  }
+  lost_ = 0;
+  netCursor_ = o + 1;
+  if (unnamed) {
+    oldMatch_[o] = kSamePins;
+    if (!FoldedEqual(old_.NetName(o), name)) ++renumbered_;
+  } else if (SamePinText(old_.PinText(o), pinLines)) {
+    oldMatch_[o] = kSamePins;
+  } else {
+    // The same net, other pins: kept for the pins' comparison.
+    oldMatch_[o] = static_cast<std::uint32_t>(kept_.NetCount());
+    kept_.AddNet(name);
+    kept_.AddPins(pinLines);
+    keptMatch_.push_back(o);
+  }
+}
+
+void BoardComparison::IndexNets() {
+  indexes_->labels.emplace(old_.NetCount());
+  indexes_->unnamedNets.emplace(old_.NetCount());
+  for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
+    if (IsUnnamedNet(old_.NetName(o))) {
+      indexes_->unnamedNets->Add(PinsHash(old_.PinText(o)), o);
+    } else {
+      indexes_->labels->Add(old_.NetName(o), o);
+    }
+  }
+}
+
+void BoardComparison::Match(std::uint32_t o, std::uint32_t k) {
+  oldMatch_[o] = k;
+  keptMatch_[k] = o;
+}
+
+// The nets the walk set aside: one is the same net as another when it has
+// the same label, or else the same pins; an unnamed net whose pins changed
+// is still the one that holds at least half of its pins, on both sides. A
+// pin written twice counts once, at its first net.
+void BoardComparison::MatchNetsSetAside() {
+  std::vector<std::uint32_t> oldAside, newAside;
+  for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
+    if (oldMatch_[o] == kNone) oldAside.push_back(o);
+  }
+  for (std::uint32_t k = 0; k < kept_.NetCount(); ++k) {
+    if (keptMatch_[k] == kNone) newAside.push_back(k);
+  }
+  if (oldAside.empty() || newAside.empty()) return;
+  auto unnamedOld = [&](std::uint32_t o) { return IsUnnamedNet(old_.NetName(o)); };
+  auto unnamedNew = [&](std::uint32_t k) { return IsUnnamedNet(kept_.NetName(k)); };
+
+  FoldedIndex byName(oldAside.size());
+  for (std::uint32_t o : oldAside) {
+    if (!unnamedOld(o)) byName.Add(old_.NetName(o), o);
+  }
+  for (std::uint32_t k : newAside) {
+    if (unnamedNew(k)) continue;
+    std::uint32_t o = byName.Find(kept_.NetName(k));
+    if (o != kNone && oldMatch_[o] == kNone) Match(o, k);
+  }
+
+  // Which old net each of their pins was in, and how many each holds.
+  std::size_t oldPins = 0;
+  for (std::uint32_t o : oldAside) oldPins += CountPins(old_.PinText(o));
+  FoldedIndex oldNetOf(oldPins);
+  std::vector<std::uint32_t> oldCount(old_.NetCount(), 0);
+  std::string_view pin;
+  for (std::uint32_t o : oldAside) {
+    for (Pins pins(old_.PinText(o)); pins.Next(pin);) {
+      if (oldNetOf.Add(pin, o) == kNone) ++oldCount[o];
+    }
+  }
+  // Each new net's pins, counted once: the old net each was in, or kNone.
+  std::size_t newPins = 0;
+  for (std::uint32_t k : newAside) newPins += CountPins(kept_.PinText(k));
+  FoldedIndex seen(newPins);
+  std::vector<std::uint32_t> from;
+  std::vector<std::size_t> fromStart;
+  for (std::uint32_t k : newAside) {
+    fromStart.push_back(from.size());
+    for (Pins pins(kept_.PinText(k)); pins.Next(pin);) {
+      if (seen.Add(pin, k) == kNone) from.push_back(oldNetOf.Find(pin));
+    }
+  }
+  fromStart.push_back(from.size());
+
+  // The same pins: every pin of the new net comes from one old net that
+  // has no other.
+  for (std::size_t a = 0; a < newAside.size(); ++a) {
+    std::uint32_t k = newAside[a];
+    if (keptMatch_[k] != kNone || fromStart[a] == fromStart[a + 1]) continue;
+    std::uint32_t o = from[fromStart[a]];
+    bool same = o != kNone;
+    for (std::size_t p = fromStart[a]; p < fromStart[a + 1] && same; ++p) same = from[p] == o;
+    if (same && oldMatch_[o] == kNone && oldCount[o] == fromStart[a + 1] - fromStart[a]) Match(o, k);
+  }
+
+  // Unnamed nets that gained or lost pins.
+  std::vector<std::uint32_t> sorted;
+  for (std::size_t a = 0; a < newAside.size(); ++a) {
+    std::uint32_t k = newAside[a];
+    std::size_t count = fromStart[a + 1] - fromStart[a];
+    if (keptMatch_[k] != kNone || count == 0 || !unnamedNew(k)) continue;
+    sorted.assign(from.begin() + static_cast<std::ptrdiff_t>(fromStart[a]),
+                  from.begin() + static_cast<std::ptrdiff_t>(fromStart[a + 1]));
+    std::sort(sorted.begin(), sorted.end());
+    std::uint32_t best = kNone;
+    std::size_t bestShared = 0;
+    for (std::size_t p = 0; p < sorted.size();) {
+      std::size_t end = p;
+      while (end < sorted.size() && sorted[end] == sorted[p]) ++end;
+      std::uint32_t o = sorted[p];
+      if (o != kNone && end - p > bestShared && oldMatch_[o] == kNone && unnamedOld(o)) {
+        best = o;
+        bestShared = end - p;
+      }
+      p = end;
+    }
+    if (best != kNone && bestShared * 2 >= count && bestShared * 2 >= oldCount[best]) Match(best, k);
+  }
+}
+
+void BoardComparison::ReportNets() {
+  for (std::uint32_t k = 0; k < kept_.NetCount(); ++k) {
+    std::uint32_t o = keptMatch_[k];
+    std::string_view name = kept_.NetName(k);
+    if (o == kNone) {
+      nets_.push_back({BoardChange::Kind::NetAdded, std::string(name), {}, {}});
+    } else if (!FoldedEqual(old_.NetName(o), name)) {
+      if (IsUnnamedNet(old_.NetName(o)) && IsUnnamedNet(name)) {
+        ++renumbered_;
+      } else {
+        nets_.push_back({BoardChange::Kind::NetRenamed, std::string(name), std::string(old_.NetName(o)),
+                         std::string(name)});
+      }
+    }
+  }
+  for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
+    if (oldMatch_[o] == kNone) nets_.push_back({BoardChange::Kind::NetRemoved, std::string(old_.NetName(o)), {}, {}});
+  }
+}
+
+// The pins of each net that the other side's same net lacks, all the pins
+// of a net added or removed; then, pin by pin, what became of it: from one
+// net to another, into a net, out of one.
+void BoardComparison::ComparePins() {
+  std::vector<PinInNet> differ;
+  std::vector<std::string_view> before, after;
+  for (std::uint32_t k = 0; k < kept_.NetCount(); ++k) {
+    std::uint32_t o = keptMatch_[k];
+    SortedPins(kept_.PinText(k), after);
+    if (o == kNone) {
+      for (std::string_view pin : after) differ.push_back({pin, k, false});
+      continue;
+    }
+    SortedPins(old_.PinText(o), before);
+    std::size_t i = 0, j = 0;
+    while (i < before.size() || j < after.size()) {
+      if (j == after.size() || (i < before.size() && FoldedLess(before[i], after[j]))) {
+        differ.push_back({before[i++], o, true});
+      } else if (i == before.size() || FoldedLess(after[j], before[i])) {
+        differ.push_back({after[j++], k, false});
+      } else {
+        ++i;
+        ++j;
+      }
+    }
+  }
+  for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
+    if (oldMatch_[o] != kNone) continue;
+    SortedPins(old_.PinText(o), before);
+    for (std::string_view pin : before) differ.push_back({pin, o, true});
+  }
+
+  std::stable_sort(differ.begin(), differ.end(),
+                   [](const PinInNet& a, const PinInNet& b) { return FoldedLess(a.pin, b.pin); });
+  for (std::size_t p = 0; p < differ.size();) {
+    std::size_t end = p;
+    std::size_t left = 0;
+    while (end < differ.size() && FoldedEqual(differ[end].pin, differ[p].pin)) left += differ[end++].old;
+    if (left == 1 && end - p == 2) {
+      const PinInNet& was = differ[p].old ? differ[p] : differ[p + 1];
+      const PinInNet& now = differ[p].old ? differ[p + 1] : differ[p];
+      pins_.push_back({BoardChange::Kind::PinMoved, std::string(now.pin), std::string(old_.NetName(was.net)),
+                       std::string(kept_.NetName(now.net))});
+    } else {
+      for (std::size_t q = p; q < end; ++q) {
+        const PinInNet& pin = differ[q];
+        if (pin.old) {
+          pins_.push_back({BoardChange::Kind::PinLeft, std::string(pin.pin), std::string(old_.NetName(pin.net)), {}});
+        } else {
+          pins_.push_back({BoardChange::Kind::PinJoined, std::string(pin.pin), {}, std::string(kept_.NetName(pin.net))});
+        }
+      }
+    }
+    p = end;
+  }
+}
+
+std::optional<BoardChanges> BoardComparison::Finish() {
+  try {
+    if (!abandoned_ && !partsDone_) FinishParts();
+    if (abandoned_) return std::nullopt;
+    *indexes_ = Indexes();
+    MatchNetsSetAside();
+    ReportNets();
     ComparePins();
-    if (AnotherBoard()) return std::nullopt;
     BoardChanges report;
     SortBySubject(parts_);
     SortBySubject(pins_);
@@ -231,252 +745,24 @@ class Comparison {
     report.changes.insert(report.changes.end(), std::make_move_iterator(nets_.begin()),
                           std::make_move_iterator(nets_.end()));
     report.renumbered = renumbered_;
+    Abandon();
     return report;
-  }
-
- private:
-  std::string Old(const BoardNetlist::Name& name) const { return std::string(old_.Text(name)); }
-  std::string New(const BoardNetlist::Name& name) const { return std::string(new_.Text(name)); }
-
-  void CompareParts() {
-    const auto& oldParts = old_.parts();
-    const auto& newParts = new_.parts();
-    std::vector<const BoardNetlist::Name*> references;
-    references.reserve(oldParts.size());
-    for (const auto& part : oldParts) references.push_back(&part.reference);
-    NameIndex index(old_, references);
-    for (std::uint32_t k = 0; k < oldParts.size(); ++k) index.Add(k);
-    std::vector<bool> matched(oldParts.size());
-    FoldedSet added;
-    for (const auto& part : newParts) {
-      std::string_view reference = new_.Text(part.reference);
-      std::uint32_t k = index.Find(reference, part.reference.hash);
-      if (k == kNone) {
-        if (added.Insert(reference)) {
-          parts_.push_back({BoardChange::Kind::PartAdded, New(part.reference), {}, New(part.rest)});
-        }
-        continue;
-      }
-      if (matched[k]) continue;  // a reference written twice: its first part counts
-      matched[k] = true;
-      const auto& was = oldParts[k];
-      if (FoldedEqual(old_.Text(was.rest), new_.Text(part.rest))) {
-        ++unchangedParts_;
-      } else {
-        parts_.push_back({BoardChange::Kind::PartChanged, New(part.reference), Old(was.rest), New(part.rest)});
-      }
-    }
-    // Removed: the first part of each reference that the new list lacks.
-    for (std::uint32_t k = 0; k < oldParts.size(); ++k) {
-      if (matched[k]) continue;
-      if (std::uint32_t first = index.Find(old_.Text(oldParts[k].reference), oldParts[k].reference.hash);
-          first != k) {
-        continue;
-      }
-      parts_.push_back(
-          {BoardChange::Kind::PartRemoved, Old(oldParts[k].reference), Old(oldParts[k].rest), {}});
-    }
-  }
-
-  // Which old pin each new pin is, and of which net each side's pins are.
-  // A pin written twice counts once, at its first net.
-  void ResolvePins() {
-    const auto& oldPins = old_.pins();
-    pinNames_.reserve(oldPins.size());
-    for (const auto& pin : oldPins) pinNames_.push_back(&pin);
-    oldIndex_.emplace(old_, pinNames_);
-    oldNetOfPin_.assign(oldPins.size(), kNone);
-    oldCount_.assign(old_.NetCount(), 0);
-    ForEachPin(old_, [&](std::uint32_t net, std::uint32_t k) {
-      if (oldIndex_->Add(k) != kNone) return;  // written before, in some net
-      oldNetOfPin_[k] = net;
-      ++oldCount_[net];
-    });
-
-    const auto& newPins = new_.pins();
-    newOldPin_.assign(newPins.size(), kNone);
-    newCounted_.assign(newPins.size(), false);
-    newCount_.assign(new_.NetCount(), 0);
-    oldPinSeen_.assign(oldPins.size(), false);
-    FoldedSet joined;
-    ForEachPin(new_, [&](std::uint32_t net, std::uint32_t j) {
-      const auto& pin = newPins[j];
-      std::string_view text = new_.Text(pin);
-      std::uint32_t k = oldIndex_->Find(text, pin.hash);
-      if (k != kNone) {
-        if (oldPinSeen_[k]) return;
-        oldPinSeen_[k] = true;
-      } else if (!joined.Insert(text)) {
-        return;
-      }
-      newOldPin_[j] = k;
-      newCounted_[j] = true;
-      ++newCount_[net];
-    });
-  }
-
-  template <typename Each>
-  static void ForEachPin(const BoardNetlist& board, Each&& each) {
-    const auto& nets = board.nets();
-    for (std::uint32_t net = 0; net < nets.size(); ++net) {
-      std::size_t end = net + 1 < nets.size() ? nets[net + 1].firstPin : board.PinCount();
-      for (std::size_t k = nets[net].firstPin; k < end; ++k) each(net, static_cast<std::uint32_t>(k));
-    }
-  }
-
-  std::size_t PinEnd(const BoardNetlist& board, std::uint32_t net) const {
-    return net + 1 < board.NetCount() ? board.nets()[net + 1].firstPin : board.PinCount();
-  }
-
-  bool Unnamed(const BoardNetlist& board, std::uint32_t net) const {
-    return IsUnnamedNet(board.Text(board.nets()[net].name));
-  }
-
-  void Match(std::uint32_t oldNet, std::uint32_t newNet) {
-    oldMatch_[oldNet] = newNet;
-    newMatch_[newNet] = oldNet;
-  }
-
-  // A net is the same net when it has the same label, or else the same
-  // pins; ISIS's own numbers name nothing, so an unnamed net whose pins
-  // changed is still the one that holds at least half of its pins, on both
-  // sides.
-  void MatchNets() {
-    const auto& oldNets = old_.nets();
-    const auto& newNets = new_.nets();
-    oldMatch_.assign(oldNets.size(), kNone);
-    newMatch_.assign(newNets.size(), kNone);
-
-    std::vector<const BoardNetlist::Name*> names;
-    for (const auto& net : oldNets) names.push_back(&net.name);
-    NameIndex byName(old_, names);
-    for (std::uint32_t o = 0; o < oldNets.size(); ++o) {
-      if (!Unnamed(old_, o)) byName.Add(o);
-    }
-    for (std::uint32_t n = 0; n < newNets.size(); ++n) {
-      if (Unnamed(new_, n)) continue;
-      std::uint32_t o = byName.Find(new_.Text(newNets[n].name), newNets[n].name.hash);
-      if (o != kNone && oldMatch_[o] == kNone && !Unnamed(old_, o)) Match(o, n);
-    }
-
-    // The same pins: every pin of the new net comes from one old net that
-    // has no other.
-    for (std::uint32_t n = 0; n < newNets.size(); ++n) {
-      if (newMatch_[n] != kNone || newCount_[n] == 0) continue;
-      std::uint32_t o = kNone;
-      bool same = true;
-      for (std::size_t j = newNets[n].firstPin; j < PinEnd(new_, n) && same; ++j) {
-        if (!newCounted_[j]) continue;
-        std::uint32_t from = newOldPin_[j] == kNone ? kNone : oldNetOfPin_[newOldPin_[j]];
-        if (from == kNone || (o != kNone && from != o)) same = false;
-        o = from;
-      }
-      if (same && o != kNone && oldMatch_[o] == kNone && oldCount_[o] == newCount_[n]) Match(o, n);
-    }
-
-    // Unnamed nets that gained or lost pins.
-    std::vector<std::uint32_t> from;
-    for (std::uint32_t n = 0; n < newNets.size(); ++n) {
-      if (newMatch_[n] != kNone || newCount_[n] == 0 || !Unnamed(new_, n)) continue;
-      from.clear();
-      for (std::size_t j = newNets[n].firstPin; j < PinEnd(new_, n); ++j) {
-        if (newCounted_[j] && newOldPin_[j] != kNone) from.push_back(oldNetOfPin_[newOldPin_[j]]);
-      }
-      std::sort(from.begin(), from.end());
-      std::uint32_t best = kNone;
-      std::size_t bestShared = 0;
-      for (std::size_t k = 0; k < from.size();) {
-        std::size_t end = k;
-        while (end < from.size() && from[end] == from[k]) ++end;
-        std::uint32_t o = from[k];
-        if (end - k > bestShared && oldMatch_[o] == kNone && Unnamed(old_, o)) {
-          best = o;
-          bestShared = end - k;
-        }
-        k = end;
-      }
-      if (best != kNone && bestShared * 2 >= newCount_[n] && bestShared * 2 >= oldCount_[best]) Match(best, n);
-    }
-
-    for (std::uint32_t n = 0; n < newNets.size(); ++n) {
-      std::uint32_t o = newMatch_[n];
-      if (o == kNone) {
-        nets_.push_back({BoardChange::Kind::NetAdded, New(newNets[n].name), {}, {}});
-      } else if (!FoldedEqual(old_.Text(oldNets[o].name), new_.Text(newNets[n].name))) {
-        if (Unnamed(old_, o) && Unnamed(new_, n)) {
-          ++renumbered_;
-        } else {
-          nets_.push_back({BoardChange::Kind::NetRenamed, New(newNets[n].name), Old(oldNets[o].name),
-                           New(newNets[n].name)});
-        }
-      }
-    }
-    for (std::uint32_t o = 0; o < oldNets.size(); ++o) {
-      if (oldMatch_[o] == kNone) nets_.push_back({BoardChange::Kind::NetRemoved, Old(oldNets[o].name), {}, {}});
-    }
-  }
-
-  void ComparePins() {
-    const auto& oldNets = old_.nets();
-    const auto& newNets = new_.nets();
-    ForEachPin(new_, [&](std::uint32_t net, std::uint32_t j) {
-      if (!newCounted_[j]) return;
-      const auto& pin = new_.pins()[j];
-      std::uint32_t k = newOldPin_[j];
-      if (k == kNone) {
-        pins_.push_back({BoardChange::Kind::PinJoined, New(pin), {}, New(newNets[net].name)});
-        return;
-      }
-      std::uint32_t was = oldNetOfPin_[k];
-      if (oldMatch_[was] == net) {
-        ++keptPins_;
-      } else {
-        pins_.push_back({BoardChange::Kind::PinMoved, New(pin), Old(oldNets[was].name), New(newNets[net].name)});
-      }
-    });
-    for (std::uint32_t k = 0; k < old_.PinCount(); ++k) {
-      if (oldNetOfPin_[k] == kNone || oldPinSeen_[k]) continue;
-      pins_.push_back({BoardChange::Kind::PinLeft, Old(old_.pins()[k]), Old(oldNets[oldNetOfPin_[k]].name), {}});
-    }
-  }
-
-  // Under a quarter of the parts unchanged and under a quarter of the
-  // connections kept: not this board's last conversion.
-  bool AnotherBoard() const {
-    if (old_.PartCount() == 0 || new_.PartCount() == 0) return false;
-    std::size_t parts = std::max(old_.PartCount(), new_.PartCount());
-    std::size_t pins = std::max(old_.PinCount(), new_.PinCount());
-    return unchangedParts_ * 4 < parts && keptPins_ * 4 < pins;
-  }
-
-  const BoardNetlist& old_;
-  const BoardNetlist& new_;
-  std::vector<BoardChange> parts_, pins_, nets_;
-  std::size_t renumbered_ = 0;
-  std::size_t unchangedParts_ = 0;
-  std::size_t keptPins_ = 0;
-
-  std::vector<const BoardNetlist::Name*> pinNames_;  // the old pins, for oldIndex_
-  std::optional<NameIndex> oldIndex_;
-  std::vector<std::uint32_t> oldNetOfPin_;  // kNone for a pin written a second time
-  std::vector<std::uint32_t> oldCount_;     // each old net's pins, counted once
-  std::vector<bool> oldPinSeen_;            // the new side has it
-  std::vector<std::uint32_t> newOldPin_;    // the old pin each new pin is, or kNone
-  std::vector<bool> newCounted_;            // false for a pin written a second time
-  std::vector<std::uint32_t> newCount_;
-  std::vector<std::uint32_t> oldMatch_, newMatch_;  // the net each net is on the other side
-};
-
-}  // namespace
-
-std::optional<BoardChanges> CompareBoards(const BoardNetlist& before, const BoardNetlist& after) {
-  try {
-    return Comparison(before, after).Run();
   } catch (...) {
     // Out of memory: the conversion is done, only its report is lost.
+    Abandon();
     return std::nullopt;
   }
 }
+
+namespace {
+
+// The decal of "TYPE@DECAL": after the first "@".
+std::string_view Decal(std::string_view rest) {
+  std::size_t at = rest.find('@');
+  return at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+}
+
+}  // namespace
 
 namespace {
 

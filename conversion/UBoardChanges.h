@@ -5,9 +5,9 @@
 // (parts added, removed or re-typed, pins that joined, left or moved between
 // nets, nets added, removed or renamed) rather than as a diff of lines.
 //
-// Both sides are read by one set of rules (BoardNetlist), from the text as
-// the .asc holds it: the old side from the file, the new side from the lines
-// the conversion writes, as it writes them. So a line is never read two ways.
+// The old side is read from the file before it is replaced (BoardNetlist);
+// the new side is met line by line as the conversion writes it
+// (BoardComparison), never read back from what was written.
 //
 // Names are compared with the letters A to Z folded to one case, as PADS
 // tells none apart; the order of a net's pins and the way they are packed
@@ -16,65 +16,84 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "UTextBuffer.h"
+
 namespace korvane {
 
 // One side of the comparison: the parts and nets of a PADS netlist, each
-// name as written (bytes), kept in one block of bytes so that a board of a
-// million parts costs little more than its text.
+// name as written (bytes), all in one block of text so that a board of a
+// million parts costs little more than its text. A net's pins stay the text
+// of its pin lines: the comparison reads them one by one only in the nets
+// that differ.
 class BoardNetlist {
  public:
+  // The board of a PADS netlist's whole text, its names read where they
+  // stand: nothing when the text is not one (its first line the PADS
+  // header, *PART* and *NET* sections read whole up to *END*), or has a
+  // line the rules here cannot read (one edited by hand).
+  static std::optional<BoardNetlist> Parse(TextBuffer text);
+
   // A line of the *PART* section, "R1 1k@RES40": the reference up to the
   // first blank, the part type and decal after it. False when the line has
   // no blank.
   bool AddPart(std::string_view line);
   // A net, from its "*SIGNAL* " line's name; its pins follow.
   void AddNet(std::string_view name);
-  // Pin references ("R1.2") separated by blanks or line ends, of the net
-  // added last.
-  void AddPins(std::string_view pins);
+  // The pin lines of the net added last, each ended by CR LF: pin
+  // references ("R1.2") separated by blanks.
+  void AddPins(std::string_view lines);
 
   std::size_t PartCount() const noexcept { return parts_.size(); }
   std::size_t NetCount() const noexcept { return nets_.size(); }
-  std::size_t PinCount() const noexcept { return pins_.size(); }
 
-  // A name: where it stands in the bytes, and its hash with A-Z folded.
-  struct Name {
-    std::uint64_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint32_t hash = 0;
-  };
-  struct Part {
-    Name reference;
-    Name rest;  // "1k@RES40"
-  };
-  struct Net {
-    Name name;
-    std::size_t firstPin = 0;  // into pins(); the next net's is its end
-  };
-  const std::vector<Part>& parts() const noexcept { return parts_; }
-  const std::vector<Net>& nets() const noexcept { return nets_; }
-  const std::vector<Name>& pins() const noexcept { return pins_; }
-  std::string_view Text(const Name& name) const { return {bytes_.data() + name.offset, name.length}; }
+  std::string_view Reference(std::size_t part) const {
+    const Part& p = parts_[part];
+    return {text_.View().data() + p.offset, p.referenceLength};
+  }
+  std::string_view Rest(std::size_t part) const {  // "1k@RES40"
+    const Part& p = parts_[part];
+    return {text_.View().data() + p.offset + p.referenceLength + 1, p.restLength};
+  }
+  std::string_view NetName(std::size_t net) const {
+    const Net& n = nets_[net];
+    return {text_.View().data() + n.nameOffset, n.nameLength};
+  }
+  // The net's pin lines, pins separated by blanks and line ends.
+  std::string_view PinText(std::size_t net) const {
+    const Net& n = nets_[net];
+    return {text_.View().data() + n.pinOffset, n.pinLength};
+  }
 
  private:
-  Name Keep(std::string_view text);
-  std::string bytes_;
+  // The part line at `offset` in the text.
+  bool MarkPart(std::uint64_t offset, std::string_view line);
+
+  struct Part {
+    std::uint64_t offset = 0;  // the reference, a blank, the rest
+    std::uint32_t referenceLength = 0;
+    std::uint32_t restLength = 0;
+  };
+  struct Net {
+    std::uint64_t nameOffset = 0;
+    std::uint64_t pinOffset = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t pinLength = 0;
+  };
+  TextBuffer text_;
   std::vector<Part> parts_;
   std::vector<Net> nets_;
-  std::vector<Name> pins_;
 };
 
 // The old side: the file at `path` (through its links: the file a
-// replacement of `path` replaces), when it is a regular file whose first line
-// is the PADS header and whose *PART* and *NET* sections read whole, up to
-// *END*. Nothing for any other file, for one that cannot be read, or for a
-// line the rules above cannot read (one edited by hand); it raises nothing
-// but std::bad_alloc.
+// replacement of `path` replaces), read whole once its first line is the
+// PADS header, when BoardNetlist::Parse() reads it. Nothing for any other
+// file or one that cannot be read; it raises nothing.
 std::optional<BoardNetlist> ReadPadsBoard(const std::string& path);
 
 struct BoardChange {
@@ -101,11 +120,57 @@ struct BoardChanges {
   std::size_t renumbered = 0;       // unnamed nets ("#00042") numbered anew, same pins
 };
 
-// What changed from `before` to `after`, or nothing when the two have so
-// little in common (a quarter of their parts and of their connections at
-// most) that `before` is another board's netlist, whose comparison would
-// only list everything.
-std::optional<BoardChanges> CompareBoards(const BoardNetlist& before, const BoardNetlist& after);
+// The old board compared with the new text as the conversion writes it,
+// part line by part line and net by net. The same converter wrote both in
+// the same order, so each new item is mostly the old one it stands beside,
+// a little further on after a few were removed: only what differs from the
+// old text is kept, and what was set aside is matched at the end.
+//
+// Parts are compared by reference, pins net by net (one that is in two
+// nets of a side, as a netlist may say, joins or leaves each on its own),
+// nets by label or else by their pins. When under a quarter of the
+// references are on both sides the old file is another board's: there is
+// no report, and nothing more is kept from the moment that is known.
+class BoardComparison {
+ public:
+  explicit BoardComparison(BoardNetlist before);
+  ~BoardComparison();
+  BoardComparison(const BoardComparison&) = delete;
+  BoardComparison& operator=(const BoardComparison&) = delete;
+
+  // A *PART* line as written, "R1 10k@RES40", without its line end.
+  void Part(std::string_view line);
+  // A net as written: its name and its pin lines.
+  void Net(std::string_view name, std::string_view pinLines);
+  // What changed, once the new text is whole; nothing for another board's
+  // netlist, or when memory ran out. Raises nothing.
+  std::optional<BoardChanges> Finish();
+
+ private:
+  void FinishParts();
+  void Abandon();
+  void IndexNets();
+  void Match(std::uint32_t oldNet, std::uint32_t keptNet);
+  void MatchNetsSetAside();
+  void ReportNets();
+  void ComparePins();
+
+  BoardNetlist old_;
+  BoardNetlist kept_;  // the new parts and nets not paired as they came, or paired with other pins
+  struct Indexes;
+  std::unique_ptr<Indexes> indexes_;  // of the old side, once the walk has lost its way
+  bool abandoned_ = false;
+  bool partsDone_ = false;
+  std::size_t partCursor_ = 0, netCursor_ = 0;  // the old item after the last one paired
+  std::size_t lost_ = 0;                        // new items in a row not paired
+  std::size_t partsWritten_ = 0;
+  std::size_t commonParts_ = 0;
+  std::size_t renumbered_ = 0;
+  std::vector<bool> oldPartPaired_;
+  std::vector<std::uint32_t> oldMatch_;   // each old net's kept net, kNone, or paired with the same pins
+  std::vector<std::uint32_t> keptMatch_;  // each kept net's old net, or kNone
+  std::vector<BoardChange> parts_, pins_, nets_;
+};
 
 // Whether a net name is one ISIS makes up for a net without a label: "#"
 // and digits.

@@ -274,11 +274,11 @@ ConversionError UnpackagedPartsError(const ConversionStats& stats, std::string f
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
-// warnings in `stats`; they never change the text. `written`, when given,
-// keeps each part line and net as written, for the change report.
+// warnings in `stats`; they never change the text. `compared`, when given,
+// meets each part line and net as written, for the change report.
 void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const FootprintTable* footprints,
              NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options,
-             BoardNetlist* written) {
+             BoardComparison* compared) {
   std::optional<ChecksThread> checked;
   ChecksThread* checks = options.checks ? &checked.emplace() : nullptr;
   // The nets that leaving parts out leaves short, told whether or not the
@@ -328,7 +328,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
         checks->Part(part, lines.LineNumber(), out.size() - start);
         if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
       }
-      if (written) written->AddPart(out.View().substr(start));
+      if (compared) compared->Part(out.View().substr(start));
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
@@ -354,9 +354,10 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
     while ((line = lines.Next()).find('*') == std::string_view::npos) {
       NetHeader header = SplitNetHeader(line);
       out.Append(kSignalPrefix);
+      const std::size_t name = out.size();
       out.Append(header.Name());
+      const std::size_t nameEnd = out.size();
       out.Append(kCrLf);
-      if (written) written->AddNet(header.Name());
       if (checks) checks->Net(header, lines.LineNumber());
       if (omitting) omitted.OpenNet(header.Name(), lines.LineNumber());
       pins.clear();
@@ -372,7 +373,9 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
       order.Sort(pins.View(), entries);
       std::size_t pinLines = out.size();
       std::size_t longest = AppendPinLines(pins.View(), entries, out);
-      if (written) written->AddPins(out.View().substr(pinLines));
+      if (compared) {
+        compared->Net(out.View().substr(name, nameEnd - name), out.View().substr(pinLines));
+      }
       if (checks) checks->NetEnd(longest);
       if (omitting) omitted.CloseNet(omissionWarnings);
       out.Append(kCrLf);
@@ -446,9 +449,10 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   // The file about to be replaced, read now that it still holds the last
   // conversion, when it is one: the new text's parts and nets are then kept
   // as written, to tell what changed on the board.
-  std::optional<BoardNetlist> before;
-  std::optional<BoardNetlist> written;
-  if (destinationPath && options.changes && (before = ReadPadsBoard(*destinationPath))) written.emplace();
+  std::optional<BoardComparison> compared;
+  if (destinationPath && options.changes) {
+    if (std::optional<BoardNetlist> before = ReadPadsBoard(*destinationPath)) compared.emplace(std::move(*before));
+  }
 
   // A table's names are written in the netlist's encoding. A file's part
   // list is looked at ahead for it, as its first records may all be ASCII;
@@ -464,7 +468,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   }
 
   MarkedLines lines(reader, head);
-  Rewrite(lines, sink, order, footprints, encoding, stats, options, written ? &*written : nullptr);
+  Rewrite(lines, sink, order, footprints, encoding, stats, options, compared ? &*compared : nullptr);
   // The source is read whole and closed before anything is committed: a
   // read error anywhere fails the conversion, and a source that is its own
   // destination is no longer open when it is replaced.
@@ -481,8 +485,8 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
     fileSink->Flush();
     replaced->Commit();
     stats.otherLinks = replaced->OtherLinks();
-    if (before) {
-      stats.changes = CompareBoards(*before, *written);
+    if (compared) {
+      stats.changes = compared->Finish();
       if (stats.changes) stats.changes->compared = ReplacedFile(*destinationPath);
     }
   } else {

@@ -253,6 +253,64 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A chain of resistors, R1 to Rn, each net joining two of them; `skip`
+// leaves out R[from] to R[to] and their nets, `reversed` writes both lists
+// backwards.
+std::string Chain(std::size_t n, std::size_t from = 0, std::size_t to = 0, bool reversed = false) {
+  std::vector<std::string> parts, nets;
+  for (std::size_t k = 1; k <= n; ++k) {
+    if (k >= from && k <= to) continue;
+    parts.push_back("R" + std::to_string(k) + " 1k RES40");
+    if (k < n && !(k + 1 >= from && k + 1 <= to)) {
+      nets.push_back((k % 2 ? "#" + std::to_string(10000 + k) : "N" + std::to_string(k)) + " R" + std::to_string(k) +
+                     ".2 R" + std::to_string(k + 1) + ".1");
+    }
+  }
+  if (reversed) {
+    std::reverse(parts.begin(), parts.end());
+    std::reverse(nets.begin(), nets.end());
+  }
+  std::string board;
+  for (const std::string& part : parts) board += part + "\n";
+  board += "\n";
+  for (const std::string& net : nets) board += net + "\n";
+  return board;
+}
+
+// The walk pairs each new item with the old one beside it; a long block
+// removed or the lists in another order leave it lost, and it finds the old
+// items by their names and pins instead: the report stays the same.
+TEST(Changes, ABlockRemovedOrAnotherOrderIsFoundAll) {
+  UsePlainCollation();
+  ScratchDir dir;
+  const std::string asc = dir.Path("board.asc");
+  ConvertInto(asc, Sdf(Chain(400)));
+  ConversionStats stats = ConvertInto(asc, Sdf(Chain(400, 0, 0, true)));
+  ASSERT_TRUE(stats.changes);
+  EXPECT_EQ(Lines(*stats.changes), std::vector<std::string>{});
+  EXPECT_EQ(stats.changes->renumbered, 0u);
+
+  ConvertInto(asc, Sdf(Chain(400)));
+  stats = ConvertInto(asc, Sdf(Chain(400, 101, 300)));
+  ASSERT_TRUE(stats.changes);
+  std::vector<std::string> lines = Lines(*stats.changes);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+              return line.starts_with("composant retiré : R") && line.ends_with(" 1k@RES40");
+            }),
+            200);
+  // The 201 nets that touched them go, and with them R100.2 and R301.1,
+  // whose parts stay.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("broche déconnectée"); }),
+            402);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("net retiré"); }),
+            201);
+  EXPECT_EQ(lines.size(), 803u);
+  EXPECT_EQ(lines.front(), "composant retiré : R101 1k@RES40");
+  EXPECT_EQ(stats.changes->renumbered, 0u);
+}
+
 TEST(Changes, AnotherBoardGivesNoReport) {
   UsePlainCollation();
   ScratchDir dir;
