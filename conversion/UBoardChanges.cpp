@@ -307,6 +307,8 @@ void SortBySubject(std::vector<BoardChange>& changes) {
   });
 }
 
+constexpr std::size_t kPinLookAhead = 8;
+
 // A pin that one side has in a net and the other side does not.
 struct PinInNet {
   std::string_view pin;
@@ -321,6 +323,66 @@ void SortedPins(std::string_view text, std::vector<std::string_view>& out) {
   for (Pins pins(text); pins.Next(pin);) out.push_back(pin);
   std::sort(out.begin(), out.end(), FoldedLess);
   out.erase(std::unique(out.begin(), out.end(), FoldedEqual), out.end());
+}
+
+// The pins of `before` that `after` lacks, and those of `after` that
+// `before` lacks, each once. Both hold a net's pins as the converter sorts
+// them: walked side by side, a pin added or removed is passed over by
+// looking a few pins ahead, and only the pins left over are sorted.
+void PinsOnOneSide(std::string_view before, std::string_view after, std::vector<std::string_view>& onlyBefore,
+                   std::vector<std::string_view>& onlyAfter) {
+  std::vector<std::string_view> a, b;
+  std::string_view pin;
+  for (Pins pins(before); pins.Next(pin);) a.push_back(pin);
+  for (Pins pins(after); pins.Next(pin);) b.push_back(pin);
+  std::vector<std::string_view> leftA, leftB;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (FoldedEqual(a[i], b[j])) {
+      ++i;
+      ++j;
+      continue;
+    }
+    std::size_t d = 1;
+    for (; d <= kPinLookAhead; ++d) {
+      if (j + d < b.size() && FoldedEqual(a[i], b[j + d])) {
+        leftB.insert(leftB.end(), b.begin() + static_cast<std::ptrdiff_t>(j),
+                     b.begin() + static_cast<std::ptrdiff_t>(j + d));
+        j += d;
+        break;
+      }
+      if (i + d < a.size() && FoldedEqual(a[i + d], b[j])) {
+        leftA.insert(leftA.end(), a.begin() + static_cast<std::ptrdiff_t>(i),
+                     a.begin() + static_cast<std::ptrdiff_t>(i + d));
+        i += d;
+        break;
+      }
+    }
+    if (d > kPinLookAhead) {
+      leftA.push_back(a[i++]);
+      leftB.push_back(b[j++]);
+    }
+  }
+  leftA.insert(leftA.end(), a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
+  leftB.insert(leftB.end(), b.begin() + static_cast<std::ptrdiff_t>(j), b.end());
+  // A pin left over on both sides only moved within the net.
+  for (auto* left : {&leftA, &leftB}) {
+    std::sort(left->begin(), left->end(), FoldedLess);
+    left->erase(std::unique(left->begin(), left->end(), FoldedEqual), left->end());
+  }
+  onlyBefore.clear();
+  onlyAfter.clear();
+  std::size_t x = 0, y = 0;
+  while (x < leftA.size() || y < leftB.size()) {
+    if (y == leftB.size() || (x < leftA.size() && FoldedLess(leftA[x], leftB[y]))) {
+      onlyBefore.push_back(leftA[x++]);
+    } else if (x == leftA.size() || FoldedLess(leftB[y], leftA[x])) {
+      onlyAfter.push_back(leftB[y++]);
+    } else {
+      ++x;
+      ++y;
+    }
+  }
 }
 
 std::size_t CountPins(std::string_view text) {
@@ -678,23 +740,14 @@ void BoardComparison::ComparePins() {
   std::vector<std::string_view> before, after;
   for (std::uint32_t k = 0; k < kept_.NetCount(); ++k) {
     std::uint32_t o = keptMatch_[k];
-    SortedPins(kept_.PinText(k), after);
     if (o == kNone) {
+      SortedPins(kept_.PinText(k), after);
       for (std::string_view pin : after) differ.push_back({pin, k, false});
       continue;
     }
-    SortedPins(old_.PinText(o), before);
-    std::size_t i = 0, j = 0;
-    while (i < before.size() || j < after.size()) {
-      if (j == after.size() || (i < before.size() && FoldedLess(before[i], after[j]))) {
-        differ.push_back({before[i++], o, true});
-      } else if (i == before.size() || FoldedLess(after[j], before[i])) {
-        differ.push_back({after[j++], k, false});
-      } else {
-        ++i;
-        ++j;
-      }
-    }
+    PinsOnOneSide(old_.PinText(o), kept_.PinText(k), before, after);
+    for (std::string_view pin : before) differ.push_back({pin, o, true});
+    for (std::string_view pin : after) differ.push_back({pin, k, false});
   }
   for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
     if (oldMatch_[o] != kNone) continue;
