@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -53,24 +54,36 @@ struct Board {
   std::vector<Net> nets;
 };
 
+// The board as ISIS writes it: a header, PINSWAP="1,2" on two-pin parts,
+// pins of every type, each supply's terminals among its pins, a label's
+// terminal first.
 inline std::string Sdf(const Board& board) {
-  std::string text = "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n\r\n*PARTLIST," +
+  static constexpr const char* kTypes[] = {"PS", "IP", "OP", "IO", "TS", "PP"};
+  std::string text = "ISIS SCHEMATIC DESCRIPTION FORMAT 8.0\r\n=====================================\r\n"
+                     "Design:   C:\\cartes\\essai.DSN\r\n\r\n*PARTLIST," +
                      std::to_string(board.parts.size()) + "\r\n";
   std::uint64_t eid = 1;
   for (const Part& part : board.parts) {
-    text += part.reference + "," + part.device + "," + part.device + ",EID=" + std::to_string(eid++) +
-            ",PACKAGE=" + part.package + "\r\n";
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(eid++));
+    text += part.reference + "," + part.device + "," + part.device + ",EID=" + hex;
+    if (part.pins.size() == 2) text += ",PINSWAP=\"1,2\"";
+    text += ",PACKAGE=" + part.package + "\r\n";
   }
   text += "\r\n*NETLIST," + std::to_string(board.nets.size()) + "\r\n";
+  std::size_t type = 0;
   for (const Net& net : board.nets) {
-    std::size_t terminals = net.power ? 1 : (net.unnamed ? 0 : 1);
+    std::size_t terminals = net.power ? 2 : (net.unnamed ? 0 : 1);
     text += net.name + "," + std::to_string(net.pins.size() + terminals) + (net.power ? ",CLASS=POWER" : "") + "\r\n";
-    if (net.power) text += net.name + ",PT\r\n";
-    for (const std::string& pin : net.pins) {
-      std::size_t dot = pin.rfind('.');
-      text += pin.substr(0, dot) + ",IO," + pin.substr(dot + 1) + "\r\n";
-    }
     if (!net.power && !net.unnamed) text += net.name + ",LBL\r\n";
+    for (std::size_t k = 0; k < net.pins.size(); ++k) {
+      if (net.power && k == net.pins.size() / 2) text += net.name + ",PT\r\n";
+      const std::string& pin = net.pins[k];
+      std::size_t dot = pin.rfind('.');
+      text += pin.substr(0, dot) + "," + kTypes[type++ % 6] + "," + pin.substr(dot + 1) + "\r\n";
+    }
+    if (net.power && net.pins.empty()) text += net.name + ",PT\r\n";
+    if (net.power) text += net.name + ",PR\r\n";
     text += "\r\n";
   }
   return text + "*GATES,0\r\n";

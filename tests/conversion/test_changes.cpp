@@ -372,8 +372,10 @@ TEST(Changes, RandomEditsAreReportedExactly) {
     EditedBoard board = EditRealisticBoard(600, seed);
     ScratchDir dir;
     const std::string asc = dir.Path("board.asc");
-    ConvertInto(asc, board.before);
+    // Shaped as ISIS writes a board: nothing for the checks to say.
+    EXPECT_EQ(ConvertInto(asc, board.before).warnings.size(), 0u);
     ConversionStats stats = ConvertInto(asc, board.after);
+    EXPECT_EQ(stats.warnings.size(), 0u);
     ASSERT_TRUE(stats.changes);
     std::vector<std::string> lines = Lines(*stats.changes);
     // Parts, then pins, then nets.
