@@ -710,6 +710,32 @@ void BoardComparison::MatchNetsSetAside() {
     }
     if (best != kNone && bestShared * 2 >= count && bestShared * 2 >= oldCount[best]) Match(best, k);
   }
+
+  // Unnamed nets of one number left on both sides that still share a pin:
+  // a pin in several nets (a netlist may say so) counted at another net
+  // hid what they share.
+  FoldedIndex unnamedByName(oldAside.size());
+  for (std::uint32_t o : oldAside) {
+    if (oldMatch_[o] == kNone && unnamedOld(o)) unnamedByName.Add(old_.NetName(o), o);
+  }
+  std::vector<std::string_view> before, after;
+  for (std::uint32_t k : newAside) {
+    if (keptMatch_[k] != kNone || !unnamedNew(k)) continue;
+    std::uint32_t o = unnamedByName.Find(kept_.NetName(k));
+    if (o == kNone || oldMatch_[o] != kNone) continue;
+    SortedPins(old_.PinText(o), before);
+    SortedPins(kept_.PinText(k), after);
+    for (std::size_t i = 0, j = 0; i < before.size() && j < after.size();) {
+      if (FoldedLess(before[i], after[j])) {
+        ++i;
+      } else if (FoldedLess(after[j], before[i])) {
+        ++j;
+      } else {
+        Match(o, k);
+        break;
+      }
+    }
+  }
 }
 
 void BoardComparison::ReportNets() {

@@ -180,6 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"net added", kBoard, kNetAdded.c_str(),
                  {"broche déplacée : U3.1 : SDA → SCL", "net ajouté : SCL"},
                  "1 broche déplacée, 1 net ajouté"},
+        // A netlist may put a pin in two nets: each net is still itself.
+        EditCase{"pin in two nets", "R1 1k RES40\nR2 1k RES40\nC1 1n CAP10\nU3 74HC00 DIL14\n\n"
+                                    "#00001 R1.1 C1.1 U3.2\n#00002 R1.1 R2.1\n",
+                 "R1 1k RES40\nR2 1k RES40\nC1 1n CAP10\nU3 74HC00 DIL14\n\n#00001 R1.1 C1.1\n#00002 R1.1\n",
+                 {"broche déconnectée : R2.1 de #00002", "broche déconnectée : U3.2 de #00001"},
+                 "2 broches déconnectées"},
         EditCase{"net removed", kBoard, kNetRemoved.c_str(),
                  {"broche déconnectée : R1.2 de SDA", "broche déconnectée : U3.1 de SDA", "net retiré : SDA"},
                  "2 broches déconnectées, 1 net retiré"}),
