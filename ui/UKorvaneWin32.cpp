@@ -631,7 +631,8 @@ void TForm1Win32::ShowChanges(const std::string& title, const std::string& text)
   }
   changes.font = font_ != nullptr ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   // The template: no menu, the default class, no title (set at
-  // WM_INITDIALOG); its size in dialog units, about 560 by 360 pixels.
+  // WM_INITDIALOG); its size in dialog units of the system font, some
+  // 750 by 460 pixels at 96 dots per inch.
   struct alignas(DWORD) {
     DLGTEMPLATE dialog;
     WORD menu, windowClass, title;
