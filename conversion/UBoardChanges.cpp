@@ -129,7 +129,7 @@ void BoardNetlist::AddNet(std::string_view name) {
 }
 
 void BoardNetlist::AddPins(std::string_view lines) {
-  // Without the last line's end, as Parse() reads a net's lines.
+  // Without the last line's end, as OldBoard reads a net's lines.
   while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.remove_suffix(1);
   Net& net = nets_.back();
   net.pinOffset = text_.size();
@@ -137,95 +137,105 @@ void BoardNetlist::AddPins(std::string_view lines) {
   text_.Append(lines);
 }
 
-std::optional<BoardNetlist> BoardNetlist::Parse(TextBuffer text) {
-  BoardNetlist board;
-  board.text_ = std::move(text);
-  const char* const base = board.text_.data();
-  auto offset = [base](std::string_view line) { return static_cast<std::uint64_t>(line.data() - base); };
-  // Room for more parts and nets than a text of that size holds as the
-  // converter writes it (a part line takes some twenty bytes, a net fifty
-  // and more): pages never written cost nothing, lists grown as they fill
-  // are copied.
-  board.parts_.reserve(board.text_.size() / 32);
-  board.nets_.reserve(board.text_.size() / 48);
-  MemoryLineReader reader(board.text_.View());
-  std::string_view line;
-  if (!reader.Next(line) || line != kPadsHeader) return std::nullopt;
-  // What stands before *PART* (the cluster line) says nothing of the board.
-  do {
-    if (!reader.Next(line)) return std::nullopt;
-  } while (line != "*PART*");
-  for (;;) {
-    if (!reader.Next(line)) return std::nullopt;
-    if (line.empty()) continue;
-    if (line[0] == '*') break;
-    if (line.size() > std::numeric_limits<std::uint32_t>::max() || !board.MarkPart(offset(line), line)) {
-      return std::nullopt;
-    }
+OldBoard::OldBoard(std::unique_ptr<FileLineReader> reader) : reader_(std::move(reader)) {}
+
+OldBoard::~OldBoard() = default;
+
+std::unique_ptr<OldBoard> OldBoard::Open(const std::string& path) {
+  try {
+    auto reader = std::make_unique<FileLineReader>(path);
+    std::string_view line;
+    if (!reader->Next(line) || line != kPadsHeader) return nullptr;
+    // What stands before *PART* (the cluster line) says nothing of the board.
+    do {
+      if (!reader->Next(line)) return nullptr;
+    } while (line != "*PART*");
+    return std::unique_ptr<OldBoard>(new OldBoard(std::move(reader)));
+  } catch (...) {
+    // Unreadable, refused (a folder, a device): no report.
+    return nullptr;
   }
-  if (line != "*NET*") return std::nullopt;
-  for (;;) {
-    if (!reader.Next(line)) return std::nullopt;  // cut before *END*
-    if (line.empty()) continue;
-    if (line.starts_with(kSignalPrefix)) {
-      std::string_view name = line.substr(kSignalPrefix.size());
-      if (name.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-      board.nets_.push_back({offset(name), offset(name) + name.size(), static_cast<std::uint32_t>(name.size()), 0});
-    } else if (line == "*END*") {
-      break;
-    } else if (line[0] == '*' || board.nets_.empty()) {
-      return std::nullopt;
-    } else {
-      // The net's text runs from its first pin line to the end of its last.
-      Net& net = board.nets_.back();
-      if (net.pinLength == 0) net.pinOffset = offset(line);
-      std::uint64_t length = offset(line) + line.size() - net.pinOffset;
-      if (length > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-      net.pinLength = static_cast<std::uint32_t>(length);
-    }
-  }
-  // A NUL byte cut the text short of what the file held.
-  if (reader.NulLine() != 0) return std::nullopt;
-  return board;
 }
 
-std::optional<BoardNetlist> ReadPadsBoard(const std::string& path) {
+bool OldBoard::Read(std::string_view& line) {
+  if (failed_ || !reader_) return false;
   try {
-    SourceFile file(path);
-    // The first line alone tells a PADS netlist: any other file is not
-    // read on.
-    TextBuffer text;
-    const std::size_t head = kPadsHeader.size() + 1;
-    while (text.size() < head) {
-      std::size_t got = file.Read(text.Reserve(head - text.size()), head - text.size());
-      if (got == 0) return std::nullopt;
-      text.Commit(got);
-    }
-    std::string_view start = text.View();
-    if (!start.starts_with(kPadsHeader) || (start.back() != '\r' && start.back() != '\n')) return std::nullopt;
-    // Its size read ahead, the text is read into one block, not copied as
-    // it grows; one byte more finds its end.
-    std::size_t expected = 0;
-    std::error_code error;
-    if (std::uintmax_t whole = std::filesystem::file_size(path, error); !error && whole < (std::uintmax_t{1} << 40)) {
-      expected = static_cast<std::size_t>(whole) + 1;
-      text.reserve(expected);
-    }
-    constexpr std::size_t kChunk = 1 << 20;
-    for (;;) {
-      std::size_t room = text.size() < expected ? std::min(expected - text.size(), kChunk) : kChunk;
-      std::size_t got = file.Read(text.Reserve(room), room);
-      if (got == 0) break;
-      text.Commit(got);
-    }
-    file.Close();
-    return BoardNetlist::Parse(std::move(text));
+    if (reader_->Next(line)) return true;
   } catch (...) {
-    // Unreadable, refused (a folder, a device), or too big for memory: the
-    // conversion goes on without a report.
-    return std::nullopt;
+  }
+  failed_ = true;  // a read error, or the text cut short
+  return false;
+}
+
+bool OldBoard::NextPart(std::string& line) {
+  if (partsEnded_) return false;
+  std::string_view read;
+  while (Read(read)) {
+    if (read.empty()) continue;
+    if (read[0] == '*') {
+      partsEnded_ = true;
+      failed_ = read != "*NET*";
+      return false;
+    }
+    if (ReferenceEnd(read) == std::string_view::npos) break;  // a line edited by hand
+    line.assign(read);
+    ++parts_;
+    return true;
+  }
+  failed_ = true;
+  return false;
+}
+
+bool OldBoard::NextNet(std::string& name, std::string& pins) {
+  if (failed_ || netsEnded_) return false;
+  while (!partsEnded_) {
+    std::string scratch;
+    if (!NextPart(scratch) && failed_) return false;
+  }
+  std::string_view read;
+  if (!named_) {
+    // The first net's name, or the end of an empty list.
+    for (;;) {
+      if (!Read(read)) return false;
+      if (read.empty()) continue;
+      if (read.starts_with(kSignalPrefix)) break;
+      netsEnded_ = read == "*END*";
+      failed_ = !netsEnded_;  // pins before any net, or another section
+      return false;
+    }
+    next_.assign(read.substr(kSignalPrefix.size()));
+    named_ = true;
+  }
+  name.swap(next_);
+  pins.clear();
+  for (;;) {
+    if (!Read(read)) return false;  // cut before *END*
+    if (read.empty()) continue;
+    if (read.starts_with(kSignalPrefix)) {
+      next_.assign(read.substr(kSignalPrefix.size()));
+      return true;
+    }
+    if (read == "*END*") {
+      named_ = false;
+      netsEnded_ = true;
+      // A NUL byte cut the text short of what the file held.
+      failed_ = reader_->NulLine() != 0;
+      return !failed_;
+    }
+    if (read[0] == '*') {
+      failed_ = true;
+      return false;
+    }
+    // Joined as the converter writes its lines, so that the same text is
+    // the same bytes.
+    if (!pins.empty()) pins.append("\r\n");
+    pins.append(read);
   }
 }
+
+bool OldBoard::Ended() const noexcept { return netsEnded_ && !failed_; }
+
+void OldBoard::Close() noexcept { reader_.reset(); }
 
 namespace {
 
@@ -446,7 +456,8 @@ class HashIndex {
 
 // How far ahead of where it stands the walk looks for the old item a new
 // one is, and how many new items in a row it may fail to place before it
-// indexes the old ones instead (a block removed, a list in another order).
+// reads the rest of the old list and indexes it instead (a block removed,
+// a list in another order).
 constexpr std::size_t kLookAhead = 16;
 constexpr std::size_t kLostBeforeIndex = 64;
 
@@ -454,17 +465,63 @@ constexpr std::size_t kLostBeforeIndex = 64;
 constexpr std::uint32_t kSamePins = kNone - 1;
 
 struct BoardComparison::Indexes {
-  std::optional<FoldedIndex> parts;      // old references, first of each
-  std::optional<FoldedIndex> labels;     // old labelled nets, first of each
-  std::optional<HashIndex> unnamedNets;  // old unnamed nets by their pins
+  std::optional<FoldedIndex> parts;      // the old references set aside, first of each
+  std::optional<FoldedIndex> labels;     // the old labelled nets set aside, first of each
+  std::optional<HashIndex> unnamedNets;  // the old unnamed nets set aside, by their pins
 };
 
-BoardComparison::BoardComparison(BoardNetlist before) : old_(std::move(before)), indexes_(new Indexes) {
-  oldPartPaired_.assign(old_.PartCount(), false);
-  oldMatch_.assign(old_.NetCount(), kNone);
-}
+// The old items read ahead of the walk, in a ring whose strings keep their
+// room from one item to the next.
+struct BoardComparison::Ahead {
+  struct Item {
+    std::string line;  // a part line, or a net's name
+    std::string pins;  // a net's pin lines
+  };
+  Item items[kLookAhead];
+  std::size_t first = 0, count = 0;
+  Item& operator[](std::size_t k) { return items[(first + k) % kLookAhead]; }
+  Item& Back() { return items[(first + count) % kLookAhead]; }
+  void Drop(std::size_t n) {
+    first = (first + n) % kLookAhead;
+    count -= n;
+  }
+};
+
+BoardComparison::BoardComparison(std::unique_ptr<OldBoard> before)
+    : stream_(std::move(before)), indexes_(new Indexes), ahead_(new Ahead) {}
 
 BoardComparison::~BoardComparison() = default;
+
+namespace {
+
+std::string_view PartReference(std::string_view line) { return line.substr(0, ReferenceEnd(line)); }
+
+std::string_view PartRest(std::string_view line) {
+  std::string_view rest = line.substr(ReferenceEnd(line) + 1);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+  return rest;
+}
+
+}  // namespace
+
+void BoardComparison::SetPartAside(const std::string& line) {
+  old_.AddPart(line);
+  oldPartPaired_.push_back(false);
+}
+
+void BoardComparison::SetNetAside(const std::string& name, const std::string& pins, std::uint32_t match) {
+  old_.AddNet(name);
+  old_.AddPins(pins);
+  oldMatch_.push_back(match);
+}
+
+void BoardComparison::ComparePart(std::string_view reference, std::string_view oldRest, std::string_view rest) {
+  ++commonParts_;
+  if (!FoldedEqual(oldRest, rest)) {
+    parts_.push_back(
+        {BoardChange::Kind::PartChanged, std::string(reference), std::string(oldRest), std::string(rest)});
+  }
+}
 
 void BoardComparison::Part(std::string_view line) {
   if (abandoned_) return;
@@ -472,36 +529,41 @@ void BoardComparison::Part(std::string_view line) {
   std::size_t blank = ReferenceEnd(line);
   if (blank == std::string_view::npos) return;  // the converter writes none
   std::string_view reference = line.substr(0, blank);
-  std::uint32_t o = kNone;
+  std::string_view rest = PartRest(line);
+  Ahead& ahead = *ahead_;
   if (!indexes_->parts) {
-    for (std::size_t d = 0; d < kLookAhead && partCursor_ + d < old_.PartCount(); ++d) {
-      std::size_t k = partCursor_ + d;
-      if (!oldPartPaired_[k] && FoldedEqual(old_.Reference(k), reference)) {
-        o = static_cast<std::uint32_t>(k);
-        break;
-      }
+    while (ahead.count < kLookAhead && stream_->NextPart(ahead.Back().line)) ++ahead.count;
+    if (stream_->Failed()) return Abandon();
+    for (std::size_t d = 0; d < ahead.count; ++d) {
+      if (!FoldedEqual(PartReference(ahead[d].line), reference)) continue;
+      for (std::size_t k = 0; k < d; ++k) SetPartAside(ahead[k].line);
+      ComparePart(reference, PartRest(ahead[d].line), rest);
+      ahead.Drop(d + 1);
+      lost_ = 0;
+      return;
     }
-  } else if (std::uint32_t k = indexes_->parts->Find(reference); k != kNone && !oldPartPaired_[k]) {
-    o = k;
-  }
-  if (o == kNone) {
     kept_.AddPart(line);
-    if (++lost_ == kLostBeforeIndex && !indexes_->parts) {
-      indexes_->parts.emplace(old_.PartCount());
-      for (std::uint32_t k = 0; k < old_.PartCount(); ++k) indexes_->parts->Add(old_.Reference(k), k);
-    }
+    if (++lost_ == kLostBeforeIndex) IndexParts();
     return;
   }
-  lost_ = 0;
-  partCursor_ = o + 1;
-  oldPartPaired_[o] = true;
-  ++commonParts_;
-  std::string_view rest = line.substr(blank + 1);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-  if (!FoldedEqual(old_.Rest(o), rest)) {
-    parts_.push_back({BoardChange::Kind::PartChanged, std::string(reference), std::string(old_.Rest(o)),
-                      std::string(rest)});
+  if (std::uint32_t k = indexes_->parts->Find(reference); k != kNone && !oldPartPaired_[k]) {
+    oldPartPaired_[k] = true;
+    ComparePart(reference, old_.Rest(k), rest);
+    return;
   }
+  kept_.AddPart(line);
+}
+
+// The rest of the old part list, read and indexed.
+void BoardComparison::IndexParts() {
+  Ahead& ahead = *ahead_;
+  for (std::size_t k = 0; k < ahead.count; ++k) SetPartAside(ahead[k].line);
+  ahead.Drop(ahead.count);
+  std::string line;
+  while (stream_->NextPart(line)) SetPartAside(line);
+  if (stream_->Failed()) return Abandon();
+  indexes_->parts.emplace(old_.PartCount());
+  for (std::uint32_t k = 0; k < old_.PartCount(); ++k) indexes_->parts->Add(old_.Reference(k), k);
 }
 
 // The parts the walk could not pair, by their references. A reference
@@ -509,6 +571,12 @@ void BoardComparison::Part(std::string_view line) {
 // how many references both sides share, whether this is the board at all.
 void BoardComparison::FinishParts() {
   partsDone_ = true;
+  Ahead& ahead = *ahead_;
+  for (std::size_t k = 0; k < ahead.count; ++k) SetPartAside(ahead[k].line);
+  ahead.Drop(ahead.count);
+  std::string line;
+  while (stream_->NextPart(line)) SetPartAside(line);
+  if (stream_->Failed()) return Abandon();
   indexes_->parts.reset();
   std::vector<std::uint32_t> oldAside;
   for (std::uint32_t k = 0; k < old_.PartCount(); ++k) {
@@ -529,12 +597,7 @@ void BoardComparison::FinishParts() {
     }
     if (matched[k]) continue;
     matched[k] = true;
-    ++commonParts_;
-    std::uint32_t o = oldAside[k];
-    if (!FoldedEqual(old_.Rest(o), kept_.Rest(n))) {
-      parts_.push_back({BoardChange::Kind::PartChanged, std::string(reference), std::string(old_.Rest(o)),
-                        std::string(kept_.Rest(n))});
-    }
+    ComparePart(reference, old_.Rest(oldAside[k]), kept_.Rest(n));
   }
   for (std::uint32_t k = 0; k < oldAside.size(); ++k) {
     if (matched[k] || !first[k]) continue;
@@ -542,14 +605,15 @@ void BoardComparison::FinishParts() {
     parts_.push_back({BoardChange::Kind::PartRemoved, std::string(old_.Reference(o)), std::string(old_.Rest(o)), {}});
   }
   // Under a quarter of the references on both sides: not this board's last
-  // conversion. Nothing more is compared.
-  if (old_.PartCount() != 0 && partsWritten_ != 0 && commonParts_ * 4 < std::max(old_.PartCount(), partsWritten_)) {
-    Abandon();
-  }
+  // conversion. Nothing more is compared, nor read.
+  const std::size_t oldParts = stream_->PartsRead();
+  if (oldParts != 0 && partsWritten_ != 0 && commonParts_ * 4 < std::max(oldParts, partsWritten_)) return Abandon();
+  oldPartPaired_ = {};
 }
 
 void BoardComparison::Abandon() {
   abandoned_ = true;
+  if (stream_) stream_->Close();
   old_ = BoardNetlist();
   kept_ = BoardNetlist();
   *indexes_ = Indexes();
@@ -567,51 +631,65 @@ void BoardComparison::Net(std::string_view name, std::string_view pinLines) {
   if (abandoned_) return;
   while (!pinLines.empty() && (pinLines.back() == '\n' || pinLines.back() == '\r')) pinLines.remove_suffix(1);
   const bool unnamed = IsUnnamedNet(name);
-  auto pairs = [&](std::uint32_t o) {
-    if (oldMatch_[o] != kNone || IsUnnamedNet(old_.NetName(o)) != unnamed) return false;
-    return unnamed ? SamePinText(old_.PinText(o), pinLines) : FoldedEqual(old_.NetName(o), name);
+  auto pairs = [&](std::string_view oldName, std::string_view oldPins) {
+    if (IsUnnamedNet(oldName) != unnamed) return false;
+    return unnamed ? SamePinText(oldPins, pinLines) : FoldedEqual(oldName, name);
   };
-  std::uint32_t o = kNone;
+  Ahead& ahead = *ahead_;
   if (!indexes_->labels) {
-    for (std::size_t d = 0; d < kLookAhead && netCursor_ + d < old_.NetCount(); ++d) {
-      if (pairs(static_cast<std::uint32_t>(netCursor_ + d))) {
-        o = static_cast<std::uint32_t>(netCursor_ + d);
-        break;
+    while (ahead.count < kLookAhead && stream_->NextNet(ahead.Back().line, ahead.Back().pins)) ++ahead.count;
+    if (stream_->Failed()) return Abandon();
+    for (std::size_t d = 0; d < ahead.count; ++d) {
+      if (!pairs(ahead[d].line, ahead[d].pins)) continue;
+      for (std::size_t k = 0; k < d; ++k) SetNetAside(ahead[k].line, ahead[k].pins, kNone);
+      Ahead::Item& old = ahead[d];
+      if (unnamed) {
+        if (!FoldedEqual(old.line, name)) ++renumbered_;
+      } else if (!SamePinText(old.pins, pinLines)) {
+        // The same net, other pins: both kept for the pins' comparison.
+        SetNetAside(old.line, old.pins, static_cast<std::uint32_t>(kept_.NetCount()));
+        keptMatch_.push_back(static_cast<std::uint32_t>(old_.NetCount() - 1));
+        kept_.AddNet(name);
+        kept_.AddPins(pinLines);
       }
+      ahead.Drop(d + 1);
+      lost_ = 0;
+      return;
     }
-  } else if (!unnamed) {
-    o = indexes_->labels->Find(name);
-    if (o != kNone && !pairs(o)) o = kNone;
   } else {
-    o = indexes_->unnamedNets->Find(PinsHash(pinLines), pairs);
+    auto free = [&](std::uint32_t o) { return oldMatch_[o] == kNone && pairs(old_.NetName(o), old_.PinText(o)); };
+    std::uint32_t o = unnamed ? indexes_->unnamedNets->Find(PinsHash(pinLines), free) : indexes_->labels->Find(name);
+    if (o != kNone && free(o)) {
+      if (unnamed || SamePinText(old_.PinText(o), pinLines)) {
+        if (!FoldedEqual(old_.NetName(o), name)) ++renumbered_;
+        oldMatch_[o] = kSamePins;
+      } else {
+        oldMatch_[o] = static_cast<std::uint32_t>(kept_.NetCount());
+        keptMatch_.push_back(o);
+        kept_.AddNet(name);
+        kept_.AddPins(pinLines);
+      }
+      return;
+    }
   }
-  if (o == kNone) {
-    kept_.AddNet(name);
-    kept_.AddPins(pinLines);
-    keptMatch_.push_back(kNone);
-    if (++lost_ == kLostBeforeIndex && !indexes_->labels) IndexNets();
-    return;
-  }
-  lost_ = 0;
-  netCursor_ = o + 1;
-  if (unnamed) {
-    oldMatch_[o] = kSamePins;
-    if (!FoldedEqual(old_.NetName(o), name)) ++renumbered_;
-  } else if (SamePinText(old_.PinText(o), pinLines)) {
-    oldMatch_[o] = kSamePins;
-  } else {
-    // The same net, other pins: kept for the pins' comparison.
-    oldMatch_[o] = static_cast<std::uint32_t>(kept_.NetCount());
-    kept_.AddNet(name);
-    kept_.AddPins(pinLines);
-    keptMatch_.push_back(o);
-  }
+  kept_.AddNet(name);
+  kept_.AddPins(pinLines);
+  keptMatch_.push_back(kNone);
+  if (++lost_ == kLostBeforeIndex && !indexes_->labels) IndexNets();
 }
 
+// The rest of the old net list, read and indexed.
 void BoardComparison::IndexNets() {
+  Ahead& ahead = *ahead_;
+  for (std::size_t k = 0; k < ahead.count; ++k) SetNetAside(ahead[k].line, ahead[k].pins, kNone);
+  ahead.Drop(ahead.count);
+  std::string name, pins;
+  while (stream_->NextNet(name, pins)) SetNetAside(name, pins, kNone);
+  if (stream_->Failed()) return Abandon();
   indexes_->labels.emplace(old_.NetCount());
   indexes_->unnamedNets.emplace(old_.NetCount());
   for (std::uint32_t o = 0; o < old_.NetCount(); ++o) {
+    if (oldMatch_[o] != kNone) continue;
     if (IsUnnamedNet(old_.NetName(o))) {
       indexes_->unnamedNets->Add(PinsHash(old_.PinText(o)), o);
     } else {
@@ -810,6 +888,19 @@ std::optional<BoardChanges> BoardComparison::Finish() {
   try {
     if (!abandoned_ && !partsDone_) FinishParts();
     if (abandoned_) return std::nullopt;
+    // The old nets the new list did not reach, read to *END*: a file cut
+    // short or edited beyond what is read here gives no report.
+    Ahead& ahead = *ahead_;
+    for (std::size_t k = 0; k < ahead.count; ++k) SetNetAside(ahead[k].line, ahead[k].pins, kNone);
+    ahead.Drop(ahead.count);
+    std::string name, pins;
+    while (stream_->NextNet(name, pins)) SetNetAside(name, pins, kNone);
+    const bool whole = stream_->Ended();
+    stream_->Close();
+    if (!whole) {
+      Abandon();
+      return std::nullopt;
+    }
     *indexes_ = Indexes();
     MatchNetsSetAside();
     ReportNets();

@@ -5,9 +5,9 @@
 // (parts added, removed or re-typed, pins that joined, left or moved between
 // nets, nets added, removed or renamed) rather than as a diff of lines.
 //
-// The old side is read from the file before it is replaced (BoardNetlist);
-// the new side is met line by line as the conversion writes it
-// (BoardComparison), never read back from what was written.
+// The old side is read from the file line by line as the new side is met,
+// part line by part line and net by net, as the conversion writes it
+// (BoardComparison); the new side is never read back from what was written.
 //
 // Names are compared with the letters A to Z folded to one case, as PADS
 // tells none apart; the order of a net's pins and the way they are packed
@@ -26,19 +26,12 @@
 
 namespace korvane {
 
-// One side of the comparison: the parts and nets of a PADS netlist, each
-// name as written (bytes), all in one block of text so that a board of a
-// million parts costs little more than its text. A net's pins stay the text
-// of its pin lines: the comparison reads them one by one only in the nets
-// that differ.
+// Parts and nets of a PADS netlist that the comparison keeps, each name as
+// written (bytes), all in one block of text. A net's pins stay the text of
+// its pin lines: the comparison reads them one by one only in the nets that
+// differ.
 class BoardNetlist {
  public:
-  // The board of a PADS netlist's whole text, its names read where they
-  // stand: nothing when the text is not one (its first line the PADS
-  // header, *PART* and *NET* sections read whole up to *END*), or has a
-  // line the rules here cannot read (one edited by hand).
-  static std::optional<BoardNetlist> Parse(TextBuffer text);
-
   // A line of the *PART* section, "R1 1k@RES40": the reference up to the
   // first blank, the part type and decal after it. False when the line has
   // no blank.
@@ -90,11 +83,46 @@ class BoardNetlist {
   std::vector<Net> nets_;
 };
 
-// The old side: the file at `path` (through its links: the file a
-// replacement of `path` replaces), read whole once its first line is the
-// PADS header, when BoardNetlist::Parse() reads it. Nothing for any other
-// file or one that cannot be read; it raises nothing.
-std::optional<BoardNetlist> ReadPadsBoard(const std::string& path);
+class FileLineReader;
+
+// The old side: the PADS netlist a replacement of the destination replaces,
+// read front to back through one bounded buffer as the comparison asks for
+// its parts, then its nets. Raises nothing: a read error, a text cut short
+// or a line these rules cannot read (one edited by hand) sets Failed().
+class OldBoard {
+ public:
+  // The file at `path` (through its links), when it is a regular file whose
+  // first line is the PADS header, read up to its *PART* line; nothing for
+  // any other file or one that cannot be read.
+  static std::unique_ptr<OldBoard> Open(const std::string& path);
+  ~OldBoard();
+  OldBoard(const OldBoard&) = delete;
+  OldBoard& operator=(const OldBoard&) = delete;
+
+  // The next line of the *PART* section, "R1 10k@RES40"; false at its end
+  // (the *NET* line) or on a fault.
+  bool NextPart(std::string& line);
+  // The next net: its name and its pin lines, joined by CR LF; false at
+  // *END* or on a fault. The part lines not asked for are passed over.
+  bool NextNet(std::string& name, std::string& pins);
+  std::size_t PartsRead() const noexcept { return parts_; }
+  bool Failed() const noexcept { return failed_; }
+  // Read whole, up to *END*, with no NUL byte cutting it short.
+  bool Ended() const noexcept;
+  void Close() noexcept;
+
+ private:
+  explicit OldBoard(std::unique_ptr<FileLineReader> reader);
+  bool Read(std::string_view& line);
+
+  std::unique_ptr<FileLineReader> reader_;
+  bool failed_ = false;
+  bool partsEnded_ = false;
+  bool netsEnded_ = false;
+  bool named_ = false;  // next_ holds the name of the net to come
+  std::string next_;
+  std::size_t parts_ = 0;
+};
 
 struct BoardChange {
   enum class Kind {
@@ -123,17 +151,19 @@ struct BoardChanges {
 // The old board compared with the new text as the conversion writes it,
 // part line by part line and net by net. The same converter wrote both in
 // the same order, so each new item is mostly the old one it stands beside,
-// a little further on after a few were removed: only what differs from the
-// old text is kept, and what was set aside is matched at the end.
+// a little further on after a few were removed: the old file is read along
+// with the new text, only what differs is kept, and what was set aside is
+// matched at the end.
 //
 // Parts are compared by reference, pins net by net (one that is in two
 // nets of a side, as a netlist may say, joins or leaves each on its own),
 // nets by label or else by their pins. When under a quarter of the
 // references are on both sides the old file is another board's: there is
-// no report, and nothing more is kept from the moment that is known.
+// no report, and nothing more is kept nor read from the moment that is
+// known.
 class BoardComparison {
  public:
-  explicit BoardComparison(BoardNetlist before);
+  explicit BoardComparison(std::unique_ptr<OldBoard> before);
   ~BoardComparison();
   BoardComparison(const BoardComparison&) = delete;
   BoardComparison& operator=(const BoardComparison&) = delete;
@@ -147,6 +177,10 @@ class BoardComparison {
   std::optional<BoardChanges> Finish();
 
  private:
+  void ComparePart(std::string_view reference, std::string_view oldRest, std::string_view rest);
+  void SetPartAside(const std::string& line);
+  void SetNetAside(const std::string& name, const std::string& pins, std::uint32_t match);
+  void IndexParts();
   void FinishParts();
   void Abandon();
   void IndexNets();
@@ -155,19 +189,22 @@ class BoardComparison {
   void ReportNets();
   void ComparePins();
 
-  BoardNetlist old_;
+  std::unique_ptr<OldBoard> stream_;
+  BoardNetlist old_;   // the old parts and nets set aside, or paired with other pins
   BoardNetlist kept_;  // the new parts and nets not paired as they came, or paired with other pins
   struct Indexes;
   std::unique_ptr<Indexes> indexes_;  // of the old side, once the walk has lost its way
+  struct Ahead;
+  std::unique_ptr<Ahead> ahead_;  // the old items read ahead of the walk
   bool abandoned_ = false;
   bool partsDone_ = false;
-  std::size_t partCursor_ = 0, netCursor_ = 0;  // the old item after the last one paired
   std::size_t lost_ = 0;                        // new items in a row not paired
   std::size_t partsWritten_ = 0;
   std::size_t commonParts_ = 0;
   std::size_t renumbered_ = 0;
   std::vector<bool> oldPartPaired_;
   std::vector<std::uint32_t> oldMatch_;   // each old net's kept net, kNone, or paired with the same pins
+                                          // (old_'s nets)
   std::vector<std::uint32_t> keptMatch_;  // each kept net's old net, or kNone
   std::vector<BoardChange> parts_, pins_, nets_;
 };

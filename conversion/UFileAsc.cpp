@@ -446,12 +446,12 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   if (destinationPath) fileSink.emplace(replaced.emplace(*destinationPath));
   Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
 
-  // The file about to be replaced, read now that it still holds the last
-  // conversion, when it is one: the new text's parts and nets are then kept
-  // as written, to tell what changed on the board.
+  // The file about to be replaced, when it holds the last conversion: read
+  // as the new text's parts and nets are written, to tell what changed on
+  // the board.
   std::optional<BoardComparison> compared;
   if (destinationPath && options.changes) {
-    if (std::optional<BoardNetlist> before = ReadPadsBoard(*destinationPath)) compared.emplace(std::move(*before));
+    if (std::unique_ptr<OldBoard> before = OldBoard::Open(*destinationPath)) compared.emplace(std::move(before));
   }
 
   // A table's names are written in the netlist's encoding. A file's part
@@ -482,12 +482,15 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   }
 
   if (fileSink) {
+    // The old file read to its end and closed before it is replaced (on
+    // Windows a file open for reading cannot be).
+    std::optional<BoardChanges> changes = compared ? compared->Finish() : std::nullopt;
     fileSink->Flush();
     replaced->Commit();
     stats.otherLinks = replaced->OtherLinks();
-    if (compared) {
-      stats.changes = compared->Finish();
-      if (stats.changes) stats.changes->compared = ReplacedFile(*destinationPath);
+    if (changes) {
+      stats.changes = std::move(changes);
+      stats.changes->compared = ReplacedFile(*destinationPath);
     }
   } else {
     std::get<std::string*>(destination.where())->assign(sink.text.View());
