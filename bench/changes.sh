@@ -14,8 +14,10 @@
 # $KORVANE_BENCH_BUILD (default /tmp/korvane-bench-build). The netlists are
 # those of bench/run.sh, in bench/data/ (generated when missing). Every
 # figure is the median of --runs runs (default 3) after a warm-up: wall and
-# CPU (user + system) seconds, peak RSS; the ratio is to the same case
-# with --no-changes (edited to edited-off).
+# CPU (user + system) seconds, peak RSS, and both ratios to the same case
+# with --no-changes (edited to edited-off). The conversion syncs what it
+# writes: on a shared disk, TMPDIR=/dev/shm keeps the disk's noise out of
+# the wall time.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,7 +31,7 @@ while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "changes.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -54,7 +56,7 @@ timed() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-10s %-10s %-22s %8s %8s %9s %8s\n' shape parts case wall_s cpu_s rss_MB ratio
+printf '%-10s %-10s %-12s %8s %8s %9s %8s %8s\n' shape parts case wall_s cpu_s rss_MB wall_x cpu_x
 for n in "${sizes[@]}"; do
   for shape in sequential isis; do
     file="$data/netlist-$n.sdf" options=()
@@ -103,9 +105,12 @@ for n in "${sizes[@]}"; do
       rss[$label]=$(cut -d' ' -f3 "$scratch/$label" | median)
     done
     for label in "${cases[@]}"; do
-      printf '%-10s %-10s %-22s %8s %8s %9s %8s\n' "$shape" "$n" "$label" "${wall[$label]}" "${cpu[$label]}" \
+      base=no-changes
+      [[ $label == edited* ]] && base=edited-off
+      printf '%-10s %-10s %-12s %8s %8s %9s %8s %8s\n' "$shape" "$n" "$label" "${wall[$label]}" "${cpu[$label]}" \
         "$(echo "scale=1; ${rss[$label]} / 1024" | bc)" \
-        "$(echo "scale=3; ${wall[$label]} / ${wall[$([[ $label == edited* ]] && echo edited-off || echo no-changes)]}" | bc)"
+        "$(echo "scale=3; ${wall[$label]} / ${wall[$base]}" | bc)" \
+        "$(echo "scale=3; ${cpu[$label]} / ${cpu[$base]}" | bc)"
     done
   done
 done
