@@ -1,14 +1,11 @@
 #include "UBoardChanges.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "UFileAsc.h"
 #include "ULineReader.h"
-#include "USourceFile.h"
 #include "UText.h"
 
 namespace korvane {

@@ -97,9 +97,10 @@ struct ConversionOptions {
   // stats list those left out.
   bool omitUnpackaged = false;
   // When the destination file is a PADS netlist (its first line the PADS
-  // header), it is read before it is replaced and compared with the new
-  // text: the board's changes land in the stats. An old file that cannot be
-  // compared gives no report and never fails the conversion.
+  // header), it is read as the new text is written, before it is replaced,
+  // and compared with it: the board's changes land in the stats. An old
+  // file that cannot be compared gives no report and never fails the
+  // conversion.
   bool changes = true;
 };
 
