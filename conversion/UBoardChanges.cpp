@@ -520,8 +520,26 @@ void BoardComparison::ComparePart(std::string_view reference, std::string_view o
   }
 }
 
+// Out of memory, the comparison stops; the conversion goes on.
 void BoardComparison::Part(std::string_view line) {
   if (abandoned_) return;
+  try {
+    WalkPart(line);
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void BoardComparison::Net(std::string_view name, std::string_view pinLines) {
+  if (abandoned_) return;
+  try {
+    WalkNet(name, pinLines);
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void BoardComparison::WalkPart(std::string_view line) {
   ++partsWritten_;
   std::size_t blank = ReferenceEnd(line);
   if (blank == std::string_view::npos) return;  // the converter writes none
@@ -614,16 +632,15 @@ void BoardComparison::Abandon() {
   old_ = BoardNetlist();
   kept_ = BoardNetlist();
   *indexes_ = Indexes();
-  parts_.clear();
-  oldPartPaired_.clear();
-  oldMatch_.clear();
-  keptMatch_.clear();
+  parts_ = {};
+  oldPartPaired_ = {};
+  oldMatch_ = {};
+  keptMatch_ = {};
 }
 
 // Beside where the walk stands, a net is the old one of the same label, or,
 // ISIS's own numbers naming nothing, the unnamed one of the same pins.
-void BoardComparison::Net(std::string_view name, std::string_view pinLines) {
-  if (abandoned_) return;
+void BoardComparison::WalkNet(std::string_view name, std::string_view pinLines) {
   if (!partsDone_) FinishParts();
   if (abandoned_) return;
   while (!pinLines.empty() && (pinLines.back() == '\n' || pinLines.back() == '\r')) pinLines.remove_suffix(1);

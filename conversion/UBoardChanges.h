@@ -169,14 +169,18 @@ class BoardComparison {
   BoardComparison& operator=(const BoardComparison&) = delete;
 
   // A *PART* line as written, "R1 10k@RES40", without its line end.
+  // Raises nothing: out of memory, the comparison stops and Finish() says
+  // nothing.
   void Part(std::string_view line);
-  // A net as written: its name and its pin lines.
+  // A net as written: its name and its pin lines. Raises nothing either.
   void Net(std::string_view name, std::string_view pinLines);
   // What changed, once the new text is whole; nothing for another board's
   // netlist, or when memory ran out. Raises nothing.
   std::optional<BoardChanges> Finish();
 
  private:
+  void WalkPart(std::string_view line);
+  void WalkNet(std::string_view name, std::string_view pinLines);
   void ComparePart(std::string_view reference, std::string_view oldRest, std::string_view rest);
   void SetPartAside(const std::string& line);
   void SetNetAside(const std::string& name, const std::string& pins, std::uint32_t match);
