@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "UBoardChangesText.h"
 #include "UConsole.h"
 #include "UFileAsc.h"
 #include "UFilePattern.h"

@@ -4,9 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "UFileAsc.h"
-#include "ULineReader.h"
-#include "UText.h"
+#include "UOldBoard.h"
 
 namespace korvane {
 
@@ -14,20 +12,9 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-unsigned char Fold(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
+unsigned char Fold(char c) { return static_cast<unsigned char>(FoldedLetter(c)); }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // The same converter wrote both: the bytes are nearly always the same.
-  if (a == b) return true;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (Fold(a[k]) != Fold(b[k])) return false;
-  }
-  return true;
-}
+bool FoldedEqual(std::string_view a, std::string_view b) { return SameBoardName(a, b); }
 
 // Byte order of the folded text: any order will do that puts equal names
 // side by side.
@@ -93,20 +80,9 @@ bool IsUnnamedNet(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-namespace {
-
-// Where a part line's reference ends: its first blank, or npos.
-std::size_t ReferenceEnd(std::string_view line) {
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    if (line[k] == ' ' || line[k] == '\t') return k;
-  }
-  return std::string_view::npos;
-}
-
-}  // namespace
 
 bool BoardNetlist::MarkPart(std::uint64_t offset, std::string_view line) {
-  std::size_t blank = ReferenceEnd(line);
+  std::size_t blank = PartReferenceEnd(line);
   if (blank == std::string_view::npos) return false;
   std::string_view rest = line.substr(blank + 1);
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
@@ -133,106 +109,6 @@ void BoardNetlist::AddPins(std::string_view lines) {
   net.pinLength = static_cast<std::uint32_t>(lines.size());
   text_.Append(lines);
 }
-
-OldBoard::OldBoard(std::unique_ptr<FileLineReader> reader) : reader_(std::move(reader)) {}
-
-OldBoard::~OldBoard() = default;
-
-std::unique_ptr<OldBoard> OldBoard::Open(const std::string& path) {
-  try {
-    auto reader = std::make_unique<FileLineReader>(path);
-    std::string_view line;
-    if (!reader->Next(line) || line != kPadsHeader) return nullptr;
-    // What stands before *PART* (the cluster line) says nothing of the board.
-    do {
-      if (!reader->Next(line)) return nullptr;
-    } while (line != "*PART*");
-    return std::unique_ptr<OldBoard>(new OldBoard(std::move(reader)));
-  } catch (...) {
-    // Unreadable, refused (a folder, a device): no report.
-    return nullptr;
-  }
-}
-
-bool OldBoard::Read(std::string_view& line) {
-  if (failed_ || !reader_) return false;
-  try {
-    if (reader_->Next(line)) return true;
-  } catch (...) {
-  }
-  failed_ = true;  // a read error, or the text cut short
-  return false;
-}
-
-bool OldBoard::NextPart(std::string& line) {
-  if (partsEnded_) return false;
-  std::string_view read;
-  while (Read(read)) {
-    if (read.empty()) continue;
-    if (read[0] == '*') {
-      partsEnded_ = true;
-      failed_ = read != "*NET*";
-      return false;
-    }
-    if (ReferenceEnd(read) == std::string_view::npos) break;  // a line edited by hand
-    line.assign(read);
-    ++parts_;
-    return true;
-  }
-  failed_ = true;
-  return false;
-}
-
-bool OldBoard::NextNet(std::string& name, std::string& pins) {
-  if (failed_ || netsEnded_) return false;
-  while (!partsEnded_) {
-    std::string scratch;
-    if (!NextPart(scratch) && failed_) return false;
-  }
-  std::string_view read;
-  if (!named_) {
-    // The first net's name, or the end of an empty list.
-    for (;;) {
-      if (!Read(read)) return false;
-      if (read.empty()) continue;
-      if (read.starts_with(kSignalPrefix)) break;
-      netsEnded_ = read == "*END*";
-      failed_ = !netsEnded_;  // pins before any net, or another section
-      return false;
-    }
-    next_.assign(read.substr(kSignalPrefix.size()));
-    named_ = true;
-  }
-  name.swap(next_);
-  pins.clear();
-  for (;;) {
-    if (!Read(read)) return false;  // cut before *END*
-    if (read.empty()) continue;
-    if (read.starts_with(kSignalPrefix)) {
-      next_.assign(read.substr(kSignalPrefix.size()));
-      return true;
-    }
-    if (read == "*END*") {
-      named_ = false;
-      netsEnded_ = true;
-      // A NUL byte cut the text short of what the file held.
-      failed_ = reader_->NulLine() != 0;
-      return !failed_;
-    }
-    if (read[0] == '*') {
-      failed_ = true;
-      return false;
-    }
-    // Joined as the converter writes its lines, so that the same text is
-    // the same bytes.
-    if (!pins.empty()) pins.append("\r\n");
-    pins.append(read);
-  }
-}
-
-bool OldBoard::Ended() const noexcept { return netsEnded_ && !failed_; }
-
-void OldBoard::Close() noexcept { reader_.reset(); }
 
 namespace {
 
@@ -491,10 +367,10 @@ BoardComparison::~BoardComparison() = default;
 
 namespace {
 
-std::string_view PartReference(std::string_view line) { return line.substr(0, ReferenceEnd(line)); }
+std::string_view PartReference(std::string_view line) { return line.substr(0, PartReferenceEnd(line)); }
 
 std::string_view PartRest(std::string_view line) {
-  std::string_view rest = line.substr(ReferenceEnd(line) + 1);
+  std::string_view rest = line.substr(PartReferenceEnd(line) + 1);
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
   return rest;
 }
@@ -541,7 +417,7 @@ void BoardComparison::Net(std::string_view name, std::string_view pinLines) {
 
 void BoardComparison::WalkPart(std::string_view line) {
   ++partsWritten_;
-  std::size_t blank = ReferenceEnd(line);
+  std::size_t blank = PartReferenceEnd(line);
   if (blank == std::string_view::npos) return;  // the converter writes none
   std::string_view reference = line.substr(0, blank);
   std::string_view rest = PartRest(line);
@@ -936,107 +812,6 @@ std::optional<BoardChanges> BoardComparison::Finish() {
     Abandon();
     return std::nullopt;
   }
-}
-
-namespace {
-
-// The decal of "TYPE@DECAL": after the first "@".
-std::string_view Decal(std::string_view rest) {
-  std::size_t at = rest.find('@');
-  return at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-}
-
-}  // namespace
-
-namespace {
-
-// "1 composant ajouté", "0 composant ajouté", "2 composants ajoutés": 0 and
-// 1 take the singular.
-std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n <= 1 ? one : many);
-}
-
-}  // namespace
-
-std::string ChangeLine(const BoardChange& change) {
-  const std::string subject = QuoteWhole(change.subject);
-  const std::string before = QuoteWhole(change.before);
-  const std::string after = QuoteWhole(change.after);
-  switch (change.kind) {
-    case BoardChange::Kind::PartAdded:
-      return "composant ajouté : " + subject + " " + after;
-    case BoardChange::Kind::PartRemoved:
-      return "composant retiré : " + subject + " " + before;
-    case BoardChange::Kind::PartChanged:
-      return "composant changé : " + subject + " : " + before + " → " + after;
-    case BoardChange::Kind::PinJoined:
-      return "broche connectée : " + subject + " sur " + after;
-    case BoardChange::Kind::PinLeft:
-      return "broche déconnectée : " + subject + " de " + before;
-    case BoardChange::Kind::PinMoved:
-      return "broche déplacée : " + subject + " : " + before + " → " + after;
-    case BoardChange::Kind::NetAdded:
-      return "net ajouté : " + subject;
-    case BoardChange::Kind::NetRemoved:
-      return "net retiré : " + subject;
-    case BoardChange::Kind::NetRenamed:
-      return "net renommé : " + before + " → " + after;
-  }
-  return {};
-}
-
-std::string ChangesSummary(const BoardChanges& report) {
-  using Kind = BoardChange::Kind;
-  std::size_t count[9] = {};
-  std::size_t decals = 0;
-  for (const BoardChange& change : report.changes) {
-    ++count[static_cast<int>(change.kind)];
-    if (change.kind == Kind::PartChanged && !FoldedEqual(Decal(change.before), Decal(change.after))) ++decals;
-  }
-  auto n = [&](Kind kind) { return count[static_cast<int>(kind)]; };
-  std::vector<std::string> items;
-  // A group names its noun once: "2 composants ajoutés, 1 retiré".
-  struct Item {
-    std::size_t n;
-    const char* one;
-    const char* many;
-    const char* nounOne;
-    const char* nounMany;
-  };
-  auto group = [&](std::initializer_list<Item> group) {
-    bool named = false;
-    for (const Item& item : group) {
-      if (item.n == 0) continue;
-      std::string text = named ? Counted(item.n, item.one, item.many)
-                               : Counted(item.n, std::string(item.nounOne) + " " + item.one,
-                                         std::string(item.nounMany) + " " + item.many);
-      items.push_back(std::move(text));
-      named = true;
-    }
-  };
-  group({{n(Kind::PartAdded), "ajouté", "ajoutés", "composant", "composants"},
-         {n(Kind::PartRemoved), "retiré", "retirés", "composant", "composants"}});
-  group({{decals, "changée", "changées", "empreinte", "empreintes"}});
-  group({{n(Kind::PartChanged) - decals, "changé", "changés", "type", "types"}});
-  group({{n(Kind::PinJoined), "connectée", "connectées", "broche", "broches"},
-         {n(Kind::PinLeft), "déconnectée", "déconnectées", "broche", "broches"},
-         {n(Kind::PinMoved), "déplacée", "déplacées", "broche", "broches"}});
-  group({{n(Kind::NetAdded), "ajouté", "ajoutés", "net", "nets"},
-         {n(Kind::NetRemoved), "retiré", "retirés", "net", "nets"},
-         {n(Kind::NetRenamed), "renommé", "renommés", "net", "nets"}});
-  if (report.renumbered != 0) items.push_back(RenumberedNetsText(report.renumbered));
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-  return text;
-}
-
-std::string RenumberedNetsText(std::size_t count) {
-  return Counted(count, "net sans nom renuméroté", "nets sans nom renumérotés");
-}
-
-std::string ChangesCount(const BoardChanges& report) {
-  if (report.changes.empty()) return "aucun changement";
-  return Counted(report.changes.size(), "changement", "changements");
 }
 
 }  // namespace korvane

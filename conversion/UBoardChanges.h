@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UBoardChange.h"
+#include "UOldBoard.h"
 #include "UTextBuffer.h"
 
 namespace korvane {
@@ -81,71 +83,6 @@ class BoardNetlist {
   TextBuffer text_;
   std::vector<Part> parts_;
   std::vector<Net> nets_;
-};
-
-class FileLineReader;
-
-// The old side: the PADS netlist a replacement of the destination replaces,
-// read front to back through one bounded buffer as the comparison asks for
-// its parts, then its nets. Raises nothing: a read error, a text cut short
-// or a line these rules cannot read (one edited by hand) sets Failed().
-class OldBoard {
- public:
-  // The file at `path` (through its links), when it is a regular file whose
-  // first line is the PADS header, read up to its *PART* line; nothing for
-  // any other file or one that cannot be read.
-  static std::unique_ptr<OldBoard> Open(const std::string& path);
-  ~OldBoard();
-  OldBoard(const OldBoard&) = delete;
-  OldBoard& operator=(const OldBoard&) = delete;
-
-  // The next line of the *PART* section, "R1 10k@RES40"; false at its end
-  // (the *NET* line) or on a fault.
-  bool NextPart(std::string& line);
-  // The next net: its name and its pin lines, joined by CR LF; false at
-  // *END* or on a fault. The part lines not asked for are passed over.
-  bool NextNet(std::string& name, std::string& pins);
-  std::size_t PartsRead() const noexcept { return parts_; }
-  bool Failed() const noexcept { return failed_; }
-  // Read whole, up to *END*, with no NUL byte cutting it short.
-  bool Ended() const noexcept;
-  void Close() noexcept;
-
- private:
-  explicit OldBoard(std::unique_ptr<FileLineReader> reader);
-  bool Read(std::string_view& line);
-
-  std::unique_ptr<FileLineReader> reader_;
-  bool failed_ = false;
-  bool partsEnded_ = false;
-  bool netsEnded_ = false;
-  bool named_ = false;  // next_ holds the name of the net to come
-  std::string next_;
-  std::size_t parts_ = 0;
-};
-
-struct BoardChange {
-  enum class Kind {
-    PartAdded,    // subject: reference; after: "TYPE@DECAL"
-    PartRemoved,  // subject: reference; before
-    PartChanged,  // subject: reference; before, after
-    PinJoined,    // subject: "REF.PIN"; after: the net
-    PinLeft,      // subject: "REF.PIN"; before: the net it left
-    PinMoved,     // subject: "REF.PIN"; before, after: nets
-    NetAdded,     // subject: the net
-    NetRemoved,   // subject: the net
-    NetRenamed,   // before, after: the names; subject: the new name
-  };
-  Kind kind;
-  std::string subject;  // bytes as written, as are before and after
-  std::string before;
-  std::string after;
-};
-
-struct BoardChanges {
-  std::string compared;             // the old file, as the replacement reaches it
-  std::vector<BoardChange> changes;  // parts by reference, pins by reference, then nets
-  std::size_t renumbered = 0;       // unnamed nets ("#00042") numbered anew, same pins
 };
 
 // The old board compared with the new text as the conversion writes it,
@@ -216,29 +153,5 @@ class BoardComparison {
 // Whether a net name is one ISIS makes up for a net without a label: "#"
 // and digits.
 bool IsUnnamedNet(std::string_view name);
-
-// --- Texts (UTF-8), for the converter and the window alike ---
-
-// One change, as a script may read it:
-//   "composant ajouté : C9 100n@CAP10"
-//   "composant retiré : R7 10k@RES40"
-//   "composant changé : R3 : 10k@RES40 → 4k7@RES40"
-//   "broche connectée : C9.1 sur GND"
-//   "broche déconnectée : R7.1 de VCC"
-//   "broche déplacée : U1.3 : SDA → SCL"
-//   "net ajouté : SCL", "net retiré : #00012", "net renommé : SDA → I2C_SDA"
-std::string ChangeLine(const BoardChange& change);
-
-// "2 composants ajoutés, 1 retiré, 1 empreinte changée, 3 broches
-// déplacées", "3 nets sans nom renumérotés" last; "" when nothing changed
-// and nothing was renumbered.
-std::string ChangesSummary(const BoardChanges& changes);
-
-// "1 net sans nom renuméroté", "3 nets sans nom renumérotés".
-std::string RenumberedNetsText(std::size_t count);
-
-// "1 changement", "12 changements", "aucun changement": the renumbered nets
-// are not changes.
-std::string ChangesCount(const BoardChanges& changes);
 
 }  // namespace korvane

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UBoardChanges.h"
+#include "UBoardChange.h"
 
 namespace korvane {
 

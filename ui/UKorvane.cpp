@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UBoardChangesText.h"
 #include "UFootprintTable.h"
 #include "UPath.h"
 #include "UPlatform.h"

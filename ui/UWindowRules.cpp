@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UBoardChangesText.h"
 #include "UPath.h"
 #include "UText.h"
 

@@ -14,6 +14,7 @@
 #include "BoardEdits.h"
 #include "TestFiles.h"
 #include "UBoardChanges.h"
+#include "UBoardChangesText.h"
 #include "UFileAsc.h"
 
 namespace korvane::test {
