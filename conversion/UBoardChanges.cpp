@@ -80,7 +80,6 @@ bool IsUnnamedNet(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-
 bool BoardNetlist::MarkPart(std::uint64_t offset, std::string_view line) {
   std::size_t blank = PartReferenceEnd(line);
   if (blank == std::string_view::npos) return false;
