@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "UBoardChangesText.h"
 #include "UConsole.h"
 #include "UFileAsc.h"
 #include "UFilePattern.h"
@@ -44,6 +45,9 @@ constexpr const char* kUsage =
     "      --list-footprints FICHIER\n"
     "                       liste les empreintes de FICHIER, une par ligne : nom\n"
     "                       ISIS, nombre de composants, nom écrit, règle appliquée\n"
+    "      --changes        liste ce qui a changé sur la carte depuis la dernière\n"
+    "                       conversion, un changement par ligne (voir plus bas)\n"
+    "      --no-changes     ne compare pas à l'ancien fichier .asc\n"
     "  -q, --quiet          n'affiche rien en cas de succès\n"
     "  -v, --verbose        ajoute aux erreurs le texte interne du programme\n"
     "  -h, --help           affiche cette aide\n"
@@ -81,6 +85,16 @@ constexpr const char* kUsage =
     "broches sont retirées des nets, et un net qui en garde moins de deux est\n"
     "signalé par un avertissement.\n"
     "\n"
+    "Changements : quand la destination est un .asc déjà écrit par une conversion,\n"
+    "il est lu avant d'être remplacé et comparé à la nouvelle conversion ; la ligne\n"
+    "de succès se termine par leur résumé. Sont comparés les composants par\n"
+    "référence (ajoutés, retirés, autre type ou autre empreinte), les broches\n"
+    "(R3.1 connectée, déconnectée, déplacée d'un net à un autre) et les nets\n"
+    "(ajoutés, retirés, renommés : les mêmes broches sous un autre nom). La casse,\n"
+    "l'ordre des broches et leur répartition sur les lignes ne comptent pas ; un\n"
+    "net sans nom d'ISIS (#00042) renuméroté aux mêmes broches n'est pas un\n"
+    "changement. Un autre fichier, abîmé ou d'une autre carte : pas de rapport.\n"
+    "\n"
     "Table d'empreintes : une règle NOM_ISIS;NOM_PADS par ligne ; NOM* est un préfixe\n"
     "(ELEC-RAD*;CAPPR-* fait de ELEC-RAD10 CAPPR-10). Sans --footprints, la conversion\n"
     "prend korvane-empreintes.csv dans le dossier de la netlist et la table de\n"
@@ -99,6 +113,8 @@ struct Options {
   bool verbose = false;
   bool strict = false;
   bool omitUnpackaged = false;  // --omit-unpackaged
+  bool listChanges = false;     // --changes
+  bool noChanges = false;       // --no-changes
   std::optional<std::string> output;
   std::optional<std::string> footprints;      // --footprints TABLE
   bool noFootprints = false;                  // --no-footprints
@@ -190,6 +206,17 @@ std::string OtherLinksNote(std::size_t links) {
   if (links == 0) return {};
   return " ; " + korvane::Count(links, "autre lien physique garde l'ancien texte",
                                 "autres liens physiques gardent l'ancien texte");
+}
+
+// What changed on the board since the destination's last conversion, at
+// the end of the success line; nothing when there was no such file.
+std::string ChangesNote(const std::optional<korvane::BoardChanges>& changes) {
+  if (!changes) return {};
+  std::string summary = korvane::ChangesSummary(*changes);
+  if (changes->changes.empty()) {
+    return " — aucun changement depuis la dernière conversion" + (summary.empty() ? "" : " (" + summary + ")");
+  }
+  return " — depuis la dernière conversion : " + summary;
 }
 
 // The files a run has met, each looked up once, so that a run of many
@@ -293,6 +320,7 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
   conversion.omitUnpackaged = options.omitUnpackaged;
+  conversion.changes = !options.noChanges;
   // The table named, none, or the board's and the user's.
   conversion.footprints = options.footprints ? &*named : nullptr;
   conversion.findFootprints = !options.noFootprints && !options.footprints;
@@ -329,7 +357,11 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
                        (stats.footprintTables.empty()
                             ? ""
                             : ", " + RenamedNote(stats.renamedFootprints, stats.footprintTables)) +
-                       ")" + OtherLinksNote(stats.otherLinks) + OmittedNote(stats.unpackagedParts) + "\n";
+                       ")" + OtherLinksNote(stats.otherLinks) + OmittedNote(stats.unpackagedParts) +
+                       ChangesNote(stats.changes) + "\n";
+    if (options.listChanges && stats.changes) {
+      for (const korvane::BoardChange& change : stats.changes->changes) line += korvane::ChangeLine(change) + "\n";
+    }
     if (netlistOnStandardOutput) {
       Err(line);
     } else {
@@ -471,6 +503,10 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
       options.quiet = true;
     } else if (arg == "-v" || arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--changes") {
+      options.listChanges = true;
+    } else if (arg == "--no-changes") {
+      options.noChanges = true;
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "--omit-unpackaged") {
@@ -499,6 +535,9 @@ std::optional<int> ParseArguments(const korvane::ConsoleSession& console, int ar
     } else {
       return UsageError("option inconnue " + korvane::QuotedName(arg));
     }
+  }
+  if (options.listChanges && options.noChanges) {
+    return UsageError("« --changes » et « --no-changes » s'excluent");
   }
   if (options.footprints && options.noFootprints) {
     return UsageError("« --footprints » et « --no-footprints » s'excluent");

@@ -5,9 +5,12 @@
 // to include the other's header for them.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "UBoardChange.h"
 
 namespace korvane {
 
@@ -59,6 +62,10 @@ struct ConversionStats {
   // conversion that left them out (ConversionOptions::omitUnpackaged), those
   // left out.
   std::vector<UnpackagedPart> unpackagedParts;
+  // What changed on the board since the destination's last conversion:
+  // set when the destination replaced was a PADS netlist that could be
+  // compared (ConversionOptions::changes).
+  std::optional<BoardChanges> changes;
 };
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "UBoardChanges.h"
 #include "UFootprintTable.h"
 #include "ULineReader.h"
 #include "UMarkedLines.h"
@@ -28,9 +29,11 @@ namespace {
 
 // The whole rewrite, front to back in one pass: SDF lines in, PADS text out.
 // The netlist checks, unless turned off, watch it go by and leave their
-// warnings in `stats`; they never change the text.
+// warnings in `stats`; they never change the text. `compared`, when given,
+// meets each part line and net as written, for the change report.
 void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const FootprintTable* footprints,
-             NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options) {
+             NetlistEncodingWatch encoding, ConversionStats& stats, const ConversionOptions& options,
+             BoardComparison* compared) {
   std::optional<NetlistChecks> checked;
   NetlistChecks* checks = options.checks ? &checked.emplace() : nullptr;
   // The nets that leaving parts out leaves short, told whether or not the
@@ -79,6 +82,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
         checks->Part(part, lines.LineNumber(), out.size() - start);
         if (!renamedTo.empty()) checks->RenamedPackage(renamedTo, lines.LineNumber());
       }
+      if (compared) compared->Part(out.View().substr(start));
       out.Append(kCrLf);
       ++stats.parts;
       sink.Drain();
@@ -103,7 +107,8 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
     std::vector<PinCollator::Entry> entries;
     while ((line = lines.Next()).find('*') == std::string_view::npos) {
       NetHeader header = SplitNetHeader(line);
-      AppendNetHeader(header.Name(), out);
+      const std::size_t name = AppendNetHeader(header.Name(), out);
+      const std::size_t nameEnd = name + header.Name().size();
       if (checks) checks->Net(header, lines.LineNumber());
       if (omitting) omitted.OpenNet(header.Name(), lines.LineNumber());
       pins.clear();
@@ -117,7 +122,11 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
         entries.push_back(PinCollator::MakeEntry(pins.View(), offset, pins.size() - offset));
       }
       order.Sort(pins.View(), entries);
+      std::size_t pinLines = out.size();
       std::size_t longest = AppendPinLines(pins.View(), entries, out);
+      if (compared) {
+        compared->Net(out.View().substr(name, nameEnd - name), out.View().substr(pinLines));
+      }
       if (checks) checks->NetEnd(longest);
       if (omitting) omitted.CloseNet(omissionWarnings);
       out.Append(kCrLf);
@@ -188,6 +197,14 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   if (destinationPath) fileSink.emplace(replaced.emplace(*destinationPath));
   Sink& sink = fileSink ? static_cast<Sink&>(*fileSink) : whole;
 
+  // The file about to be replaced, when it holds the last conversion: read
+  // as the new text's parts and nets are written, to tell what changed on
+  // the board.
+  std::optional<BoardComparison> compared;
+  if (destinationPath && options.changes) {
+    if (std::unique_ptr<OldBoard> before = OldBoard::Open(*destinationPath)) compared.emplace(std::move(before));
+  }
+
   // A table's names are written in the netlist's encoding. A file's part
   // list is looked at ahead for it, as its first records may all be ASCII;
   // a stream tells it as it goes. A file that cannot be read there fails
@@ -202,7 +219,7 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   }
 
   MarkedLines lines(reader, head);
-  Rewrite(lines, sink, order, footprints, encoding, stats, options);
+  Rewrite(lines, sink, order, footprints, encoding, stats, options, compared ? &*compared : nullptr);
   // The source is read whole and closed before anything is committed: a
   // read error anywhere fails the conversion, and a source that is its own
   // destination is no longer open when it is replaced.
@@ -215,9 +232,16 @@ std::optional<ConversionError> ConvertSteps(const ConversionSource& source, cons
   }
 
   if (fileSink) {
+    // The old file read to its end and closed before it is replaced (on
+    // Windows a file open for reading cannot be).
+    std::optional<BoardChanges> changes = compared ? compared->Finish() : std::nullopt;
     fileSink->Flush();
     replaced->Commit();
     stats.otherLinks = replaced->OtherLinks();
+    if (changes) {
+      stats.changes = std::move(changes);
+      stats.changes->compared = ReplacedFile(*destinationPath);
+    }
   } else {
     std::get<std::string*>(destination.where())->assign(sink.text.View());
   }

@@ -98,6 +98,12 @@ struct ConversionOptions {
   // warning for each net that this leaves with fewer than two pins. The
   // stats list those left out.
   bool omitUnpackaged = false;
+  // When the destination file is a PADS netlist (its first line the PADS
+  // header), it is read as the new text is written, before it is replaced,
+  // and compared with it: the board's changes land in the stats. An old
+  // file that cannot be compared gives no report and never fails the
+  // conversion.
+  bool changes = true;
 };
 
 // What became of one conversion: the counts so far, and on failure why.

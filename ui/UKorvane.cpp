@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UBoardChangesText.h"
 #include "UFootprintTable.h"
 #include "UPath.h"
 #include "UPlatform.h"
@@ -142,6 +143,8 @@ void TForm1::Button2Click() {
     status += std::string(Form1Texts::StatusRenamedSeparator) +
               korvane::RenamedFootprintsText(outcome.stats.renamedFootprints);
   }
+  const std::optional<korvane::BoardChanges>& changes = outcome.stats.changes;
+  if (changes) status += std::string(Form1Texts::StatusChangesSeparator) + korvane::ChangesCount(*changes);
   SetStatusText(status);
   // A result that silently lost connections, or parts the user chose to
   // leave out, must not look like a plain success.
@@ -149,6 +152,11 @@ void TForm1::Button2Click() {
     view_.ShowWarnings(std::string(Form1Texts::WarningsTitle),
                        korvane::MessageLinesForDisplay(korvane::WarningsMessage(
                            korvane::DestinationPath(path), korvane::WarningsWithPartsLeftOut(outcome.stats))));
+  }
+  // What the board's next update will bring, before PADS says it.
+  if (changes && !changes->changes.empty()) {
+    view_.ShowChanges(std::string(Form1Texts::ChangesTitle),
+                      korvane::MessageLinesForDisplay(korvane::ChangesMessage(*changes)));
   }
 }
 

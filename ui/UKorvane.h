@@ -86,6 +86,10 @@ inline constexpr std::string_view StatusRenamedSeparator = " — ";
 inline constexpr std::string_view ReplaceTitle = "Information";
 inline constexpr std::string_view ReplaceQuestion = "Voulez vous remplacer le fichier :\n\r";
 inline constexpr std::string_view WarningsTitle = "Attention";
+// After " traité" (and the renamed footprints), before the count of the
+// board's changes when the conversion replaced an earlier one.
+inline constexpr std::string_view StatusChangesSeparator = " — ";
+inline constexpr std::string_view ChangesTitle = "Changements depuis la dernière conversion";
 
 }  // namespace Form1Texts
 
@@ -134,6 +138,9 @@ class TForm1View {
   virtual void ShowConversionFailed(const std::string& title, const std::string& text) = 0;
   // The warning icon, one OK button.
   virtual void ShowWarnings(const std::string& title, const std::string& text) = 0;
+  // A list too long for a message box: the text in a field that scrolls and
+  // whose text can be selected and copied, one OK button.
+  virtual void ShowChanges(const std::string& title, const std::string& text) = 0;
 
   // Hands the local HTML file at `path` (the file system's bytes) to the
   // system's browser and returns at once; the window stays as it is.

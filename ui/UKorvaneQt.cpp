@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -377,6 +379,31 @@ void TForm1Qt::ShowConversionFailed(const std::string& title, const std::string&
 
 void TForm1Qt::ShowWarnings(const std::string& title, const std::string& text) {
   ShowOkBox(this, QMessageBox::Warning, "ConversionWarnings", title, text);
+}
+
+void TForm1Qt::ShowChanges(const std::string& title, const std::string& text) {
+  // Hundreds of lines: a field that scrolls, whose text can be selected and
+  // copied, rather than a message box taller than the screen.
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("ConversionChanges"));
+  box.setWindowTitle(FromUtf8(title));
+  auto* layout = new QVBoxLayout(&box);
+  auto* list = new QPlainTextEdit(FromUtf8(text), &box);
+  list->setObjectName(QStringLiteral("ChangesText"));
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  buttons->setCenterButtons(true);
+  connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  buttons->button(QDialogButtonBox::Ok)->setFocus();
+  box.resize(Form1Design::Scale(560, logicalDpiX()), Form1Design::Scale(360, logicalDpiY()));
+  // Centred on the screen, as every box of the window.
+  if (QScreen* screen = this->screen()) box.move(screen->availableGeometry().center() - box.rect().center());
+  box.exec();
 }
 
 void TForm1Qt::OpenGuide(const std::string& path) {

@@ -130,6 +130,7 @@ class TForm1Qt : public QMainWindow, private TForm1View {
                 const std::string& text);
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
+  void ShowChanges(const std::string& title, const std::string& text) override;
   void OpenGuide(const std::string& path) override;
 
   // The steps of the constructor.

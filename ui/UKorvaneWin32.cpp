@@ -573,6 +573,77 @@ void TForm1Win32::ShowWarnings(const std::string& title, const std::string& text
   ShowBox(Handle, title, text, MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// The changes box: a dialog made in memory, without a resource, holding a
+// read-only field that scrolls (its text can be selected and copied) and an
+// OK button; centred on the screen, modal.
+struct TChangesBox {
+  std::wstring title;
+  std::wstring text;  // lines joined by CR LF, as an edit control takes them
+  HFONT font = nullptr;
+};
+
+constexpr int kChangesTextId = 100;
+
+INT_PTR CALLBACK ChangesBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* changes = reinterpret_cast<const TChangesBox*>(lParam);
+      SetWindowTextW(box, changes->title.c_str());
+      RECT client;
+      GetClientRect(box, &client);
+      const int margin = 8, buttonWidth = 75, buttonHeight = 23;
+      HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE |
+                                      ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                                  margin, margin, client.right - 2 * margin,
+                                  client.bottom - 3 * margin - buttonHeight, box,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kChangesTextId)), nullptr, nullptr);
+      HWND ok = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                (client.right - buttonWidth) / 2, client.bottom - margin - buttonHeight, buttonWidth,
+                                buttonHeight, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr,
+                                nullptr);
+      for (HWND control : {text, ok}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(changes->font), TRUE);
+      SendMessageW(text, EM_SETLIMITTEXT, 0, 0);
+      SetWindowTextW(text, changes->text.c_str());
+      SetFocus(ok);
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(box, IDOK);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void TForm1Win32::ShowChanges(const std::string& title, const std::string& text) {
+  TChangesBox changes;
+  changes.title = Wide(title);
+  for (wchar_t c : Wide(text)) {
+    if (c == L'\n') changes.text += L'\r';
+    changes.text += c;
+  }
+  changes.font = font_ != nullptr ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The template: no menu, the default class, no title (set at
+  // WM_INITDIALOG); its size in dialog units of the system font, some
+  // 750 by 460 pixels at 96 dots per inch.
+  struct alignas(DWORD) {
+    DLGTEMPLATE dialog;
+    WORD menu, windowClass, title;
+  } layout = {};
+  layout.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+  layout.dialog.cx = 373;
+  layout.dialog.cy = 220;
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &layout.dialog, Handle, &ChangesBoxProc,
+                          reinterpret_cast<LPARAM>(&changes));
+}
+
 void TForm1Win32::OpenGuide(const std::string& path) {
   // The program the user chose for HTML files: their browser. Not the
   // "\\?\" form of long paths, which browsers do not take.

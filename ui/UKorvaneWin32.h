@@ -97,6 +97,7 @@ class TForm1Win32 final : private TForm1View {
   bool AskLeaveOutUnpackaged(const std::string& title, const std::string& text) override;
   void ShowConversionFailed(const std::string& title, const std::string& text) override;
   void ShowWarnings(const std::string& title, const std::string& text) override;
+  void ShowChanges(const std::string& title, const std::string& text) override;
   void OpenGuide(const std::string& path) override;
 
   void CreateControls();

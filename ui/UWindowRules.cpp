@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UBoardChangesText.h"
 #include "UPath.h"
 #include "UText.h"
 
@@ -89,6 +90,28 @@ std::string WarningsMessage(std::string_view destination, const std::vector<Conv
   }
   const std::size_t more = warnings.size() - listed;
   if (more != 0) text += "\n\r… et " + Count(more, "autre avertissement", "autres avertissements");
+  return text;
+}
+
+std::string ChangesMessage(const BoardChanges& changes) {
+  std::string text = "Comparaison avec l'ancien " + Guillemets(TextForDisplay(changes.compared)) + " :";
+  const std::size_t listed = std::min(changes.changes.size(), kChangesListed);
+  // Parts, pins, nets: an empty line where the group changes.
+  auto group = [](BoardChange::Kind kind) {
+    return kind <= BoardChange::Kind::PartChanged ? 0 : kind <= BoardChange::Kind::PinMoved ? 1 : 2;
+  };
+  for (std::size_t i = 0; i < listed; ++i) {
+    const BoardChange& change = changes.changes[i];
+    if (i == 0 || group(change.kind) != group(changes.changes[i - 1].kind)) text += "\n\r";
+    text += "\n\r" + TextForDisplay(ChangeLine(change));
+  }
+  const std::size_t more = changes.changes.size() - listed;
+  if (more == 1) text += "\n\r… et 1 autre changement";
+  if (more > 1) text += "\n\r… et " + std::to_string(more) + " autres changements";
+  if (changes.renumbered != 0) {
+    text += "\n\r\n\r" + RenumberedNetsText(changes.renumbered) +
+            " par ISIS, aux mêmes broches : rien à changer sur la carte";
+  }
   return text;
 }
 

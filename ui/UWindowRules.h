@@ -58,6 +58,17 @@ inline constexpr std::size_t kWarningsListed = 20;
 // program's messages are (LF CR).
 std::string WarningsMessage(std::string_view destination, const std::vector<ConversionWarning>& warnings);
 
+// How many changes the changes box lists before it only counts the rest.
+inline constexpr std::size_t kChangesListed = 300;
+
+// The text of the box after a conversion that changed the board: which file
+// was compared ("Comparaison avec l'ancien « /cartes/alim.asc » :"), then
+// one ChangeLine() a line, parts, pins and nets each after an empty line,
+// the first kChangesListed of them, then how many more, then how many
+// unnamed nets were only renumbered; lines joined as the program's messages
+// are (LF CR).
+std::string ChangesMessage(const BoardChanges& changes);
+
 // The error box's text after a failed conversion: the program's fixed
 // message, then why, in the converter's words made for a person, so that
 // the box says what to fix:

@@ -188,6 +188,8 @@ const HelpOption kOptions[] = {
     {"", "--no-footprints", ""},
     {"", "--omit-unpackaged", ""},
     {"", "--list-footprints", "FICHIER"},
+    {"", "--changes", ""},
+    {"", "--no-changes", ""},
     {"-q", "--quiet", ""},
     {"-v", "--verbose", ""},
     {"-h", "--help", ""},
@@ -314,6 +316,54 @@ TEST(Cli, CommandLine) {
        "korvane-convert : erreur d'écriture : plus de place sur le disque\n", {}},
       {"--version with standard output closed", {}, {{"-V"}, {}, Stdout::Closed}, 1, "",
        "korvane-convert : erreur d'écriture : flux fermé\n", {}},
+  });
+}
+
+// kBoard after a schematic change: R1's value, a capacitor on GND.
+const std::string kEditedBoard =
+    "*PARTLIST,3\r\nR1,4k7,4k7,PACKAGE=RES40\r\nU1,NE555,NE555,PACKAGE=DIL08\r\nC1,100n,100n,PACKAGE=CAP10\r\n\r\n"
+    "*NETLIST,2\r\nOUT,2\r\nU1,OP,3\r\nR1,PS,1\r\n\r\nGND,2\r\nU1,PS,1\r\nC1,PS,2\r\n\r\n";
+const std::string kEditedAsc =
+    korvane::test::Pads({"*PART*", "R1 4k7@RES40", "U1 NE555@DIP8", "C1 100n@CAP10", "", "*NET*", "*SIGNAL* OUT",
+                         "R1.1 U1.3", "", "*SIGNAL* GND", "C1.2 U1.1", ""});
+const std::string kEditedLine = "board.sdf \xE2\x86\x92 board.asc (3 composants, 2 nets, 0 avertissement)";
+const std::string kEditedSummary =
+    " \xE2\x80\x94 depuis la derni\xC3\xA8re conversion : 1 composant ajout\xC3\xA9, 1 type chang\xC3\xA9, "
+    "1 broche connect\xC3\xA9" "e\n";
+const std::string kEditedChanges =
+    "composant ajout\xC3\xA9 : C1 100n@CAP10\n"
+    "composant chang\xC3\xA9 : R1 : 10k@RES40 \xE2\x86\x92 4k7@RES40\n"
+    "broche connect\xC3\xA9" "e : C1.2 sur GND\n";
+
+TEST(Cli, ChangesSinceTheLastConversion) {
+  RunRows({
+      {"the summary ends the success line", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc}},
+       {{"board.sdf"}}, 0, kEditedLine + kEditedSummary, "", {{"board.asc", kEditedAsc}}},
+      {"--changes lists them, one a line", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc}},
+       {{"--changes", "board.sdf"}}, 0, kEditedLine + kEditedSummary + kEditedChanges, "",
+       {{"board.asc", kEditedAsc}}},
+      {"-q says nothing of them", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc}},
+       {{"-q", "--changes", "board.sdf"}}, 0, "", "", {{"board.asc", kEditedAsc}}},
+      {"--no-changes compares nothing", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc}},
+       {{"--no-changes", "board.sdf"}}, 0, kEditedLine + "\n", "", {{"board.asc", kEditedAsc}}},
+      {"the same schematic again", {{"board.sdf", kBoard}, {"board.asc", kBoardAsc}}, {{"--changes", "board.sdf"}},
+       0,
+       "board.sdf \xE2\x86\x92 board.asc (2 composants, 2 nets, 0 avertissement) \xE2\x80\x94 aucun changement "
+       "depuis la derni\xC3\xA8re conversion\n",
+       "", {{"board.asc", kBoardAsc}}},
+      // Through a link, the file the link leads to is compared and replaced.
+      {"a link", {{"board.sdf", kEditedBoard}, {"real.asc", kBoardAsc}, {"board.asc", "-> real.asc"}},
+       {{"board.sdf"}}, 0, kEditedLine + kEditedSummary, "", {{"real.asc", kEditedAsc}}},
+      {"an old file of another program", {{"board.sdf", kEditedBoard}, {"board.asc", "notes\n"}},
+       {{"--changes", "board.sdf"}}, 0, kEditedLine + "\n", "", {{"board.asc", kEditedAsc}}},
+      {"a truncated old file", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc.substr(0, 60)}},
+       {{"--changes", "board.sdf"}}, 0, kEditedLine + "\n", "", {{"board.asc", kEditedAsc}}},
+      // Standard output replaces nothing.
+      {"-o -", {{"board.sdf", kEditedBoard}, {"board.asc", kBoardAsc}}, {{"--changes", "-o", "-", "board.sdf"}}, 0,
+       kEditedAsc, "board.sdf \xE2\x86\x92 (sortie standard) (3 composants, 2 nets, 0 avertissement)\n", {}},
+      {"--changes and --no-changes", {{"board.sdf", kBoard}}, {{"--changes", "--no-changes", "board.sdf"}}, 2, "",
+       "korvane-convert : \xC2\xAB --changes \xC2\xBB et \xC2\xAB --no-changes \xC2\xBB s'excluent\n" + kTryHelp,
+       {}},
   });
 }
 

@@ -19,7 +19,7 @@
 namespace korvane::test {
 
 struct SeenBox {
-  std::string kind;  // "question", "leave out", "failed" or "warnings"
+  std::string kind;  // "question", "leave out", "failed", "warnings" or "changes"
   std::string title;
   std::string text;
   std::string statusWhileOpen;
@@ -107,6 +107,10 @@ class FakeView : public TForm1View {
 
   void ShowWarnings(const std::string& title, const std::string& text) override {
     Record("warnings", title, text);
+  }
+
+  void ShowChanges(const std::string& title, const std::string& text) override {
+    Record("changes", title, text);
   }
 
   std::vector<std::string> guidesOpened;  // every path OpenGuide was given

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -510,10 +512,116 @@ TEST(Form1, TheSameBoardAgainIsFichierSourceEnterOuiEnter) {
   ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Ready, kReadyStatus);
   EXPECT_EQ(w.view.focus, "Button2");
   w.form.Button2Click();
-  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, source + kConverted);
+  // The same schematic: the board has nothing to update.
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted,
+              source + kConverted + " — aucun changement");
   EXPECT_EQ(w.view.unplanned, 0);
   EXPECT_TRUE(w.view.boxes.size() == 1u && w.view.boxes[0].kind == "question");
 }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// The daily re-conversion after a schematic change, with real conversions:
+// the status counts the board's changes, a box lists them.
+TEST(Form1, AReconversionTellsWhatChangedOnTheBoard) {
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(source);
+  w.form.WindowActivated();
+  ASSERT_EQ(w.view.status, source + kConverted);
+  EXPECT_TRUE(w.view.boxes.empty());
+
+  dir.Write("alim.sdf", Replace(Replace(Replace(Golden("clean.sdf"), "R1,10k,10k", "R1,22k,22k"), "N1,3", "N1,2"),
+                                "R1,PS,2\r\n", ""));
+  w.view.replaceAnswers.push_back(true);
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  const std::string status = source + kConverted + " — 2 changements";
+  ExpectShows(w, source, Shown(dir.Path("alim")), TForm1State::Converted, status);
+  ASSERT_EQ(w.view.boxes.size(), 2u);
+  const korvane::test::SeenBox& box = w.view.boxes[1];
+  EXPECT_EQ(box.kind, "changes");
+  EXPECT_EQ(box.title, "Changements depuis la dernière conversion");
+  EXPECT_EQ(box.text, "Comparaison avec l'ancien « " + korvane::DestinationPath(source) +
+                          " » :\n\ncomposant changé : R1 : 10k@RES40 → 22k@RES40\n\n"
+                          "broche déconnectée : R1.2 de N1");
+  EXPECT_EQ(box.statusWhileOpen, status);
+  EXPECT_FALSE(box.button2WhileOpen);
+  EXPECT_EQ(w.view.unplanned, 0);
+}
+
+korvane::BoardChanges MovedPins(std::size_t count, std::size_t renumbered = 0) {
+  korvane::BoardChanges changes;
+  changes.compared = "/cartes/alim.asc";
+  for (std::size_t i = 1; i <= count; ++i)
+    changes.changes.push_back({korvane::BoardChange::Kind::PinMoved, "R" + std::to_string(i) + ".1", "A", "B"});
+  changes.renumbered = renumbered;
+  return changes;
+}
+
+struct ChangesRow {
+  const char* why;
+  std::optional<korvane::BoardChanges> changes;
+  std::vector<korvane::ConversionWarning> warnings;
+  std::string status;             // after " traité"
+  std::vector<std::string> boxes;
+  std::size_t lines;              // of the changes box
+  std::string lastLine;
+};
+
+void PrintTo(const ChangesRow& row, std::ostream* out) { *out << row.why; }
+
+class Changes : public ::testing::TestWithParam<ChangesRow> {};
+
+TEST_P(Changes, ShowInTheStatusAndABox) {
+  const ChangesRow& row = GetParam();
+  ScratchDir dir;
+  const std::string source = dir.Write("alim.sdf", Golden("clean.sdf"));
+  Window w(std::nullopt, [&](const std::string&, korvane::ConversionOutcome* outcome) {
+    outcome->stats.changes = row.changes;
+    outcome->stats.warnings = row.warnings;
+    return true;
+  });
+  w.form.ChooseSource(source);
+  w.form.Button2Click();
+  EXPECT_EQ(w.view.status, source + kConverted + row.status);
+  std::vector<std::string> kinds;
+  for (const korvane::test::SeenBox& box : w.view.boxes) kinds.push_back(box.kind);
+  ASSERT_EQ(kinds, row.boxes);
+  if (kinds.empty() || kinds.back() != "changes") return;
+  const std::string& text = w.view.boxes.back().text;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1, row.lines);
+  EXPECT_TRUE(text.starts_with("Comparaison avec l'ancien « /cartes/alim.asc » :\n\n")) << text;
+  EXPECT_TRUE(text.ends_with("\n" + row.lastLine)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, Changes,
+    ::testing::Values(
+        ChangesRow{"no old file: nothing said", std::nullopt, {}, "", {}, 0, ""},
+        ChangesRow{"one", MovedPins(1), {}, " — 1 changement", {"changes"}, 3, "broche déplacée : R1.1 : A → B"},
+        // Renumbered nets are no change to the board.
+        ChangesRow{"renumbered only", MovedPins(0, 4), {}, " — aucun changement", {}, 0, ""},
+        ChangesRow{"renumbered too", MovedPins(2, 1), {}, " — 2 changements", {"changes"}, 6,
+                   "1 net sans nom renuméroté par ISIS, aux mêmes broches : rien à changer sur la carte"},
+        // The first few hundred, then a count.
+        ChangesRow{"300: all listed", MovedPins(300), {}, " — 300 changements", {"changes"}, 302,
+                   "broche déplacée : R300.1 : A → B"},
+        ChangesRow{"301: one more counted", MovedPins(301), {}, " — 301 changements", {"changes"}, 303,
+                   "… et 1 autre changement"},
+        ChangesRow{"1000", MovedPins(1000), {}, " — 1000 changements", {"changes"}, 303,
+                   "… et 700 autres changements"},
+        // Warnings first: they may mean the new netlist is wrong.
+        ChangesRow{"with warnings", MovedPins(1), {{3, "attention"}}, " — 1 changement", {"warnings", "changes"}, 3,
+                   "broche déplacée : R1.1 : A → B"}),
+    [](const ::testing::TestParamInfo<ChangesRow>& info) {
+      std::string name;
+      for (char c : std::string(info.param.why)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 // Parts without a package (sources, batteries: the simulation's parts) stop
 // the conversion; the window offers to leave them out. The conversions are

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +81,8 @@ struct SeenDialog {
   QStringList selectedFiles;
   bool sizeGrip = false;
   QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+  bool readOnly = false;    // a box's text field
+  bool selectable = false;  // its text, by mouse and keyboard
 };
 
 // Answers the modal dialogs the window opens, in order, from the event loop
@@ -163,6 +166,14 @@ class DialogDriver : public QObject {
       d.selectedFiles = files->selectedFiles();
       d.sizeGrip = files->isSizeGripEnabled();
       d.fileMode = files->fileMode();
+    } else if (auto* field = modal->findChild<QPlainTextEdit*>()) {
+      d.type = QStringLiteral("list");
+      d.text = field->toPlainText();
+      d.readOnly = field->isReadOnly();
+      const Qt::TextInteractionFlags both = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+      d.selectable = (field->textInteractionFlags() & both) == both;
+      for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) d.buttons << button->text();
+      if (auto* focused = qobject_cast<QAbstractButton*>(modal->focusWidget())) d.focusButton = focused->text();
     }
     return d;
   }
@@ -254,6 +265,8 @@ class TestWindow : public QObject {
   void longPathsAreElided();
   void partsWithoutAPackage_data();
   void partsWithoutAPackage();
+  void changesSinceTheLastConversion_data();
+  void changesSinceTheLastConversion();
 
  private:
   QString makeFile(const QString& name, const QByteArray& bytes);
@@ -1014,6 +1027,73 @@ void TestWindow::partsWithoutAPackage() {
     expectState(form, source, destination, true, source + QStringLiteral(" non traité"));
     QVERIFY(!QFileInfo::exists(destination));
   }
+  QCOMPARE(driver.unplanned, 0);
+  QCOMPARE(driver.leftOpen, 0);
+}
+
+void TestWindow::changesSinceTheLastConversion_data() {
+  QTest::addColumn<bool>("warnings");
+  QTest::newRow("changes alone") << false;
+  QTest::newRow("warnings first") << true;
+}
+
+// The daily re-conversion after a schematic change: the status counts the
+// board's changes, a box lists them in a field whose text can be copied,
+// after the warnings if there are any.
+void TestWindow::changesSinceTheLastConversion() {
+  QFETCH(bool, warnings);
+  const QString source = makeFile(QStringLiteral("alim.sdf"), kNetlist);
+  const QString destination = dir_->filePath(QStringLiteral("alim.asc"));
+  TForm1Qt form(std::nullopt, [warnings](const std::string& path, korvane::ConversionOutcome* outcome) {
+    const bool ok = korvane::ConvertNetlist(path, outcome);
+    if (warnings && outcome->stats.changes) outcome->stats.warnings.push_back({3, "avertissement"});
+    return ok;
+  });
+  DialogDriver driver(form);
+  show(form);
+  chooseDirectly(form, source);
+  form.Button2->click();
+  QCOMPARE(form.StatusText(), source + QStringLiteral(" traité"));
+  QCOMPARE(driver.seen.size(), std::size_t{0});
+
+  // R1's value, and a capacitor joins N1.
+  QByteArray edited = kNetlist;
+  edited.replace("R1,10k,10k", "R1,22k,22k")
+      .replace("*PARTLIST,2\r\n", "*PARTLIST,3\r\nC1,100n,100n,PACKAGE=CAP10\r\n")
+      .replace("N1,2\r\n", "N1,3\r\nC1,PS,1\r\n");
+  QVERIFY(!makeFile(QStringLiteral("alim.sdf"), edited).isEmpty());
+  const QString picture = qEnvironmentVariable("KORVANE_QT_CHANGES_SCREENSHOT");
+  driver.then(click(QStringLiteral("&Oui")));
+  if (warnings) driver.then(press(Qt::Key_Return));
+  driver.then([&](QWidget* modal) {
+    if (!picture.isEmpty()) {
+      QCoreApplication::processEvents();
+      modal->grab().save(picture, "PNG");
+    }
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  chooseDirectly(form, source);
+  form.Button2->click();
+
+  const QString status = source + QStringLiteral(" traité — 3 changements");
+  QCOMPARE(driver.seen.size(), std::size_t{warnings ? 3u : 2u});
+  if (warnings) QCOMPARE(driver.seen[1].objectName, QStringLiteral("ConversionWarnings"));
+  const SeenDialog& box = driver.seen.back();
+  QCOMPARE(box.objectName, QStringLiteral("ConversionChanges"));
+  QCOMPARE(box.type, QStringLiteral("list"));
+  QCOMPARE(box.title, QStringLiteral("Changements depuis la dernière conversion"));
+  QCOMPARE(box.text, QStringLiteral("Comparaison avec l'ancien « ") + destination +
+                         QStringLiteral(" » :\n\n"
+                                        "composant ajouté : C1 100n@CAP10\n"
+                                        "composant changé : R1 : 10k@RES40 → 22k@RES40\n\n"
+                                        "broche connectée : C1.1 sur N1"));
+  QVERIFY(box.readOnly);
+  QVERIFY(box.selectable);
+  QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+  QCOMPARE(box.focusButton, QStringLiteral("OK"));
+  QCOMPARE(box.statusWhileOpen, status);
+  expectState(form, source, destination, false, status);
+  QVERIFY(readAll(destination).contains("C1 100n@CAP10"));
   QCOMPARE(driver.unplanned, 0);
   QCOMPARE(driver.leftOpen, 0);
 }

@@ -138,6 +138,33 @@ focus_back
 xdotool key Return
 wait_until matches "$result" || fail "Enter after the choice did not convert"
 
+echo "window_keys ($desktop): the schematic changed since: the board's changes in a box"
+# R1 another value, and no longer on N1.
+sed -e 's/^R1,10k,10k,/R1,22k,22k,/' -e 's/^N1,3/N1,2/' -e '/^R1,PS,2/d' "$source" >"$netlist"
+focus_back
+xdotool key Return
+wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+xdotool key Return
+wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the question, on the screen:"$'\n'"$(shown)"
+focus_back
+xdotool key Return
+changes="Changements depuis la dernière conversion"
+wait_until titled "$changes" || fail "no changes box; on the screen:"$'\n'"$(shown)"
+box=$(shown | awk -v t="$changes" 'substr($0, index($0, " ") + 1) == t { print $1; exit }')
+wait_until focused "$box" || fail "the changes box never had the keyboard focus"
+[[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-changes.png"; }
+# OK has the focus: Enter closes the box.
+xdotool key Return
+wait_until only_the_window "$window" "Korvane : $netlist" ||
+  fail "after the changes box, on the screen:"$'\n'"$(shown)"
+grep -q 'R1 22k@RES40' "$result" || fail "the edited board was not converted: $(cat "$result")"
+focus_back
+
 echo "window_keys ($desktop): a failing conversion shows why in a box, the old file stays"
 printf 'ancien\r\n' >"$result"
 printf 'ISIS\r\n*PARTLIST,1\r\nR1,10k\r\n' >"$netlist"

@@ -259,6 +259,7 @@ int Box(const std::wstring& title, double seconds) {
       if ((style & 0x0F) == BS_DEFPUSHBUTTON) Print("Box.Default", Utf8(Text(child)));
     } else if (className == "Edit" || className == "ComboBox") {
       Print("Box." + className, Utf8(Text(child)));
+      if (className == "Edit") Print("Box.EditReadOnly", (style & ES_READONLY) ? "1" : "0");
     } else if (className == "Static") {
       if ((style & SS_TYPEMASK) == SS_ICON) {
         if (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0) icon = "shown";

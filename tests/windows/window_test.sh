@@ -33,6 +33,8 @@ cp "$example_sdf" "$drive/cartes é/R&D.sdf"
 cp "$example_sdf" "$drive/mes cartes/alim.sdf"
 printf 'pas une netlist\r\n' >"$drive/cartes é/casse.sdf"
 cp "$warned_sdf" "$drive/cartes é/douteux.sdf"
+# No conversion left by an earlier session: the first one here is a first.
+rm -f "$drive/cartes é/"*.asc "$drive/cartes é/"*.ASC "$drive/mes cartes/"*.asc
 KORVANE='C:\korvane-test\korvane.exe'
 
 probe() { "$wine" 'C:\korvane-test\korvane-probe.exe' "$@" | tr -d '\r'; }
@@ -181,6 +183,37 @@ wait_for Focus=Button2
 xdotool key Return
 wait_for "StatusBar1.Caption=$src traité"
 same_file "$asc" "$example_asc"
+
+echo "window_test ($desktop): the schematic changed since: the board's changes in a box"
+# R1 another value, and no longer on N1.
+sed -e 's/^R1,10k,10k,/R1,22k,22k,/' -e 's/^N1,3/N1,2/' -e '/^R1,PS,2/d' "$example_sdf" >"$drive/cartes é/alim.sdf"
+wait_for Focus=Button1
+xdotool key Return
+wait_box_focus Ouvrir Edit
+xdotool key Return
+wait_box_focus Information Button
+xdotool key Return
+wait_for Focus=Button2
+xdotool key Return
+changes='Changements depuis la dernière conversion'
+wait_box_focus "$changes" Button
+box_expect Box.Buttons OK
+box_expect Box.Focus OK
+# The list in a field that scrolls, read-only, whose text can be selected.
+box_expect Box.EditReadOnly 1
+edit=$(grep -m1 '^Box.Edit=' <<<"$box" | cut -d= -f2-)
+want="Comparaison avec l'ancien « C:\\cartes é\\alim.asc » :\\r\\n\\r\\ncomposant changé : R1 : 10k@RES40 → 22k@RES40\\r\\n\\r\\nbroche déconnectée : R1.2 de N1"
+# The file compared is named as the file system has it.
+[[ $edit == "$want" || $edit == "${want/alim.asc/alim.ASC}" ]] ||
+  fail "the changes box:"$'\n'"$box"
+read_form
+expect StatusBar1.Caption "$src traité — 2 changements"
+shoot changes
+xdotool key Return
+wait_for 'Form1.Enabled=1'
+if probe box "$changes" 0.5 >/dev/null 2>&1; then fail "the changes box stayed open"; fi
+grep -q 'R1 22k@RES40' "$asc" || fail "alim.asc was not rewritten"
+cp "$example_sdf" "$drive/cartes é/alim.sdf"
 close_window
 
 echo "window_test ($desktop): Enter and Space press the focused button, before any Tab"
@@ -450,6 +483,8 @@ unix_long=$drive${long#C:}
 unix_long=${unix_long//\\//}
 mkdir -p "$(dirname "$unix_long")"
 cp "$example_sdf" "$unix_long"
+# A first conversion: no .asc of an earlier session to compare with.
+rm -f "${unix_long%.sdf}.asc"
 start "\"$KORVANE\" \"$long\""
 # The status line too keeps its end, which says what became of the file.
 for ((tries = 0; tries < 100; tries++)); do
@@ -496,7 +531,8 @@ echo "window_test ($desktop): on a screen of 144 dots per inch, the layout grows
 "$KORVANE_WINESERVER" -w || true
 "$KORVANE_WINESERVER" -p
 start "\"$KORVANE\" \"$src\""
-wait_for "StatusBar1.Caption=$src traité"
+# alim.asc is the last conversion of this very board.
+wait_for "StatusBar1.Caption=$src traité — aucun changement"
 expect Form1.Bounds 294,119,717,281
 expect Button1.Bounds 12,12,146,38
 expect Button2.Bounds 12,108,146,38
