@@ -287,7 +287,8 @@ rm -f "$opened"
 "$wine" reg add 'HKLM\Software\Classes\KorvaneTest.html\shell\open\command' /ve \
   /d 'cmd.exe /c echo %1> C:\korvane-test\opened.txt' /f >/dev/null
 start "\"$KORVANE\" \"$src\""
-wait_for "StatusBar1.Caption=$src traité"
+# alim.asc is the last conversion of this very board.
+wait_for "StatusBar1.Caption=$src traité — aucun changement"
 wait_for Focus=Button1
 xdotool key F1
 for ((tries = 0; tries < 100; tries++)); do
@@ -298,7 +299,7 @@ done
   fail "F1 opened \"$(cat "$opened" 2>/dev/null)\", not the guide"
 # Nothing else in the window changes.
 read_form
-expect StatusBar1.Caption "$src traité"
+expect StatusBar1.Caption "$src traité — aucun changement"
 expect Form1.Enabled 1
 "$wine" reg delete 'HKLM\Software\Classes\KorvaneTest.html' /f >/dev/null
 "$wine" reg delete 'HKLM\Software\Classes\.html' /f >/dev/null
