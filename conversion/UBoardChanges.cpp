@@ -444,14 +444,20 @@ void BoardComparison::WalkPart(std::string_view line) {
   kept_.AddPart(line);
 }
 
-// The rest of the old part list, read and indexed.
-void BoardComparison::IndexParts() {
+// The old parts read ahead and the rest of the old part list, set aside;
+// false when the old file could not be read to the end of it.
+bool BoardComparison::SetRestOfPartsAside() {
   Ahead& ahead = *ahead_;
   for (std::size_t k = 0; k < ahead.count; ++k) SetPartAside(ahead[k].line);
   ahead.Drop(ahead.count);
   std::string line;
   while (stream_->NextPart(line)) SetPartAside(line);
-  if (stream_->Failed()) return Abandon();
+  return !stream_->Failed();
+}
+
+// The rest of the old part list, read and indexed.
+void BoardComparison::IndexParts() {
+  if (!SetRestOfPartsAside()) return Abandon();
   indexes_->parts.emplace(old_.PartCount());
   for (std::uint32_t k = 0; k < old_.PartCount(); ++k) indexes_->parts->Add(old_.Reference(k), k);
 }
@@ -461,12 +467,7 @@ void BoardComparison::IndexParts() {
 // how many references both sides share, whether this is the board at all.
 void BoardComparison::FinishParts() {
   partsDone_ = true;
-  Ahead& ahead = *ahead_;
-  for (std::size_t k = 0; k < ahead.count; ++k) SetPartAside(ahead[k].line);
-  ahead.Drop(ahead.count);
-  std::string line;
-  while (stream_->NextPart(line)) SetPartAside(line);
-  if (stream_->Failed()) return Abandon();
+  if (!SetRestOfPartsAside()) return Abandon();
   indexes_->parts.reset();
   std::vector<std::uint32_t> oldAside;
   for (std::uint32_t k = 0; k < old_.PartCount(); ++k) {

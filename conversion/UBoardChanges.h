@@ -121,6 +121,7 @@ class BoardComparison {
   void ComparePart(std::string_view reference, std::string_view oldRest, std::string_view rest);
   void SetPartAside(const std::string& line);
   void SetNetAside(const std::string& name, const std::string& pins, std::uint32_t match);
+  bool SetRestOfPartsAside();
   void IndexParts();
   void FinishParts();
   void Abandon();

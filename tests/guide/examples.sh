@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs the guide's examples, as a specification's examples are run: each
+# Runs the guide's examples, as a test suite runs a document's examples: each
 # fenced block marked "console" is a session, its lines "> COMMAND" commands
 # and the lines under each what the converter must print (standard output
 # and error together). Each block runs in a fresh folder holding the
