@@ -379,14 +379,24 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
   ++nets_;
   longestRecord_ = 0;
   longestRecordLine_ = line;
-  std::optional<std::size_t> announced = ParseCount(header.CountField());
+  // Nearly every count is a few digits that end the header: read them
+  // without looking for a comma after them.
+  std::optional<std::size_t> announced;
+  std::string_view rest = header.line.substr(header.comma + 1);
+  if (std::uint32_t value; ReadDigits(rest, value)) {
+    announced = value;
+  } else {
+    announced = ParseCount(header.CountField());
+  }
   split_ = !announced && net_.open && IsRecordInHeaderPlace(header);
   if (split_) {
     SplitNet(header, line);
   } else {
     CloseNet();
-    OpenNewNet(header.Name(), line, announced);
-    CheckNetName(header, line);
+    std::string_view name = header.Name();
+    OpenNewNet(name, line, announced);
+    // A plain name, the usual one, needs no more look.
+    if (name.empty() || HasBlankOrControl(name)) CheckNetName(header, line);
   }
   if (std::size_t written = kSignalPrefix.size() + header.Name().size(); written > kReaderLineLimit) {
     WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + QuotedLine(header.Name()));
@@ -395,8 +405,9 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
 
 void NetlistChecks::CheckNetName(const NetHeader& header, std::size_t line) {
   // A PADS reader takes the name as the first word after "*SIGNAL*".
+  // Net() calls it only for a name that is empty or holds a blank or a
+  // control byte.
   std::string_view name = header.Name();
-  if (!name.empty() && !HasBlankOrControl(name)) return;
   std::size_t start = 0;
   while (start < name.size() && IsBlank(name[start])) ++start;
   if (start == 0 && FindBlank(name) == std::string_view::npos && !name.empty()) return;
