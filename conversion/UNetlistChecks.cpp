@@ -505,6 +505,10 @@ void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::s
   OpenNewNet(name, line, count);
 }
 
+void NetlistChecks::UnknownPlace(std::size_t line) {
+  UnknownReference(ReferenceSet::TextOf(waiting_[waitingCount_].place), line);
+}
+
 void NetlistChecks::UnknownReference(std::string_view reference, std::size_t line) {
   if (droppedParts_.Contains(reference)) return;
   for (Unknown& known : unknown_) {
