@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "UText.h"
+#include "UTextBuffer.h"
 
 namespace korvane {
 
@@ -354,9 +354,10 @@ bool NetlistChecks::IsRecordInHeaderPlace(const NetHeader& header) const {
 void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
   net_.open = true;
   // Resized and copied, not assigned: a net's name is copied for every net,
-  // and std::string's assign costs several times the copy.
+  // and std::string's assign costs several times the copy, as the C
+  // library's call costs twice the inline one for a name of a few bytes.
   net_.name.resize(name.size());
-  std::memcpy(net_.name.data(), name.data(), name.size());
+  TextBuffer::CopySmall(net_.name.data(), name.data(), name.size());
   net_.line = line;
   net_.announced = announced;
   net_.records = 0;
@@ -379,14 +380,24 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
   ++nets_;
   longestRecord_ = 0;
   longestRecordLine_ = line;
-  std::optional<std::size_t> announced = ParseCount(header.CountField());
+  // Nearly every count is a few digits that end the header: read them
+  // without looking for a comma after them.
+  std::optional<std::size_t> announced;
+  std::string_view rest = header.line.substr(header.comma + 1);
+  if (std::uint32_t value; ReadDigits(rest, value)) {
+    announced = value;
+  } else {
+    announced = ParseCount(header.CountField());
+  }
   split_ = !announced && net_.open && IsRecordInHeaderPlace(header);
   if (split_) {
     SplitNet(header, line);
   } else {
     CloseNet();
-    OpenNewNet(header.Name(), line, announced);
-    CheckNetName(header, line);
+    std::string_view name = header.Name();
+    OpenNewNet(name, line, announced);
+    // A plain name, the usual one, needs no more look.
+    if (name.empty() || HasBlankOrControl(name)) CheckNetName(header, line);
   }
   if (std::size_t written = kSignalPrefix.size() + header.Name().size(); written > kReaderLineLimit) {
     WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + QuotedLine(header.Name()));
@@ -395,8 +406,9 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
 
 void NetlistChecks::CheckNetName(const NetHeader& header, std::size_t line) {
   // A PADS reader takes the name as the first word after "*SIGNAL*".
+  // Net() calls it only for a name that is empty or holds a blank or a
+  // control byte.
   std::string_view name = header.Name();
-  if (!name.empty() && !HasBlankOrControl(name)) return;
   std::size_t start = 0;
   while (start < name.size() && IsBlank(name[start])) ++start;
   if (start == 0 && FindBlank(name) == std::string_view::npos && !name.empty()) return;
@@ -492,6 +504,10 @@ void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::s
            " est fusionné avec le net " + QuotedLine(previous) + " (court-circuit)";
   });
   OpenNewNet(name, line, count);
+}
+
+void NetlistChecks::UnknownPlace(std::size_t line) {
+  UnknownReference(ReferenceSet::TextOf(waiting_[waitingCount_].place), line);
 }
 
 void NetlistChecks::UnknownReference(std::string_view reference, std::size_t line) {

@@ -45,12 +45,14 @@ class NetlistChecks {
   void NetListHeader(std::string_view header, std::size_t line);
   // A line where a net header stands.
   void Net(const NetHeader& header, std::size_t line);
-  // A record of the net block. Inline: nearly every record is a plain pin,
-  // a type that begins with a letter, no blank and no control byte, whose
-  // part is then only looked up, later. (Measured with callgrind at a
-  // million ISIS-shaped parts: the checks look at 5.6 million records, where
-  // every instruction of this path is 1 % of what they cost.)
-  void Record(const NetRecord& record, std::size_t line) {
+  // A record of the net block. Nearly every record is a plain pin, a type
+  // that begins with a letter, no blank and no control byte, whose part is
+  // then only looked up, later. (Measured with callgrind at a million
+  // ISIS-shaped parts: the checks look at 5.6 million records, where every
+  // instruction of this path is 1 % of what they cost.) Never inlined into
+  // the converter's loop: there it cost 120 M instructions more, of the
+  // registers the loop then saves and restores.
+  [[gnu::noinline]] void Record(const NetRecord& record, std::size_t line) {
     ++net_.records;
     if (record.line.size() > longestRecord_) {
       longestRecord_ = record.line.size();
@@ -60,11 +62,10 @@ class NetlistChecks {
       auto typeStart = static_cast<unsigned char>(record.line[record.first + 1]);
       if (typeStart != ' ' && typeStart - unsigned{'0'} >= 10 && !HasBlankOrControl(record.line) &&
           parts_.Locate(record.Reference(), waiting_[waitingCount_].place)) {
-        if (lookAhead_) {
-          Wait(line, false);
-        } else if (!parts_.Contains(waiting_[waitingCount_].place)) {
-          UnknownReference(ReferenceSet::TextOf(waiting_[waitingCount_].place), line);
-        }
+        // Every call past this point is the last thing done, so that the
+        // path saves and restores fewer registers.
+        if (lookAhead_) return Wait(line, false);
+        if (!parts_.Contains(waiting_[waitingCount_].place)) return UnknownPlace(line);
         return;
       }
     }
@@ -142,6 +143,8 @@ class NetlistChecks {
   // by one.
   void LookUpWaiting();
   void UnknownReference(std::string_view reference, std::size_t line);
+  // UnknownReference() for the reference of `waiting_[waitingCount_]`.
+  void UnknownPlace(std::size_t line);
 
   std::vector<ConversionWarning> warnings_;
   std::array<std::size_t, kKindCount> counted_{};
