@@ -15,10 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -109,17 +110,10 @@ std::string LowerCaseText(std::string_view text);
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when no byte of `text` is above 0x7F. Called for every pin of a
-// netlist, hence inline and eight bytes at a time.
+// netlist, hence inline and a word at a time, the short tail too (most pin
+// references are shorter than a word).
 inline bool IsAscii(std::string_view text) {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    seen |= word;
-  }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080808080808080u) == 0;
+  return !AnyWord(text, [](std::uint64_t word) { return (word & 0x8080808080808080u) != 0; });
 }
 
 // True when `a` and `b` are the same bytes once A-Z are read as a-z; every
