@@ -329,6 +329,25 @@ TEST(Changes, AnotherBoardGivesNoReport) {
   EXPECT_TRUE(ConvertInto(asc, Sdf(kBoard)).changes);
 }
 
+#ifndef _WIN32
+// A destination that is a link to the board's file kept elsewhere: the
+// file the link leads to is compared and replaced, the link stays a link.
+TEST(Changes, ADestinationLinkComparesTheFileItLeadsTo) {
+  UsePlainCollation();
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("boards"));
+  const std::string target = dir.Path("boards/board.asc");
+  ConvertInto(target, Sdf(kBoard));
+  const std::string link = dir.Path("board.asc");
+  std::filesystem::create_symlink("boards/board.asc", link);
+  std::optional<BoardChanges> changes = ConvertInto(link, Sdf(kRenamed)).changes;
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(Lines(*changes), std::vector<std::string>{"net renommé : SDA → I2C_SDA"});
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(ReadFile(target).find("*SIGNAL* I2C_SDA"), std::string::npos);
+}
+#endif
+
 TEST(Changes, NoneWithoutAnOldFileOrWhenTurnedOff) {
   ScratchDir dir;
   const std::string asc = dir.Path("board.asc");
