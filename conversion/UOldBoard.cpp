@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "UFileAsc.h"
 #include "ULineReader.h"
+#include "UPadsWriter.h"
 
 namespace korvane {
 
