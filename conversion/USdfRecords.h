@@ -9,13 +9,16 @@
 // for a part record, says so: TrySplitPartRecord); the converter, which
 // knows the line, makes the error of it.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "UConversionError.h"
 #include "UConversionStats.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -136,6 +139,19 @@ struct NetRecord {
 };
 [[noreturn]] void NetRecordError(std::string_view line);
 inline NetRecord SplitNetRecord(std::string_view line) {
+#ifdef __SSE2__
+  // Most records ("U12,PS,3") are 8 to 16 bytes long: both commas are read
+  // off one mask of the line's bytes, not found by two calls to the C
+  // library's search (measured with callgrind at 1 000 000 parts: 6 % of a
+  // conversion's instructions on every generated shape).
+  if (line.size() >= 8 && line.size() <= 16) {
+    std::uint32_t commas = ByteBits16(line.data(), line.size(), ',');
+    if (commas == 0) NetRecordError(line);
+    std::uint32_t rest = commas & (commas - 1);
+    return {line, static_cast<std::size_t>(std::countr_zero(commas)),
+            rest == 0 ? std::string_view::npos : static_cast<std::size_t>(std::countr_zero(rest))};
+  }
+#endif
   std::size_t first = line.find(',');
   if (first == std::string_view::npos) NetRecordError(line);
   return {line, first, line.find(',', first + 1)};

@@ -1,12 +1,18 @@
 #pragma once
 
-// Bytes of a text read eight at a time, for the checks that look at every
-// record: a word's worth of bytes tested at once costs what one byte does.
+// Bytes of a text read eight at a time, for the splitting and the checks that
+// look at every record: a word's worth of bytes tested at once costs what one
+// byte does.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -36,6 +42,19 @@ inline bool HasByte(std::uint64_t word, std::uint64_t bytes) {
   std::uint64_t x = word ^ bytes;
   return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
 }
+
+#ifdef __SSE2__
+// Bit i set when byte i of the 8 to 16 bytes at `bytes` is `c`: the first
+// eight bytes and the last eight, which overlap, compared at once.
+inline std::uint32_t ByteBits16(const char* bytes, std::size_t size, char c) {
+  std::uint64_t head, tail;
+  std::memcpy(&head, bytes, sizeof head);
+  std::memcpy(&tail, bytes + size - 8, sizeof tail);
+  const __m128i both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi8(c))));
+  return (hits & 0xFF) | (hits >> 8) << (size - 8);
+}
+#endif
 
 // Whether `test` holds for a word of `text`'s bytes: the text is read a word
 // at a time, its bytes past the end as 0x7F (no blank, no letter, no digit).

@@ -352,6 +352,25 @@ TEST(WordBytes, DigitsAndBlanks) {
   }
 }
 
+#ifdef __SSE2__
+// A byte's bit in the mask of 8 to 16 bytes, wherever it stands, next to
+// bytes one bit away from it, and both overlapping words' matches at once.
+TEST(WordBytes, ByteBitsOfUpTo16Bytes) {
+  for (std::size_t size = 8; size <= 16; ++size) {
+    const std::string text(size, '\xAC');  // ',' with its high bit set
+    EXPECT_EQ(korvane::ByteBits16(text.data(), size, ','), 0u) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string with = text;
+      with[at] = ',';
+      if (at > 0) with[at - 1] = '-';
+      EXPECT_EQ(korvane::ByteBits16(with.data(), size, ','), 1u << at) << size << " " << at;
+    }
+    const std::string all(size, ',');
+    EXPECT_EQ(korvane::ByteBits16(all.data(), size, ','), (1u << size) - 1) << size;
+  }
+}
+#endif
+
 // The numbers are read eight bytes at a time: every number of one to seven
 // digits, on both sides of the bitmaps' room, is its own.
 TEST(ReferenceSet, EveryNumberIsItsOwn) {

@@ -62,6 +62,18 @@ const Row kRows[] = {
     {Op::Pin, "R1,,", "R1.", false, "empty pin"},
     {Op::Pin, "", "Copie \xE0 revoir 5", true, "empty line"},
     {Op::Pin, "R1", "Copie \xE0 revoir 5", true, "no comma"},
+    // 8 to 16 bytes: both commas read from one mask of the line.
+    {Op::Pin, "U1234,PS,3", "U1234.3", false, "the usual record"},
+    {Op::Pin, "R1234,PS", "", false, "8 bytes, one comma"},
+    {Op::Pin, ",,345678", ".345678", false, "8 bytes, commas first"},
+    {Op::Pin, "U123456,PS,", "U123456.", false, "comma last"},
+    {Op::Pin, "U1234567,PS,12,4", "U1234567.12,4", false, "16 bytes, a third comma"},
+    {Op::Pin, "U12345678,PS,123", "U12345678.123", false, "16 bytes, second comma past the first eight"},
+    {Op::Pin, "ABCDEFGHIJKLMN,P", "", false, "16 bytes, comma in the last byte"},
+    {Op::Pin, "U1\xAC" "45,PS,3", "U1\xAC" "45.3", false, "0xAC is no comma"},
+    {Op::Pin, "U12345678,PS,1234", "U12345678.1234", false, "17 bytes"},
+    {Op::Pin, "U1234567", "Copie \xE0 revoir 5", true, "8 bytes, no comma"},
+    {Op::Pin, "U1234567-U123456", "Copie \xE0 revoir 5", true, "16 bytes, no comma"},
 };
 
 TEST(RecordRewriting, Table) {
