@@ -55,6 +55,14 @@ shown() {
 titled() { shown | grep -qx "[0-9]* $1"; }
 only_the_window() { [[ $(shown) == "$1 $2" ]]; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+# Waits until the box titled $1 has the keyboard focus: a key pressed before
+# goes to the window under it (seen on a loaded machine without a window
+# manager, where the box takes the focus itself a moment after it shows).
+box_focused() {
+  local id
+  id=$(shown | awk -v t="$1" 'substr($0, index($0, " ") + 1) == t { print $1; exit }')
+  wait_until focused "$id" || fail "the box « $1 » never had the keyboard focus; on the screen:"$'\n'"$(shown)"
+}
 # After a box, a window manager gives the keyboard focus back to the window;
 # on a bare X server no one does, so the script does it there.
 focus_back() {
@@ -130,6 +138,7 @@ dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
 wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
 xdotool key Return
 wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+box_focused Information
 xdotool key Return
 wait_until only_the_window "$window" "Korvane : $netlist" ||
   fail "after the question, on the screen:"$'\n'"$(shown)"
@@ -148,6 +157,7 @@ dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
 wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
 xdotool key Return
 wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+box_focused Information
 xdotool key Return
 wait_until only_the_window "$window" "Korvane : $netlist" ||
   fail "after the question, on the screen:"$'\n'"$(shown)"
@@ -174,6 +184,7 @@ dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
 wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
 xdotool key Return
 wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+box_focused Information
 xdotool key Return
 wait_until only_the_window "$window" "Korvane : $netlist" ||
   fail "after the question, on the screen:"$'\n'"$(shown)"
@@ -181,6 +192,7 @@ focus_back
 xdotool key Return
 # The error box is titled after the program's file.
 wait_until titled korvane || fail "no error box; on the screen:"$'\n'"$(shown)"
+box_focused korvane
 if [[ -n ${KORVANE_KEYS_SHOT:-} ]]; then
   sleep 0.5
   shoot "$KORVANE_KEYS_SHOT-$desktop.png"
@@ -200,9 +212,11 @@ focus_back
 printf 'ISIS\r\n*PARTLIST,2\r\nR1,10k,10k,PACKAGE=RES40\r\nV1,VSINE,VSINE,AMPL=1\r\n\r\n*NETLIST,1\r\nN1,2\r\nR1,PS,1\r\nV1,PS,+\r\n\r\n' >"$netlist"
 xdotool key Return
 wait_until titled korvane || fail "no question; on the screen:"$'\n'"$(shown)"
+box_focused korvane
 [[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-question.png"; }
 xdotool key Return
 wait_until titled Attention || fail "no « Attention » box after Oui; on the screen:"$'\n'"$(shown)"
+box_focused Attention
 [[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-left-out.png"; }
 xdotool key Return
 wait_until only_the_window "$window" "Korvane : $netlist" ||
