@@ -72,6 +72,23 @@ focus_back() {
 # With KORVANE_KEYS_SHOT=PREFIX, the screen is saved at the failure box and
 # after it, by ImageMagick's import or the command in KORVANE_SHOOT (given
 # the file's name).
+# « Fichier source » (it has the focus), Enter: the dialog opens on the board
+# chosen last; Enter chooses it, Enter answers Oui to the replace question,
+# and the focus is back in the window, on « Traitement ».
+choose_the_board_again() {
+  xdotool key Return
+  wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
+  local dialog
+  dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
+  wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
+  xdotool key Return
+  wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
+  box_focused Information
+  xdotool key Return
+  wait_until only_the_window "$window" "Korvane : $netlist" ||
+    fail "after the question, on the screen:"$'\n'"$(shown)"
+  focus_back
+}
 shoot() { ${KORVANE_SHOOT:-import -window root} "$1" 2>/dev/null || echo "window_keys: no screenshot $1" >&2; }
 matches() { [[ -e $1 ]] && cmp -s "$1" "$expected"; }
 # Ended but not yet waited for counts as ended.
@@ -132,17 +149,7 @@ echo "window_keys ($desktop): the same board again: Fichier source, Enter, Oui, 
 printf 'ancien\r\n' >"$result"
 # "Traitement" went grey after the conversion: the focus is on "Fichier
 # source", and the dialog opens on the board chosen last.
-xdotool key Return
-wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
-dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
-wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
-xdotool key Return
-wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
-box_focused Information
-xdotool key Return
-wait_until only_the_window "$window" "Korvane : $netlist" ||
-  fail "after the question, on the screen:"$'\n'"$(shown)"
-focus_back
+choose_the_board_again
 # The focus went to "Traitement": Enter converts.
 xdotool key Return
 wait_until matches "$result" || fail "Enter after the choice did not convert"
@@ -151,22 +158,11 @@ echo "window_keys ($desktop): the schematic changed since: the board's changes i
 # R1 another value, and no longer on N1.
 sed -e 's/^R1,10k,10k,/R1,22k,22k,/' -e 's/^N1,3/N1,2/' -e '/^R1,PS,2/d' "$source" >"$netlist"
 focus_back
-xdotool key Return
-wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
-dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
-wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
-xdotool key Return
-wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
-box_focused Information
-xdotool key Return
-wait_until only_the_window "$window" "Korvane : $netlist" ||
-  fail "after the question, on the screen:"$'\n'"$(shown)"
-focus_back
+choose_the_board_again
 xdotool key Return
 changes="Changements depuis la dernière conversion"
 wait_until titled "$changes" || fail "no changes box; on the screen:"$'\n'"$(shown)"
-box=$(shown | awk -v t="$changes" 'substr($0, index($0, " ") + 1) == t { print $1; exit }')
-wait_until focused "$box" || fail "the changes box never had the keyboard focus"
+box_focused "$changes"
 [[ -n ${KORVANE_KEYS_SHOT:-} ]] && { sleep 0.5; shoot "$KORVANE_KEYS_SHOT-$desktop-changes.png"; }
 # OK has the focus: Enter closes the box.
 xdotool key Return
@@ -178,17 +174,7 @@ focus_back
 echo "window_keys ($desktop): a failing conversion shows why in a box, the old file stays"
 printf 'ancien\r\n' >"$result"
 printf 'ISIS\r\n*PARTLIST,1\r\nR1,10k\r\n' >"$netlist"
-xdotool key Return
-wait_until titled Ouvrir || fail "Enter opened no dialog; on the screen:"$'\n'"$(shown)"
-dialog=$(shown | awk '$2 == "Ouvrir" { print $1; exit }')
-wait_until focused "$dialog" || fail "the dialog never had the keyboard focus"
-xdotool key Return
-wait_until titled Information || fail "no replace question; on the screen:"$'\n'"$(shown)"
-box_focused Information
-xdotool key Return
-wait_until only_the_window "$window" "Korvane : $netlist" ||
-  fail "after the question, on the screen:"$'\n'"$(shown)"
-focus_back
+choose_the_board_again
 xdotool key Return
 # The error box is titled after the program's file.
 wait_until titled korvane || fail "no error box; on the screen:"$'\n'"$(shown)"
