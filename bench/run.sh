@@ -2,6 +2,7 @@
 # Times korvane-convert against cp and cp+sync on synthetic netlists of three
 # shapes and prints, for each shape and size, one row per command with its
 # wall and processor time (user + system): cp, cp+sync, dd conv=fsync,
+# floor (what any one-pass converter must do at least: bench/floor.cpp),
 # korvane-convert, and the conversion with its netlist checks and without
 # them, on the benchmark's two cores and on one.
 #
@@ -52,7 +53,7 @@ while (($#)); do
     --cores) cores=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --locale) locale=$2; shift 2 ;;
-    -h|--help) sed -n '2,32p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -66,12 +67,13 @@ korvane_install_deps "${KORVANE_RUN_PACKAGES[@]}"
 echo "Building (Release) in $build ..." >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_WINDOW=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-targets=(--target gen_netlist --target bench_convert)
+targets=(--target gen_netlist --target bench_convert --target floor)
 [[ -n $converter ]] || targets+=(--target korvane-convert)
 cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
 [[ -n $converter ]] || converter="$build/cli/korvane-convert"
 generator="$build/bench/gen_netlist"
 checker="$build/bench/bench_convert"
+floor="$build/bench/floor"
 
 declare -A shape_options=(
   [sequential]="" [realistic]="--realistic" [varied]="--varied" [varied-big]="--varied --max-number 2000000")
@@ -125,16 +127,19 @@ measure() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The rows: name, cores, shell command ($1 the netlist, $2 a scratch copy,
-# $3 the converter, $4 bench_convert). "checks" and "no checks" are one
-# binary, bench_convert, with the netlist checks on and off; korvane-convert
-# is what the user runs (it also looks for footprint tables).
+# $3 the converter, $4 bench_convert, $5 floor, $6 the size of the netlist's
+# .asc). "checks" and "no checks" are one binary, bench_convert, with the
+# netlist checks on and off; korvane-convert is what the user runs (it also
+# looks for footprint tables and reports what changed since the last .asc).
 rows=(
   "cp|$cores|cp \"\$1\" \"\$2\""
   "cp+sync|$cores|cp \"\$1\" \"\$2\" && sync \"\$2\""
   "dd fsync|$cores|dd if=\"\$1\" of=\"\$2\" bs=1M conv=fsync status=none"
+  "floor|$cores|\"\$5\" \"\$1\" \"\$2\" \"\$6\""
   "korvane-convert|$cores|\"\$3\" --quiet \"\$1\""
   "checks|$cores|\"\$4\" \"\$1\""
   "no checks|$cores|\"\$4\" --no-checks \"\$1\""
+  "floor|$core|\"\$5\" \"\$1\" \"\$2\" \"\$6\""
   "korvane-convert|$core|\"\$3\" --quiet \"\$1\""
   "checks|$core|\"\$4\" \"\$1\""
   "no checks|$core|\"\$4\" --no-checks \"\$1\""
@@ -152,11 +157,15 @@ for n in "${sizes[@]}"; do
     copy="$scratch/x"
     reps=1
     ((n < 100000)) && reps=$((1 + 20000000 / (n * 100)))
+    # The floor writes as many bytes as the conversion does.
+    "$converter" --quiet -o "$scratch/size.asc" "$file" 2>/dev/null
+    asc_bytes=$(stat -c %s "$scratch/size.asc")
+    rm -f "$scratch/size.asc"
     declare -A w=() c=()
     for ((round = 0; round <= runs; round++)); do
       for row in "${rows[@]}"; do
         IFS='|' read -r name pin command <<<"$row"
-        measure "$pin" "$reps" "$command" "$file" "$copy" "$converter" "$checker"
+        measure "$pin" "$reps" "$command" "$file" "$copy" "$converter" "$checker" "$floor" "$asc_bytes"
         ((round)) && w[$name@$pin]+="$wall " && c[$name@$pin]+="$cpu "
       done
     done
@@ -192,3 +201,5 @@ echo "wall and processor time over bench_convert --no-checks' on the same cores.
 echo "cp writes into the page cache and returns; the converter also fsyncs its temporary file"
 echo "before the rename, so cp+sync (cp, then coreutils' sync on the copy) is the floor;"
 echo "dd fsync is the same floor in one process (dd conv=fsync), as the converter is one."
+echo "floor reads and splits the lines, sorts each net's 16-byte pin keys and writes, flushes"
+echo "and renames as many bytes as the .asc: no converter in one pass does less."
