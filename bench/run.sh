@@ -136,11 +136,11 @@ rows=(
   "cp+sync|$cores|cp \"\$1\" \"\$2\" && sync \"\$2\""
   "dd fsync|$cores|dd if=\"\$1\" of=\"\$2\" bs=1M conv=fsync status=none"
   "floor|$cores|\"\$5\" \"\$1\" \"\$2\" \"\$6\""
-  "korvane-convert|$cores|\"\$3\" --quiet \"\$1\""
+  "korvane-convert|$cores|\"\$3\" \"\$1\""
   "checks|$cores|\"\$4\" \"\$1\""
   "no checks|$cores|\"\$4\" --no-checks \"\$1\""
   "floor|$core|\"\$5\" \"\$1\" \"\$2\" \"\$6\""
-  "korvane-convert|$core|\"\$3\" --quiet \"\$1\""
+  "korvane-convert|$core|\"\$3\" \"\$1\""
   "checks|$core|\"\$4\" \"\$1\""
   "no checks|$core|\"\$4\" --no-checks \"\$1\""
 )
