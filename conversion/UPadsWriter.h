@@ -54,23 +54,33 @@ inline void AppendPinReference(const NetRecord& record, TextBuffer& out) {
 
 // Appends the pins of one net, sorted and packed into lines: a line is closed
 // as soon as it passes PinLineLimit bytes; empty references add neither text
-// nor space. Returns the length of the longest line.
+// nor space. Returns the length of the longest line. The entries are pieces
+// of `pins` that do not overlap, so the room is taken once for the whole
+// net: each pin needs at most its bytes and a space, each line its CR LF.
 inline std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
                                   TextBuffer& out) {
+  char* const start = out.Reserve(pins.size() + 3 * sorted.size());
+  char* to = start;
+  auto copy = [&](const PinCollator::Entry& pin) {
+    TextBuffer::CopySmall(to, pins.data() + pin.offset, pin.length);
+    to += pin.length;
+  };
   std::size_t longest = 0;
   std::size_t k = 0;
   while (k < sorted.size()) {
-    std::size_t lineStart = out.size();
-    out.Append(pins.substr(sorted[k].offset, sorted[k].length));
+    char* const line = to;
+    copy(sorted[k]);
     for (++k; k < sorted.size();) {
       const PinCollator::Entry& pin = sorted[k++];
-      if (pin.length != 0 && out.size() != lineStart) out.Append(' ');
-      out.Append(pins.substr(pin.offset, pin.length));
-      if (out.size() - lineStart > PinLineLimit) break;
+      if (pin.length != 0 && to != line) *to++ = ' ';
+      copy(pin);
+      if (static_cast<std::size_t>(to - line) > PinLineLimit) break;
     }
-    longest = std::max(longest, out.size() - lineStart);
-    out.Append(kCrLf);
+    longest = std::max(longest, static_cast<std::size_t>(to - line));
+    *to++ = '\r';
+    *to++ = '\n';
   }
+  out.Commit(static_cast<std::size_t>(to - start));
   return longest;
 }
 
