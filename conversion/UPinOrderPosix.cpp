@@ -12,6 +12,7 @@
 
 #include "UConversionError.h"
 #include "UText.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -108,6 +109,7 @@ struct PinCollator::Impl {
   const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
   void Sort(std::string_view text, std::vector<Entry>& entries);
   std::uint64_t Key(std::string_view pin) const;
+  bool SortFewByKeys(std::string_view text, std::vector<Entry>& entries) const;
   void SortByTable(std::string_view text, std::vector<Entry>& entries, std::vector<std::size_t>& order);
   void SortByCollator(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
   void Merge(std::string_view text, std::vector<Entry>& entries);
@@ -313,12 +315,27 @@ bool PinCollator::Impl::BuildAsciiTable() const {
   return true;
 }
 
-// The weights of a pin's first eight weighing characters, packed into a
-// number, the first one highest: numbers that differ order their pins as
-// the table does (a pin whose weights are a prefix of another's has zeros
-// where the other goes on), equal numbers leave it to the table.
+// The weights of an ASCII pin's first eight weighing characters, packed
+// into a number, the first one highest: numbers that differ order their
+// pins as the table does (a pin whose weights are a prefix of another's has
+// zeros where the other goes on), equal numbers leave it to the table.
+// Nearly every pin has no ignorable character among its first eight: their
+// weights are looked up all at once, without a branch for each.
 inline std::uint64_t PinCollator::Impl::Key(std::string_view pin) const {
+  const std::size_t used = std::min<std::size_t>(pin.size(), 8);
+  std::uint64_t bytes;
+  if (used == 8) {
+    std::memcpy(&bytes, pin.data(), 8);
+  } else {
+    bytes = LoadUpTo8(pin.data(), used);
+  }
   std::uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key |= std::uint64_t{weight_[(bytes >> (8 * i)) & 0x7F]} << (56 - 8 * i);
+  // A zero among the weights of the pin's own bytes (the bytes past its end
+  // weigh nothing) is an ignorable character: the slow way then.
+  const std::uint64_t past = used == 8 ? 0 : ~std::uint64_t{0} >> (8 * used);
+  if (!HasByte(key | past, 0)) return key;
+  key = 0;
   int shift = 56;
   for (unsigned char c : pin) {
     std::uint64_t weight = weight_[c];
@@ -327,6 +344,30 @@ inline std::uint64_t PinCollator::Impl::Key(std::string_view pin) const {
     if ((shift -= 8) < 0) break;
   }
   return key;
+}
+
+// A net of up to 16 ASCII pins: each pin's place is the number of keys
+// below its own, counted without a branch, and the pins go straight to
+// their places; comparisons that branch on every pin cost more in
+// mispredictions than counting every pair. Two equal keys leave the net to
+// the table's comparisons. Returns false then, having changed nothing.
+bool PinCollator::Impl::SortFewByKeys(std::string_view text, std::vector<Entry>& entries) const {
+  const std::size_t n = entries.size();
+  std::uint64_t keys[16];
+  for (std::size_t i = 0; i < n; ++i) keys[i] = Key(text.substr(entries[i].offset, entries[i].length));
+  unsigned places = 0;
+  std::size_t place[16];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t below = 0;
+    for (std::size_t j = 0; j < n; ++j) below += keys[j] < keys[i];
+    place[i] = below;
+    places |= 1u << below;
+  }
+  if (places != (1u << n) - 1) return false;  // two keys alike
+  Entry sorted[16];
+  for (std::size_t i = 0; i < n; ++i) sorted[place[i]] = entries[i];
+  std::copy(sorted, sorted + n, entries.begin());
+  return true;
 }
 
 void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries) {
@@ -340,6 +381,7 @@ void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries)
   // through indices into them.
   if (hasTable_ && IsAscii(text)) {
     if (entries.size() <= 16) {
+      if (SortFewByKeys(text, entries)) return;
       InsertionSort(entries, [&](const Entry& x, const Entry& y) { return CompareTable(view(x), view(y)) < 0; });
       return;
     }
