@@ -123,7 +123,7 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
       }
       order.Sort(pins.View(), entries);
       std::size_t pinLines = out.size();
-      std::size_t longest = AppendPinLines(pins.View(), entries, out);
+      std::size_t longest = AppendPinLines(pins, entries, out);
       if (compared) {
         compared->Net(out.View().substr(name, nameEnd - name), out.View().substr(pinLines));
       }

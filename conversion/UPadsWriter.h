@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -43,34 +45,82 @@ std::size_t AppendNetHeader(std::string_view name, TextBuffer& out);
 // "R1,PS,2" -> "R1.2"; a record with a single comma gives nothing.
 inline void AppendPinReference(const NetRecord& record, TextBuffer& out) {
   if (!record.HasPin()) return;
-  std::size_t first = record.first;
-  std::size_t pin = record.line.size() - record.second - 1;
+  const char* line = record.line.data();
+  const std::size_t size = record.line.size();
+  const std::size_t first = record.first;
+  const std::size_t pin = size - record.second - 1;
+  if (size >= 8 && first <= 16 && pin <= 8) {
+    // The usual record ("U12,PS,3"), a word at a time and without a branch
+    // on its lengths, which vary from record to record: the line's first
+    // eight bytes, the eight that end its reference (the same ones when it
+    // is shorter), the dot, and the line's last eight shifted down to the
+    // pin. What the words leave past the end is not part of the text.
+    auto load = [line](std::size_t at) {
+      std::uint64_t word;
+      std::memcpy(&word, line + at, 8);
+      return word;
+    };
+    const std::size_t refEnd = std::max<std::size_t>(first, 8) - 8;
+    const std::uint64_t head = load(0);
+    const std::uint64_t end = load(refEnd);
+    const std::uint64_t tail = load(size - 8);
+    const std::uint64_t pinBytes = pin == 0 ? 0 : tail >> (8 * (8 - pin));
+    char* to = out.Reserve(first + 1 + 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + refEnd, &end, 8);
+    to[first] = '.';
+    std::memcpy(to + first + 1, &pinBytes, 8);
+    out.Commit(first + 1 + pin);
+    return;
+  }
   char* to = out.Reserve(first + 1 + pin);
-  TextBuffer::CopySmall(to, record.line.data(), first);
+  TextBuffer::CopySmall(to, line, first);
   to[first] = '.';
-  TextBuffer::CopySmall(to + first + 1, record.line.data() + record.second + 1, pin);
+  TextBuffer::CopySmall(to + first + 1, line + record.second + 1, pin);
   out.Commit(first + 1 + pin);
 }
 
 // Appends the pins of one net, sorted and packed into lines: a line is closed
 // as soon as it passes PinLineLimit bytes; empty references add neither text
-// nor space. Returns the length of the longest line.
-inline std::size_t AppendPinLines(std::string_view pins, const std::vector<PinCollator::Entry>& sorted,
+// nor space. Returns the length of the longest line. The entries are pieces
+// of `pins` that do not overlap, so the room is taken once for the whole
+// net: each pin needs at most its bytes and a space, each line its CR LF,
+// and the last copy sixteen bytes more.
+inline std::size_t AppendPinLines(const TextBuffer& pins, const std::vector<PinCollator::Entry>& sorted,
                                   TextBuffer& out) {
+  char* const start = out.Reserve(pins.size() + 3 * sorted.size() + 16);
+  char* to = start;
+  const char* const from = pins.data();
+  // Nearly every pin is at most sixteen bytes, with sixteen to read in
+  // `pins` from its start: two words copied whatever its length, which
+  // varies from pin to pin, so that no branch on it is mispredicted.
+  const std::size_t readable = pins.capacity();
+  auto copy = [&](const PinCollator::Entry& pin) {
+    if (pin.length <= 16 && pin.offset + 16 <= readable) {
+      std::uint64_t words[2];
+      std::memcpy(words, from + pin.offset, 16);
+      std::memcpy(to, words, 16);
+    } else {
+      TextBuffer::CopySmall(to, from + pin.offset, pin.length);
+    }
+    to += pin.length;
+  };
   std::size_t longest = 0;
   std::size_t k = 0;
   while (k < sorted.size()) {
-    std::size_t lineStart = out.size();
-    out.Append(pins.substr(sorted[k].offset, sorted[k].length));
+    char* const line = to;
+    copy(sorted[k]);
     for (++k; k < sorted.size();) {
       const PinCollator::Entry& pin = sorted[k++];
-      if (pin.length != 0 && out.size() != lineStart) out.Append(' ');
-      out.Append(pins.substr(pin.offset, pin.length));
-      if (out.size() - lineStart > PinLineLimit) break;
+      if (pin.length != 0 && to != line) *to++ = ' ';
+      copy(pin);
+      if (static_cast<std::size_t>(to - line) > PinLineLimit) break;
     }
-    longest = std::max(longest, out.size() - lineStart);
-    out.Append(kCrLf);
+    longest = std::max(longest, static_cast<std::size_t>(to - line));
+    *to++ = '\r';
+    *to++ = '\n';
   }
+  out.Commit(static_cast<std::size_t>(to - start));
   return longest;
 }
 

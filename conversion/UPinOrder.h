@@ -5,6 +5,7 @@
 // read as Windows-1252); UPinOrderWin32.cpp asks CompareStringA itself.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,16 +48,17 @@ class PinCollator {
 
   const std::string& Locale() const noexcept;
 
-  // One pin of a net: its bytes within a shared text.
+  // One pin of a net: its bytes within a shared text, and room for the
+  // sort's key of it, which Sort() alone sets and reads.
   struct Entry {
     std::size_t offset;
     std::size_t length;
-    bool ascii;
+    std::uint64_t key;
   };
 
   // The entry for the pin text[offset, offset + length).
-  static Entry MakeEntry(std::string_view text, std::size_t offset, std::size_t length) {
-    return Entry{offset, length, IsAscii(text.substr(offset, length))};
+  static Entry MakeEntry(std::string_view, std::size_t offset, std::size_t length) {
+    return Entry{offset, length, 0};
   }
 
   // Sorts `entries` (views into `text`) ascending; entries that compare

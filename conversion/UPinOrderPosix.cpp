@@ -1,15 +1,18 @@
 #include "UPinOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
 #include "UConversionError.h"
 #include "UText.h"
+#include "UWordBytes.h"
 
 namespace korvane {
 
@@ -29,6 +32,53 @@ std::size_t CommonPrefix(std::string_view a, std::string_view b) {
 std::string_view Head(std::string_view pin) {
   constexpr std::size_t kMax = 0x7FFFFFFF;
   return pin.size() > kMax ? pin.substr(0, kMax) : pin;
+}
+
+// An index into a net's entries, keyed.
+struct Keyed {
+  std::uint64_t key;
+  std::size_t index;
+};
+
+// Sorts `items` by their `key`, then those of equal keys by `less`, each
+// stably: the order of a stable sort by both. From a few hundred items the
+// keys are sorted a byte at a time, the lowest byte first, each pass stable
+// (a radix sort: a few passes over the net instead of the comparisons of a
+// merge sort, which at a million parts took a tenth of the conversion's
+// time); a byte that is the same in every key is skipped, as its pass would
+// move nothing. `scratch` and `counts` are the caller's, kept between nets.
+template <typename Item, typename Less>
+void SortByKeyThen(std::vector<Item>& items, std::vector<Item>& scratch, std::vector<std::size_t>& counts,
+                   Less less) {
+  const std::size_t n = items.size();
+  if (n < 256) {
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& x, const Item& y) { return x.key != y.key ? x.key < y.key : less(x, y); });
+    return;
+  }
+  counts.assign(8 * 256, 0);
+  for (const Item& item : items) {
+    for (int b = 0; b < 8; ++b) ++counts[256 * b + ((item.key >> (8 * b)) & 0xFF)];
+  }
+  scratch.resize(n);
+  Item* from = items.data();
+  Item* to = scratch.data();
+  for (int b = 0; b < 8; ++b) {
+    std::size_t* count = counts.data() + 256 * b;
+    if (count[(from[0].key >> (8 * b)) & 0xFF] == n) continue;
+    std::size_t at = 0;
+    for (int byte = 0; byte < 256; ++byte) at += std::exchange(count[byte], at);
+    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items.data()) items.swap(scratch);
+  // Items of equal keys stand in their first order: `less` orders each such
+  // run.
+  for (auto run = items.begin(); run != items.end();) {
+    auto end = std::find_if(run + 1, items.end(), [&](const Item& item) { return item.key != run->key; });
+    if (end - run > 1) std::stable_sort(run, end, less);
+    run = end;
+  }
 }
 
 struct CollatorCloser {
@@ -58,9 +108,11 @@ struct PinCollator::Impl {
   bool BuildAsciiTable() const;
   const char16_t* Decode(std::string_view bytes, std::u16string& into) const;
   void Sort(std::string_view text, std::vector<Entry>& entries);
-  void SortByTable(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
+  std::uint64_t Key(std::string_view pin) const;
+  bool SortFewByKeys(std::string_view text, std::vector<Entry>& entries) const;
+  void SortByTable(std::string_view text, std::vector<Entry>& entries, std::vector<std::size_t>& order);
   void SortByCollator(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
-  void Merge(std::string_view text, const std::vector<Entry>& entries);
+  void Merge(std::string_view text, std::vector<Entry>& entries);
 
   std::string locale_;
   // Opened by the first comparison: a conversion that sorts no net (a
@@ -74,9 +126,11 @@ struct PinCollator::Impl {
   std::vector<std::size_t> order_;
   std::vector<std::size_t> ascii_;
   std::vector<std::size_t> other_;
-  std::vector<std::uint64_t> packed_;
   std::vector<std::string> keys_;
   std::vector<Entry> sorted_;
+  std::vector<std::size_t> counts_;
+  std::vector<Keyed> keyed_;
+  std::vector<Keyed> keyedScratch_;
   // Scratch space of the comparisons: a collator serves one conversion, on
   // one thread.
   mutable std::u16string left_;
@@ -261,26 +315,92 @@ bool PinCollator::Impl::BuildAsciiTable() const {
   return true;
 }
 
+// The weights of an ASCII pin's first eight weighing characters, packed
+// into a number, the first one highest: numbers that differ order their
+// pins as the table does (a pin whose weights are a prefix of another's has
+// zeros where the other goes on), equal numbers leave it to the table.
+// Nearly every pin has no ignorable character among its first eight: their
+// weights are looked up all at once, without a branch for each.
+inline std::uint64_t PinCollator::Impl::Key(std::string_view pin) const {
+  const std::size_t used = std::min<std::size_t>(pin.size(), 8);
+  std::uint64_t bytes;
+  if (used == 8) {
+    std::memcpy(&bytes, pin.data(), 8);
+  } else {
+    bytes = LoadUpTo8(pin.data(), used);
+  }
+  std::uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key |= std::uint64_t{weight_[(bytes >> (8 * i)) & 0x7F]} << (56 - 8 * i);
+  // A zero among the weights of the pin's own bytes (the bytes past its end
+  // weigh nothing) is an ignorable character: the slow way then.
+  const std::uint64_t past = used == 8 ? 0 : ~std::uint64_t{0} >> (8 * used);
+  if (!HasByte(key | past, 0)) return key;
+  key = 0;
+  int shift = 56;
+  for (unsigned char c : pin) {
+    std::uint64_t weight = weight_[c];
+    if (weight == 0) continue;
+    key |= weight << shift;
+    if ((shift -= 8) < 0) break;
+  }
+  return key;
+}
+
+// A net of up to 16 ASCII pins: each pin's place is the number of keys
+// below its own, counted without a branch, and the pins go straight to
+// their places; comparisons that branch on every pin cost more in
+// mispredictions than counting every pair. Two equal keys leave the net to
+// the table's comparisons. Returns false then, having changed nothing.
+bool PinCollator::Impl::SortFewByKeys(std::string_view text, std::vector<Entry>& entries) const {
+  const std::size_t n = entries.size();
+  std::uint64_t keys[16];
+  for (std::size_t i = 0; i < n; ++i) keys[i] = Key(text.substr(entries[i].offset, entries[i].length));
+  unsigned places = 0;
+  std::size_t place[16];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t below = 0;
+    for (std::size_t j = 0; j < n; ++j) below += keys[j] < keys[i];
+    place[i] = below;
+    places |= 1u << below;
+  }
+  if (places != (1u << n) - 1) return false;  // two keys alike
+  Entry sorted[16];
+  for (std::size_t i = 0; i < n; ++i) sorted[place[i]] = entries[i];
+  std::copy(sorted, sorted + n, entries.begin());
+  return true;
+}
+
 void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries) {
   if (entries.size() < 2) return;
   Open();
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
-  auto ascii = [](const Entry& e) { return e.ascii; };
-  const bool byTable = hasTable_ && std::all_of(entries.begin(), entries.end(), ascii);
-  if (entries.size() <= 16) {
-    if (byTable) {
+  // Nearly every net is ASCII, as one look at all its bytes tells; the
+  // table's order is then the collator's. A few pins are sorted by the
+  // table's comparisons; more are keyed once each, the keys decide nearly
+  // every comparison, and the entries are sorted where they stand, not
+  // through indices into them.
+  if (hasTable_ && IsAscii(text)) {
+    if (entries.size() <= 16) {
+      if (SortFewByKeys(text, entries)) return;
       InsertionSort(entries, [&](const Entry& x, const Entry& y) { return CompareTable(view(x), view(y)) < 0; });
-    } else {
-      InsertionSort(entries, [&](const Entry& x, const Entry& y) { return Compare(view(x), view(y)) < 0; });
+      return;
     }
+    for (Entry& e : entries) e.key = Key(view(e));
+    SortByKeyThen(entries, sorted_, counts_,
+                  [&](const Entry& x, const Entry& y) { return CompareTable(view(x), view(y)) < 0; });
     return;
   }
 
-  order_.resize(entries.size());
-  std::iota(order_.begin(), order_.end(), std::size_t{0});
-  if (byTable) {
-    SortByTable(text, entries, order_);
-  } else if (!hasTable_ || std::none_of(entries.begin(), entries.end(), ascii)) {
+  if (entries.size() <= 16) {
+    InsertionSort(entries, [&](const Entry& x, const Entry& y) { return Compare(view(x), view(y)) < 0; });
+    return;
+  }
+  ascii_.clear();
+  other_.clear();
+  for (std::size_t k = 0; k < entries.size(); ++k) (IsAscii(view(entries[k])) ? ascii_ : other_).push_back(k);
+  if (!hasTable_ || ascii_.empty()) {
+    order_.resize(entries.size());
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
     SortByCollator(text, entries, order_);
   } else {
     Merge(text, entries);
@@ -291,27 +411,16 @@ void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries)
 }
 
 // Sorts `order` (indices into `entries`, all ASCII, ascending) by the
-// table: the weights of the first eight characters packed into a number;
-// only equal numbers look at the pins again. Stable: `order` ascending
-// keeps equal pins in their place.
-void PinCollator::Impl::SortByTable(std::string_view text, const std::vector<Entry>& entries,
+// table, keys first. Stable: `order` ascending keeps equal pins in their
+// place.
+void PinCollator::Impl::SortByTable(std::string_view text, std::vector<Entry>& entries,
                                     std::vector<std::size_t>& order) {
-  auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
-  packed_.resize(entries.size());
-  for (std::size_t k : order) {
-    std::uint64_t key = 0;
-    int packed = 0;
-    for (unsigned char c : view(entries[k])) {
-      if (weight_[c] == 0) continue;
-      key |= std::uint64_t{weight_[c]} << (56 - 8 * packed);
-      if (++packed == 8) break;
-    }
-    packed_[k] = key;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    if (packed_[x] != packed_[y]) return packed_[x] < packed_[y];
-    return CompareTable(view(entries[x]), view(entries[y])) < 0;
-  });
+  auto view = [&](std::size_t k) { return std::string_view(text.data() + entries[k].offset, entries[k].length); };
+  keyed_.clear();
+  for (std::size_t k : order) keyed_.push_back({Key(view(k)), k});
+  SortByKeyThen(keyed_, keyedScratch_, counts_,
+                [&](const Keyed& x, const Keyed& y) { return CompareTable(view(x.index), view(y.index)) < 0; });
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed_[i].index;
 }
 
 // Sorts `order` (indices into `entries`, ascending) by the collator alone.
@@ -361,11 +470,8 @@ void PinCollator::Impl::SortByCollator(std::string_view text, const std::vector<
 // instructions instead of 264 million with sort keys for every pin of such
 // a net, and the whole conversion 343 million instead of 515 million
 // (docs/performance.md).
-void PinCollator::Impl::Merge(std::string_view text, const std::vector<Entry>& entries) {
+void PinCollator::Impl::Merge(std::string_view text, std::vector<Entry>& entries) {
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
-  ascii_.clear();
-  other_.clear();
-  for (std::size_t k = 0; k < entries.size(); ++k) (entries[k].ascii ? ascii_ : other_).push_back(k);
   SortByTable(text, entries, ascii_);
   SortByCollator(text, entries, other_);
 

@@ -17,7 +17,11 @@ class TextBuffer {
  public:
   std::string_view View() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
+  // The bytes that may be read from data(): the text and the room after
+  // it, which holds whatever was last written there.
+  std::size_t capacity() const { return capacity_; }
   char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
   void clear() { size_ = 0; }
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) Grow(capacity - size_);

@@ -232,12 +232,15 @@ TEST(PinOrder, RandomNetsGiveThePlainCollatorsOrder) {
   unsigned highByte = 0x80;  // cycles through every one
   for (const char* locale : kLocales) {
     PinCollator order(locale);
-    for (std::size_t n : {2u, 3u, 16u, 17u, 18u, 40u, 300u, 2500u}) {
+    for (std::size_t n : {2u, 3u, 5u, 9u, 16u, 17u, 18u, 40u, 255u, 256u, 300u, 2500u}) {
       for (unsigned percent : {0u, 1u, 5u, 50u, 100u}) {
         std::vector<std::string> pool;
         for (int k = 0; k < 40; ++k) {
           std::string pin;
-          for (std::uint64_t c = random(7); c > 0; --c) pin += ascii[random(ascii.size())];
+          for (std::uint64_t c = random(k % 2 ? 7 : 13); c > 0; --c) pin += ascii[random(ascii.size())];
+          // Some pins go on from another: long shared prefixes, whose
+          // first eight characters tie.
+          if (k % 4 == 3) pin = pool[random(pool.size())] + pin;
           pool.push_back(pin);
         }
         std::vector<std::string> pins;

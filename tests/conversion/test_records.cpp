@@ -72,6 +72,13 @@ const Row kRows[] = {
     {Op::Pin, "ABCDEFGHIJKLMN,P", "", false, "16 bytes, comma in the last byte"},
     {Op::Pin, "U1\xAC" "45,PS,3", "U1\xAC" "45.3", false, "0xAC is no comma"},
     {Op::Pin, "U12345678,PS,1234", "U12345678.1234", false, "17 bytes"},
+    // From 8 bytes, a reference of up to 16 and a pin of up to 8 are
+    // written a word at a time.
+    {Op::Pin, "R1,P,12345678", "R1.12345678", false, "a pin of 8 bytes"},
+    {Op::Pin, "R1,P,123456789", "R1.123456789", false, "a pin of 9"},
+    {Op::Pin, "ABCDEFGHIJKLMNOP,PS,1", "ABCDEFGHIJKLMNOP.1", false, "a reference of 16 bytes"},
+    {Op::Pin, "ABCDEFGHIJKLMNOPQ,PS,1", "ABCDEFGHIJKLMNOPQ.1", false, "a reference of 17"},
+    {Op::Pin, "ABCDEFGHIJ,,", "ABCDEFGHIJ.", false, "an empty pin after a reference past 8 bytes"},
     {Op::Pin, "U1234567", "Copie \xE0 revoir 5", true, "8 bytes, no comma"},
     {Op::Pin, "U1234567-U123456", "Copie \xE0 revoir 5", true, "16 bytes, no comma"},
 };
