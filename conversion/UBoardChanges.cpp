@@ -420,8 +420,11 @@ void BoardComparison::WalkPart(std::string_view line) {
   if (blank == std::string_view::npos) return;  // the converter writes none
   Ahead& ahead = *ahead_;
   // The old line beside the walk, the same bytes: the part as it was. What
-  // the look-ahead below would find first, for a fraction of its cost.
-  if (!indexes_->parts && ahead.count == 0 && stream_->SkipPartIfSame(line)) {
+  // the look-ahead below would find first, for a fraction of its cost; the
+  // items read ahead are used up before the file is read again, so that
+  // after a change the walk is soon back to reading nothing ahead.
+  if (!indexes_->parts && (ahead.count != 0 ? ahead[0].line == line : stream_->SkipPartIfSame(line))) {
+    if (ahead.count != 0) ahead.Drop(1);
     ++commonParts_;
     lost_ = 0;
     return;
@@ -529,7 +532,9 @@ void BoardComparison::WalkNet(std::string_view name, std::string_view pinLines) 
   while (!pinLines.empty() && (pinLines.back() == '\n' || pinLines.back() == '\r')) pinLines.remove_suffix(1);
   Ahead& ahead = *ahead_;
   // Likewise the old net beside the walk, byte for byte.
-  if (!indexes_->labels && ahead.count == 0 && stream_->SkipNetIfSame(name, pinLines)) {
+  if (!indexes_->labels && (ahead.count != 0 ? ahead[0].line == name && ahead[0].pins == pinLines
+                                             : stream_->SkipNetIfSame(name, pinLines))) {
+    if (ahead.count != 0) ahead.Drop(1);
     lost_ = 0;
     return;
   }
