@@ -45,8 +45,9 @@ bool OldBoard::Read(std::string_view& line) {
 }
 
 // The next part line, valid until the next read; false at the *NET* line or
-// on a fault.
-bool OldBoard::ReadPart(std::string_view& line) {
+// on a fault. A line that is `same` (one the converter wrote) needs no
+// looking into.
+bool OldBoard::ReadPart(std::string_view& line, std::string_view same) {
   if (partHeld_) {
     partHeld_ = false;
     line = heldPart_;
@@ -61,7 +62,7 @@ bool OldBoard::ReadPart(std::string_view& line) {
       failed_ = read != "*NET*";
       return false;
     }
-    if (PartReferenceEnd(read) == std::string_view::npos) break;  // a line edited by hand
+    if (read != same && PartReferenceEnd(read) == std::string_view::npos) break;  // a line edited by hand
     ++parts_;
     line = read;
     return true;
@@ -79,7 +80,7 @@ bool OldBoard::NextPart(std::string& line) {
 
 bool OldBoard::SkipPartIfSame(std::string_view line) {
   std::string_view read;
-  if (!ReadPart(read)) return false;
+  if (!ReadPart(read, line)) return false;
   if (read == line) return true;
   // Assigned from itself when it was the one held: std::string allows it.
   heldPart_.assign(read);
@@ -118,6 +119,8 @@ OldBoard::NetLine OldBoard::ReadNetLine(std::string_view& read) {
   for (;;) {
     if (!Read(read)) return NetLine::Fault;  // cut before *END*
     if (read.empty()) continue;
+    // Pin lines, most of the text, are told from the "*" lines by their first byte.
+    if (read[0] != '*') return NetLine::Pins;
     if (read.starts_with(kSignalPrefix)) {
       next_.assign(read.substr(kSignalPrefix.size()));
       return NetLine::End;
@@ -129,11 +132,8 @@ OldBoard::NetLine OldBoard::ReadNetLine(std::string_view& read) {
       failed_ = reader_->NulLine() != 0;
       return failed_ ? NetLine::Fault : NetLine::End;
     }
-    if (read[0] == '*') {
-      failed_ = true;
-      return NetLine::Fault;
-    }
-    return NetLine::Pins;
+    failed_ = true;  // another section
+    return NetLine::Fault;
   }
 }
 

@@ -39,7 +39,8 @@ class OldBoard {
   // Whether the next part line, or the next net, is these very bytes: then
   // it is read and passed over; otherwise it stays the next one NextPart()
   // or NextNet() gives. A board converted again is mostly the same text,
-  // and this compares it without copying it.
+  // and this compares it without copying it. `line` is a part line as the
+  // converter writes it, a blank after the reference.
   bool SkipPartIfSame(std::string_view line);
   bool SkipNetIfSame(std::string_view name, std::string_view pinLines);
   std::size_t PartsRead() const noexcept { return parts_; }
@@ -51,7 +52,7 @@ class OldBoard {
  private:
   explicit OldBoard(std::unique_ptr<FileLineReader> reader);
   bool Read(std::string_view& line);
-  bool ReadPart(std::string_view& line);
+  bool ReadPart(std::string_view& line, std::string_view same = {});
   bool BeginNet();
   enum class NetLine { Pins, End, Fault };
   NetLine ReadNetLine(std::string_view& line);
