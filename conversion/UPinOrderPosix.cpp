@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <string_view>
-#include <utility>
 
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
@@ -32,13 +30,6 @@ std::string_view Head(std::string_view pin) {
   constexpr std::size_t kMax = 0x7FFFFFFF;
   return pin.size() > kMax ? pin.substr(0, kMax) : pin;
 }
-
-// ASCII as the root rules sort it at secondary strength, punctuation not
-// ignorable (ICU 72), letters of both cases tied; the control characters
-// not listed are ignorable.
-constexpr std::string_view kRootAsciiOrder =
-    "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789"
-    "AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz";
 
 struct CollatorCloser {
   void operator()(UCollator* c) const { ucol_close(c); }
@@ -256,36 +247,11 @@ bool PinCollator::Impl::BuildAsciiTable() const {
     if (compare(primary.get(), c, 0) == 0) return false;         // weighs only below primary
     weighted.push_back(c);
   }
-  // Most locales leave ASCII in the root rules' order: tried first, it is
-  // the collator's own order exactly when each character comes after the
-  // one before it, or ties with it and has a higher code (the stable sort's
-  // order of ties); that takes one comparison a character instead of the
-  // 800 of a sort, and the ranks below need those comparisons anyway.
-  std::vector<int> order(weighted.size());  // each character against the one before it
-  bool left[0x80] = {};
-  for (UChar c : weighted) left[c] = true;
-  std::vector<UChar> guess;
-  for (char c : kRootAsciiOrder) {
-    if (std::exchange(left[static_cast<unsigned char>(c)], false)) guess.push_back(static_cast<UChar>(c));
-  }
-  for (UChar c : weighted) {
-    if (left[c]) guess.push_back(c);
-  }
-  bool guessed = true;
-  for (std::size_t k = 1; k < guess.size() && guessed; ++k) {
-    order[k] = compare(collator_, guess[k - 1], guess[k]);
-    guessed = order[k] < 0 || (order[k] == 0 && guess[k - 1] < guess[k]);
-  }
-  if (guessed) {
-    weighted.swap(guess);
-  } else {
-    std::stable_sort(weighted.begin(), weighted.end(),
-                     [&](UChar x, UChar y) { return compare(collator_, x, y) < 0; });
-    for (std::size_t k = 1; k < weighted.size(); ++k) order[k] = compare(collator_, weighted[k - 1], weighted[k]);
-  }
+  std::stable_sort(weighted.begin(), weighted.end(),
+                   [&](UChar x, UChar y) { return compare(collator_, x, y) < 0; });
   int rank = 0;
   for (std::size_t k = 0; k < weighted.size(); ++k) {
-    if (k == 0 || order[k] != 0) {
+    if (k == 0 || compare(collator_, weighted[k - 1], weighted[k]) != 0) {
       if (k > 0 && compare(primary.get(), weighted[k - 1], weighted[k]) == 0) return false;
       ++rank;
     }
