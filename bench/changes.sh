@@ -15,7 +15,9 @@
 # those of bench/run.sh, in bench/data/ (generated when missing). Every
 # figure is the median of --runs runs (default 3) after a warm-up: wall and
 # CPU (user + system) seconds, peak RSS, and both ratios to the same case
-# with --no-changes (edited to edited-off). The conversion syncs what it
+# with --no-changes (edited to edited-off). The timed runs print their
+# success line (to /dev/null): with --quiet there is no line to end with the
+# changes, and nothing is compared. The conversion syncs what it
 # writes: on a shared disk, TMPDIR=/dev/shm keeps the disk's noise out of
 # the wall time.
 set -euo pipefail
@@ -31,7 +33,7 @@ while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --sizes) read -r -a sizes <<<"$2"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "changes.sh: unknown option $1" >&2; exit 2 ;;
     *) converter=$(realpath "$1"); shift ;;
   esac
@@ -83,15 +85,15 @@ for n in "${sizes[@]}"; do
     for ((r = 0; r <= runs; r++)); do
       for label in "${cases[@]}"; do
         case $label in
-          same) "$converter" -q --no-changes "$source" 2>/dev/null; line=$(timed "$converter" -q "$source") ;;
+          same) "$converter" -q --no-changes "$source" 2>/dev/null; line=$(timed "$converter" "$source") ;;
           edited)
             "$converter" -q --no-changes -o "$scratch/edit/board.asc" "$source" 2>/dev/null
-            line=$(timed "$converter" -q "$edited") ;;
-          no-changes) "$converter" -q --no-changes "$source" 2>/dev/null; line=$(timed "$converter" -q --no-changes "$source") ;;
+            line=$(timed "$converter" "$edited") ;;
+          no-changes) "$converter" -q --no-changes "$source" 2>/dev/null; line=$(timed "$converter" --no-changes "$source") ;;
           edited-off)
             "$converter" -q --no-changes -o "$scratch/edit/board.asc" "$source" 2>/dev/null
-            line=$(timed "$converter" -q --no-changes "$edited") ;;
-          first) rm -f "$asc"; line=$(timed "$converter" -q "$source") ;;
+            line=$(timed "$converter" --no-changes "$edited") ;;
+          first) rm -f "$asc"; line=$(timed "$converter" "$source") ;;
         esac
         ((r == 0)) || echo "$line" >>"$scratch/$label"
       done

@@ -320,7 +320,10 @@ bool ConvertOne(const std::string& source, const std::string& destination, const
   korvane::ConversionOptions conversion;
   conversion.strict = options.strict;
   conversion.omitUnpackaged = options.omitUnpackaged;
-  conversion.changes = !options.noChanges;
+  // The changes are told on the success line alone, which --quiet leaves
+  // out: reading and comparing the old file for nobody cost a fifth of a
+  // 5 000-part board's re-conversion.
+  conversion.changes = !options.noChanges && !options.quiet;
   // The table named, none, or the board's and the user's.
   conversion.footprints = options.footprints ? &*named : nullptr;
   conversion.findFootprints = !options.noFootprints && !options.footprints;

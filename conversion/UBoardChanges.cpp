@@ -418,9 +418,19 @@ void BoardComparison::WalkPart(std::string_view line) {
   ++partsWritten_;
   std::size_t blank = PartReferenceEnd(line);
   if (blank == std::string_view::npos) return;  // the converter writes none
+  Ahead& ahead = *ahead_;
+  // The old line beside the walk, the same bytes: the part as it was. What
+  // the look-ahead below would find first, for a fraction of its cost; the
+  // items read ahead are used up before the file is read again, so that
+  // after a change the walk is soon back to reading nothing ahead.
+  if (!indexes_->parts && (ahead.count != 0 ? ahead[0].line == line : stream_->SkipPartIfSame(line))) {
+    if (ahead.count != 0) ahead.Drop(1);
+    ++commonParts_;
+    lost_ = 0;
+    return;
+  }
   std::string_view reference = line.substr(0, blank);
   std::string_view rest = PartRest(line);
-  Ahead& ahead = *ahead_;
   if (!indexes_->parts) {
     while (ahead.count < kLookAhead && stream_->NextPart(ahead.Back().line)) ++ahead.count;
     if (stream_->Failed()) return Abandon();
@@ -520,12 +530,19 @@ void BoardComparison::WalkNet(std::string_view name, std::string_view pinLines) 
   if (!partsDone_) FinishParts();
   if (abandoned_) return;
   while (!pinLines.empty() && (pinLines.back() == '\n' || pinLines.back() == '\r')) pinLines.remove_suffix(1);
+  Ahead& ahead = *ahead_;
+  // Likewise the old net beside the walk, byte for byte.
+  if (!indexes_->labels && (ahead.count != 0 ? ahead[0].line == name && ahead[0].pins == pinLines
+                                             : stream_->SkipNetIfSame(name, pinLines))) {
+    if (ahead.count != 0) ahead.Drop(1);
+    lost_ = 0;
+    return;
+  }
   const bool unnamed = IsUnnamedNet(name);
   auto pairs = [&](std::string_view oldName, std::string_view oldPins) {
     if (IsUnnamedNet(oldName) != unnamed) return false;
     return unnamed ? SamePinText(oldPins, pinLines) : FoldedEqual(oldName, name);
   };
-  Ahead& ahead = *ahead_;
   if (!indexes_->labels) {
     while (ahead.count < kLookAhead && stream_->NextNet(ahead.Back().line, ahead.Back().pins)) ++ahead.count;
     if (stream_->Failed()) return Abandon();

@@ -36,6 +36,13 @@ class OldBoard {
   // The next net: its name and its pin lines, joined by CR LF; false at
   // *END* or on a fault. The part lines not asked for are passed over.
   bool NextNet(std::string& name, std::string& pins);
+  // Whether the next part line, or the next net, is these very bytes: then
+  // it is read and passed over; otherwise it stays the next one NextPart()
+  // or NextNet() gives. A board converted again is mostly the same text,
+  // and this compares it without copying it. `line` is a part line as the
+  // converter writes it, a blank after the reference.
+  bool SkipPartIfSame(std::string_view line);
+  bool SkipNetIfSame(std::string_view name, std::string_view pinLines);
   std::size_t PartsRead() const noexcept { return parts_; }
   bool Failed() const noexcept { return failed_; }
   // Read whole, up to *END*, with no NUL byte cutting it short.
@@ -45,6 +52,10 @@ class OldBoard {
  private:
   explicit OldBoard(std::unique_ptr<FileLineReader> reader);
   bool Read(std::string_view& line);
+  bool ReadPart(std::string_view& line, std::string_view same = {});
+  bool BeginNet();
+  enum class NetLine { Pins, End, Fault };
+  NetLine ReadNetLine(std::string_view& line);
 
   std::unique_ptr<FileLineReader> reader_;
   bool failed_ = false;
@@ -53,6 +64,12 @@ class OldBoard {
   bool named_ = false;  // next_ holds the name of the net to come
   std::string next_;
   std::size_t parts_ = 0;
+  // The item a Skip...IfSame() read and found different, still to be given.
+  bool partHeld_ = false;
+  std::string heldPart_;
+  bool netHeld_ = false;
+  std::string heldName_;
+  std::string heldPins_;
 };
 
 }  // namespace korvane

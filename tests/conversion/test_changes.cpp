@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "UBoardChanges.h"
 #include "UBoardChangesText.h"
 #include "UFileAsc.h"
+#include "UOldBoard.h"
 
 namespace korvane::test {
 namespace {
@@ -255,6 +257,70 @@ INSTANTIATE_TEST_SUITE_P(
         OldFileCase{"part without blank", Replaced(kOld, "R1 10k@RES40", "R1"), false},
         OldFileCase{"pins before a net", Replaced(kOld, "*NET*\r\n", "*NET*\r\nR1.1\r\n"), false}),
     [](const ::testing::TestParamInfo<OldFileCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A re-conversion passes over the old items that are the same bytes as the
+// new ones; any other stays the next item read, as if never looked at.
+struct SkipCase {
+  const char* what;
+  const char* part;  // offered as the first part line
+  const char* name;  // and as the first net
+  const char* pins;
+  bool partSkipped;
+  bool netSkipped;
+};
+
+class SkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkipTest, WhatIsNotTheSameIsReadAsItWas) {
+  const SkipCase& row = GetParam();
+  ScratchDir dir;
+  const std::string asc = dir.Write(
+      "board.asc", "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*PART*\r\nR1 10k@RES40\r\nC1 100n@CAP10\r\n\r\n*NET*\r\n"
+                   "*SIGNAL* GND\r\nC1.2 R1.1\r\nU1.7\r\n\r\n*SIGNAL* N1\r\nC1.1 R1.2\r\n\r\n*END*\r\n");
+  std::unique_ptr<OldBoard> skipping = OldBoard::Open(asc);
+  std::unique_ptr<OldBoard> reading = OldBoard::Open(asc);
+  ASSERT_TRUE(skipping && reading);
+  std::string line, name, pins, oldLine, oldName, oldPins;
+  ASSERT_TRUE(reading->NextPart(oldLine));
+  EXPECT_EQ(skipping->SkipPartIfSame(row.part), row.partSkipped);
+  if (!row.partSkipped) {
+    ASSERT_TRUE(skipping->NextPart(line));
+    EXPECT_EQ(line, oldLine);
+  }
+  // The nets asked for at once: the part lines left, held or not, are
+  // passed over.
+  ASSERT_TRUE(reading->NextNet(oldName, oldPins));
+  EXPECT_EQ(skipping->SkipNetIfSame(row.name, row.pins), row.netSkipped);
+  if (!row.netSkipped) {
+    ASSERT_TRUE(skipping->NextNet(name, pins));
+    EXPECT_EQ(name + "|" + pins, oldName + "|" + oldPins);
+  }
+  ASSERT_TRUE(skipping->NextNet(name, pins));
+  EXPECT_EQ(name + "|" + pins, "N1|C1.1 R1.2");
+  EXPECT_FALSE(skipping->NextNet(name, pins));
+  EXPECT_TRUE(skipping->Ended());
+  EXPECT_EQ(skipping->PartsRead(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SkipTest,
+    ::testing::Values(SkipCase{"same", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.7", true, true},
+                      SkipCase{"other part line", "R1 22k@RES40", "GND", "C1.2 R1.1\r\nU1.7", false, true},
+                      SkipCase{"case", "r1 10k@RES40", "gnd", "C1.2 R1.1\r\nU1.7", false, false},
+                      SkipCase{"other name", "R1 10k@RES40", "VCC", "C1.2 R1.1\r\nU1.7", true, false},
+                      // Pins that begin as the old ones and then differ.
+                      SkipCase{"fewer lines", "R1 10k@RES40", "GND", "C1.2 R1.1", true, false},
+                      SkipCase{"more lines", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.7\r\nU1.14", true, false},
+                      SkipCase{"longer line", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.7 U1.14", true, false},
+                      SkipCase{"line cut", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.", true, false},
+                      SkipCase{"packed otherwise", "R1 10k@RES40", "GND", "C1.2\r\nR1.1\r\nU1.7", true, false},
+                      SkipCase{"second line", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.8", true, false},
+                      SkipCase{"no pins", "R1 10k@RES40", "GND", "", true, false}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
