@@ -56,8 +56,12 @@ std::string ReferenceSet::SameButForCase(std::string_view reference) const {
 }
 
 bool ReferenceSet::Others::Insert(const Place& place, std::size_t seen) {
-  // Half the slots at most, so that a search soon meets an unused one.
-  if (2 * (count_ + 1) > slots_.size()) Grow(seen);
+  // Three quarters of the slots at most: a search still soon meets an
+  // unused one, and the table takes half the memory it does half full
+  // (8 MiB, not 16, at a million realistic parts, where nearly every
+  // lookup misses the caches: measured on one core, 1-2 % of the whole
+  // conversion's time).
+  if (4 * (count_ + 1) > 3 * slots_.size()) Grow(seen);
   Slot& slot = slots_[Find(place)];
   if (slot.Length() != kUnused) return false;
   slot = {place.low, place.high};
@@ -78,7 +82,7 @@ void ReferenceSet::Others::Grow(std::size_t seen) {
     std::size_t most = 16 * old.size();
     std::size_t foreseen =
         announced_ / seen >= 16 ? most : count_ * (announced_ / seen) + count_ * (announced_ % seen) / seen;
-    slots = std::clamp(std::bit_ceil(std::min(2 * foreseen + foreseen / 4, most)), slots, most);
+    slots = std::clamp(std::bit_ceil(std::min(foreseen + foreseen / 3, most)), slots, most);  // 3/4 full
   }
   slots_.assign(slots, Slot{});
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));

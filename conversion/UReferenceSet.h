@@ -191,11 +191,14 @@ class ReferenceSet {
     // `seen`: the references the whole set was given so far, this one
     // included, for the growth to foresee how many others are to come.
     bool Insert(const Place& place, std::size_t seen);
-    // The slots its first growth makes: room for about `references`, within
-    // bounds, so that a board whose references are nearly all others is not
-    // copied from table to table as it grows.
+    // The slots its first growth makes, for a part list of `references`: a
+    // quarter as many, to the next power of two, within bounds. The growth after it
+    // foresees the others' count from how many came so far: a table sized
+    // for the whole list would be written through (and its pages faulted
+    // in) for the few others a board mostly has (measured at 5 000
+    // realistic parts: 72 page faults more than without the checks, 24 now).
     void SizeFor(std::size_t references) {
-      firstSlots_ = std::bit_ceil(std::clamp<std::size_t>(2 * references, 64, std::size_t{1} << 16));
+      firstSlots_ = std::bit_ceil(std::clamp<std::size_t>(references / 4, 64, std::size_t{1} << 16));
       announced_ = references;
     }
     template <typename Visit>

@@ -283,12 +283,15 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
   for (int round = 0; round < 20; ++round) {
     korvane::ReferenceSet set;
     std::set<std::string> plain;
-    std::vector<std::string> refs(static_cast<std::size_t>(below(400)));
+    // Some rounds long enough for the others' table to grow several times.
+    std::vector<std::string> refs(static_cast<std::size_t>(round % 4 == 0 ? 3000 + below(3000) : below(400)));
     for (std::string& ref : refs) ref = reference();
     // Every other round sized as for a million parts, whose numbers up to
     // two million go into the bitmaps; else numbers from 65 536 on go into
-    // the set of the others.
-    if (round % 2 == 1) set.SizeFor(1'000'000);
+    // the set of the others, whose table grows to what it foresees from a
+    // count too small, too large or none.
+    const std::size_t counts[] = {0, 1'000'000, 50, 1'000'000, 4000, 1'000'000};
+    if (counts[round % 6] != 0) set.SizeFor(counts[round % 6]);
     for (const std::string& ref : refs) ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
