@@ -38,11 +38,14 @@ std::string ReferenceSet::TextOf(const Place& place) {
 }
 
 std::string ReferenceSet::SameButForCase(std::string_view reference) const {
+  // A letter and a number, of either case, has one other: its letter's,
+  // wherever that is kept.
   unsigned char letter;
   std::uint32_t number;
-  if (SplitUsual(reference, letter, number)) {
-    std::string other(reference);
-    other[0] = static_cast<char>(other[0] ^ 0x20);
+  std::string other(reference);
+  if (!other.empty() && other[0] >= 'a' && other[0] <= 'z') other[0] = static_cast<char>(other[0] ^ 0x20);
+  if (SplitUsual(other, letter, number)) {
+    other[0] = static_cast<char>(reference[0] ^ 0x20);
     if (Contains(other)) return other;
     return {};
   }
