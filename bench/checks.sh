@@ -33,14 +33,18 @@ checker="$build/bench/bench_convert"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvane-checks.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# cpu REPS ARGS...: processor seconds per conversion of REPS conversions.
+# cpu REPS ARGS...: processor seconds per conversion of REPS conversions,
+# from bash's `times` (the loop's children, to the millisecond: GNU time's
+# hundredths made a 5 000-part ratio move by 0.04 from one run to the next).
 cpu() {
   local reps=$1
   shift
-  taskset -c "$core" /usr/bin/time -f '%U %S' -o "$scratch/time" \
-    sh -c 'reps=$1; shift; i=0; while [ "$i" -lt "$reps" ]; do "$@" >/dev/null || exit 1; i=$((i + 1)); done' \
-    sh "$reps" "$checker" "$@"
-  awk -v r="$reps" '{ printf "%.6f", ($1 + $2) / r }' "$scratch/time"
+  # shellcheck disable=SC2016  # expanded by the inner bash
+  taskset -c "$core" bash -c \
+    'reps=$1; shift; i=0; while [ "$i" -lt "$reps" ]; do "$@" >/dev/null || exit 1; i=$((i + 1)); done; times' \
+    sh "$reps" "$checker" "$@" >"$scratch/time"
+  # The second line of `times`: the children's user and system time, "0m1.234s 0m0.056s".
+  awk -v r="$reps" -F '[ms ]+' 'NR == 2 { printf "%.6f", ($1 * 60 + $2 + $3 * 60 + $4) / r }' "$scratch/time"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 instructions_of() {

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "UText.h"
 #include "UTextBuffer.h"
 
@@ -28,6 +32,26 @@ std::optional<std::size_t> ParseCount(std::string_view field) {
   while (i < field.size() && IsBlank(field[i])) ++i;
   if (digits == 0 || i != field.size()) return std::nullopt;
   return value;
+}
+
+// A count of one or two digits alone, as nearly every net's is: read without
+// the eight digits' sums.
+std::optional<std::size_t> ShortCount(std::string_view field) {
+  if (field.empty() || field.size() > 2) return std::nullopt;
+  unsigned first = static_cast<unsigned char>(field[0]) - unsigned{'0'};
+  if (first >= 10) return std::nullopt;
+  if (field.size() == 1) return first;
+  unsigned second = static_cast<unsigned char>(field[1]) - unsigned{'0'};
+  if (second >= 10) return std::nullopt;
+  return 10 * first + second;
+}
+
+// Whether a net's name holds a blank or a control byte. A header of 8 to 16
+// bytes, the usual one, is tested whole in one register: when it holds
+// none, neither does its name.
+bool NameHasBlankOrControl(const NetHeader& header) {
+  if (header.line.size() - 8 <= 8 && !HasBlankOrControl(header.line)) return false;
+  return HasBlankOrControl(header.Name());
 }
 
 // The count of a section header such as "*PARTLIST,9      ".
@@ -105,6 +129,45 @@ std::string_view QuotedValueAround(std::string_view line, std::size_t at) {
     field = comma + 1;
   }
   return {};
+}
+
+// Whether an odd number of double quotes stands before a comma the
+// conversion cuts a part record at: its first, its second, or the one that
+// ends its package, the last of them. Most records quote nothing, or only
+// whole values (PINSWAP="1,2"): that is rare.
+bool CutInsideQuotes(const PartRecord& part) {
+  std::string_view text = part.line;
+#ifdef __SSE2__
+  // Nearly every record's package ends in its first 64 bytes: their quotes
+  // are one word's bits, and the count of quotes before a cut is the parity
+  // of its low bits (measured with callgrind, the C library's search and a
+  // loop over the quotes cost twice this).
+  if (part.packageEnd <= 64 && text.size() >= 16) {
+    const __m128i quote = _mm_set1_epi8('"');
+    std::uint64_t quotes = 0;
+    for (std::size_t at = 0; at < part.packageEnd; at += 16) {
+      // The last sixteen bytes end where the text does.
+      std::size_t from = std::min(at, text.size() - 16);
+      __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+      auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, quote)));
+      quotes |= bits >> (at - from) << at;
+    }
+    if (part.packageEnd < 64) quotes &= (std::uint64_t{1} << part.packageEnd) - 1;
+    if (quotes == 0) return false;
+    auto oddBefore = [&](std::size_t cut) {
+      return __builtin_parityll(cut < 64 ? quotes & ((std::uint64_t{1} << cut) - 1) : quotes) != 0;
+    };
+    return __builtin_parityll(quotes) != 0 || oddBefore(part.first) || oddBefore(part.second);
+  }
+#endif
+  std::size_t quote = text.substr(0, part.packageEnd).find('"');
+  if (quote == std::string_view::npos) return false;
+  bool inside = false;
+  for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
+    for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
+    if (inside) return true;
+  }
+  return false;
 }
 
 // The last warning of each kind only counted, by kind: singular, plural.
@@ -202,8 +265,8 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
   std::string_view reference = part.Reference();
   // Blanks and dots are rare, and never in a letter and a number: one look
   // for both before the slow words. A plain part waits to be inserted.
-  ReferenceSet::Place& place = waiting_[waitingCount_].place;
-  bool plain = written <= kReaderLineLimit && parts_.Locate(reference, place);
+  ReferenceSet::Place& place = next_->place;
+  bool plain = written <= kReaderLineLimit && Locate(part.line, part.first, place);
   bool odd = plain && !place.usual && HasBlankControlOrDot(reference);
   if (plain && !odd) {
     if (lookAhead_) {
@@ -214,20 +277,9 @@ void NetlistChecks::Part(const PartRecord& part, std::size_t line, std::size_t w
   } else {
     PartOneByOne(part, line, written);
   }
-  // Most records quote nothing, or only whole values (PINSWAP="1,2"): an odd
-  // number of quotes before a comma the conversion cuts at is rare.
-  std::string_view text = part.line;
-  std::size_t quote = text.substr(0, part.packageEnd).find('"');
-  if (quote != std::string_view::npos) {
-    bool inside = false;
-    for (std::size_t cut : {part.first, part.second, part.packageEnd}) {
-      for (; quote < cut; quote = text.find('"', quote + 1)) inside = !inside;
-      if (inside) {
-        LookUpWaiting();
-        CheckQuotedFields(part, line);
-        break;
-      }
-    }
+  if (CutInsideQuotes(part)) {
+    LookUpWaiting();
+    CheckQuotedFields(part, line);
   }
 }
 
@@ -353,11 +405,8 @@ bool NetlistChecks::IsRecordInHeaderPlace(const NetHeader& header) const {
 
 void NetlistChecks::OpenNewNet(std::string_view name, std::size_t line, std::optional<std::size_t> announced) {
   net_.open = true;
-  // Resized and copied, not assigned: a net's name is copied for every net,
-  // and std::string's assign costs several times the copy, as the C
-  // library's call costs twice the inline one for a name of a few bytes.
-  net_.name.resize(name.size());
-  TextBuffer::CopySmall(net_.name.data(), name.data(), name.size());
+  net_.name.clear();
+  net_.name.Append(name);
   net_.line = line;
   net_.announced = announced;
   net_.records = 0;
@@ -368,7 +417,7 @@ void NetlistChecks::CloseNet() {
   net_.open = false;
   if (net_.announced && *net_.announced != net_.records) {
     Warn(kNetCount, net_.line, [&] {
-      return "le net " + QuotedLine(net_.name) + " annonce " +
+      return "le net " + QuotedLine(net_.name.View()) + " annonce " +
              Count(*net_.announced, "enregistrement", "enregistrements") + ", " +
              (net_.records == 0   ? std::string("aucun n'a été lu")
                                   : Count(net_.records, "a été lu", "ont été lus"));
@@ -384,7 +433,9 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
   // without looking for a comma after them.
   std::optional<std::size_t> announced;
   std::string_view rest = header.line.substr(header.comma + 1);
-  if (std::uint32_t value; ReadDigits(rest, value)) {
+  if (std::optional<std::size_t> count = ShortCount(rest)) {
+    announced = count;
+  } else if (std::uint32_t value; ReadDigits(rest, value)) {
     announced = value;
   } else {
     announced = ParseCount(header.CountField());
@@ -397,7 +448,7 @@ void NetlistChecks::Net(const NetHeader& header, std::size_t line) {
     std::string_view name = header.Name();
     OpenNewNet(name, line, announced);
     // A plain name, the usual one, needs no more look.
-    if (name.empty() || HasBlankOrControl(name)) CheckNetName(header, line);
+    if (name.empty() || NameHasBlankOrControl(header)) CheckNetName(header, line);
   }
   if (std::size_t written = kSignalPrefix.size() + header.Name().size(); written > kReaderLineLimit) {
     WarnLongLine(written, line, "la ligne « *SIGNAL* » du net " + QuotedLine(header.Name()));
@@ -438,13 +489,13 @@ void NetlistChecks::SplitNet(const NetHeader& header, std::size_t line) {
   splitName_.assign(name.data(), name.size());
   Warn(kSplitNet, line, [&] {
     return "ligne vide en trop à la ligne " + std::to_string(line - 1) + " : la suite du net " +
-           QuotedLine(net_.name) + " devient un net nommé " + QuotedLine(name) + " et l'enregistrement " +
+           QuotedLine(net_.name.View()) + " devient un net nommé " + QuotedLine(name) + " et l'enregistrement " +
            QuotedLine(header.line) + " est perdu";
   });
 }
 
 void NetlistChecks::LookUpWaiting() {
-  const Waiting* end = waiting_.data() + waitingCount_;
+  const Waiting* end = next_;
   if (waitingParts_) {
     for (const Waiting* at = waiting_.data(); at != end; ++at) {
       if (!parts_.Insert(at->place)) DuplicatePart(ReferenceSet::TextOf(at->place), at->line);
@@ -454,7 +505,7 @@ void NetlistChecks::LookUpWaiting() {
       if (!parts_.Contains(at->place)) UnknownReference(ReferenceSet::TextOf(at->place), at->line);
     }
   }
-  waitingCount_ = 0;
+  next_ = waiting_.data();
 }
 
 void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
@@ -473,7 +524,7 @@ void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
     if (TypeOfCode(record.Type()) == RecordType::Pin) {
       Warn(kLostPin, line, [&] {
         return "l'enregistrement " + QuotedLine(record.line) + " n'a qu'une virgule : la broche est perdue, le net " +
-               QuotedLine(net_.name) + " ne la contient pas";
+               QuotedLine(net_.name.View()) + " ne la contient pas";
       });
     }
     return;
@@ -496,7 +547,7 @@ void NetlistChecks::CheckRecord(const NetRecord& record, std::size_t line) {
 void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::size_t line) {
   std::string_view name = record.Reference();
   --net_.records;
-  std::string previous = net_.name;
+  std::string previous(net_.name.View());
   CloseNet();
   ++merges_;
   Warn(kMergedNet, line, [&] {
@@ -507,7 +558,7 @@ void NetlistChecks::MergedNet(const NetRecord& record, std::size_t count, std::s
 }
 
 void NetlistChecks::UnknownPlace(std::size_t line) {
-  UnknownReference(ReferenceSet::TextOf(waiting_[waitingCount_].place), line);
+  UnknownReference(ReferenceSet::TextOf(next_->place), line);
 }
 
 void NetlistChecks::UnknownReference(std::string_view reference, std::size_t line) {
@@ -535,7 +586,7 @@ void NetlistChecks::NetEnd(std::size_t longestWritten) {
   if (longestWritten > kReaderLineLimit) {
     LookUpWaiting();
     WarnLongLine(longestWritten, longestRecordLine_,
-                  "une ligne de broches du net " + QuotedLine(split_ ? splitName_ : net_.name));
+                  "une ligne de broches du net " + QuotedLine(split_ ? std::string_view(splitName_) : net_.name.View()));
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "UConversionStats.h"
 #include "UReferenceSet.h"
 #include "USdfRecords.h"
+#include "UTextBuffer.h"
 #include "UWordBytes.h"
 
 namespace korvane {
@@ -30,6 +33,11 @@ struct NulEnd {
 
 class NetlistChecks {
  public:
+  NetlistChecks() = default;
+  // It points into itself.
+  NetlistChecks(const NetlistChecks&) = delete;
+  NetlistChecks& operator=(const NetlistChecks&) = delete;
+
   // The hooks, in the order the conversion meets the lines; `line` is the
   // 1-based source line. Each is called once the conversion has accepted the
   // line, so a line that fails the conversion is never checked.
@@ -61,11 +69,11 @@ class NetlistChecks {
     if (record.HasPin()) {
       auto typeStart = static_cast<unsigned char>(record.line[record.first + 1]);
       if (typeStart != ' ' && typeStart - unsigned{'0'} >= 10 && !HasBlankOrControl(record.line) &&
-          parts_.Locate(record.Reference(), waiting_[waitingCount_].place)) {
+          Locate(record.line, record.first, next_->place)) {
         // Every call past this point is the last thing done, so that the
         // path saves and restores fewer registers.
         if (lookAhead_) return Wait(line, false);
-        if (!parts_.Contains(waiting_[waitingCount_].place)) return UnknownPlace(line);
+        if (!parts_.Contains(next_->place)) return UnknownPlace(line);
         return;
       }
     }
@@ -113,7 +121,9 @@ class NetlistChecks {
   // cuts it into two written nets, a missing one writes two in one.
   struct OpenNet {
     bool open = false;
-    std::string name;
+    // Copied for every net: appended to a buffer, inline, not assigned to a
+    // string.
+    TextBuffer name;
     std::size_t line = 0;
     std::optional<std::size_t> announced;
     std::size_t records = 0;
@@ -135,6 +145,17 @@ class NetlistChecks {
   void CloseNet();
   void SplitNet(const NetHeader& header, std::size_t line);
   void MergedNet(const NetRecord& record, std::size_t count, std::size_t line);
+  // Works out the place of the reference that ends at `end` of `line`, for
+  // a part or a pin: one that fits the line's first word is read off that
+  // word.
+  bool Locate(std::string_view line, std::size_t end, ReferenceSet::Place& place) const {
+    if (line.size() >= 8 && end <= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data(), sizeof word);
+      return parts_.LocateWord(word, end, place);
+    }
+    return parts_.Locate(line.substr(0, end), place);
+  }
   // Record() past its quick path: every record that is not a plain pin.
   void CheckRecord(const NetRecord& record, std::size_t line);
   // Inserts the parts and looks up the pins' parts that wait, in order. Any
@@ -143,7 +164,7 @@ class NetlistChecks {
   // by one.
   void LookUpWaiting();
   void UnknownReference(std::string_view reference, std::size_t line);
-  // UnknownReference() for the reference of `waiting_[waitingCount_]`.
+  // UnknownReference() for the reference of `*next_`.
   void UnknownPlace(std::size_t line);
 
   std::vector<ConversionWarning> warnings_;
@@ -191,16 +212,17 @@ class NetlistChecks {
     std::size_t line;
   };
   static constexpr std::size_t kLookedUpTogether = 32;
-  // Takes the place `waiting_[waitingCount_]` was made ready for: a part's
-  // to insert, or a pin's part to look up. Parts and pins never wait
-  // together.
+  // Takes the place `*next_` was made ready for: a part's to insert, or a
+  // pin's part to look up. Parts and pins never wait together.
   void Wait(std::size_t line, bool parts) {
-    waiting_[waitingCount_].line = line;
+    next_->line = line;
     waitingParts_ = parts;
-    if (++waitingCount_ == kLookedUpTogether) LookUpWaiting();
+    if (++next_ == waiting_.data() + kLookedUpTogether) LookUpWaiting();
   }
   std::array<Waiting, kLookedUpTogether> waiting_;
-  std::size_t waitingCount_ = 0;
+  // The first that does not wait: a pointer, not a count, so that the
+  // records' path does not work out its address again after each store.
+  Waiting* next_ = waiting_.data();
   bool waitingParts_ = false;
   // Whether they wait at all: the set of a part list of some thousand parts
   // stays in the processor's cache, and its lookups are made at once.

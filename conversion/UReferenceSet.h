@@ -1,11 +1,11 @@
 #pragma once
 
 // The references of a part list, to tell duplicate parts and pins of parts
-// the list lacks. Most references are one ASCII letter and a number (R12,
-// C3, U7): those are one bit each in a bitmap per letter, a few hundred KiB
-// for all of them at a million parts. Every other reference (TP12, U1-A,
-// R012, GND), and a number too large for the part list's size, is kept
-// whole in a hash set.
+// the list lacks. Most references are one upper-case ASCII letter and a
+// number (R12, C3, U7): those are one bit each in a bitmap per letter, a few
+// hundred KiB for all of them at a million parts. Every other reference
+// (TP12, U1-A, R012, GND, r12), and a number too large for the part list's
+// size, is kept whole in a hash set.
 //
 // The checks look up every part and every pin on the converting thread, so
 // the usual lookups are inline: one letter and a number, or a reference of
@@ -58,22 +58,40 @@ class ReferenceSet {
   // more than 15 bytes, which only the other calls take. Good until the
   // next Insert().
   bool Locate(std::string_view reference, Place& place) const {
+    std::size_t size = reference.size();
+    if (size <= 8) return LocateWord(LoadUpTo8(reference.data(), size), size, place);
+    if (size > Others::kInline) return false;
+    place.usual = false;
+    Others::Probe(reference, place);
+    others_.Prefetch(place.hash);
+    return true;
+  }
+  // Locate() for a reference of up to 8 bytes, the low `size` bytes of
+  // `word` (the bytes above them are any): the caller that holds the first
+  // word of a line reads the reference off it, with no load of its own.
+  bool LocateWord(std::uint64_t word, std::size_t size, Place& place) const {
     // A number of more digits than the room's goes to the others unread.
-    place.usual = reference.size() <= bitmapRoomSize_ && SplitUsual(reference, place.letter, place.number) &&
-                  place.number < bitmapRoom_;
-    if (place.usual) {
-      const std::vector<std::uint64_t>& bits = bitmaps_[place.letter];
-      if (std::size_t word = place.number / 64; word < bits.size()) __builtin_prefetch(&bits[word]);
+    // Worked out before it is stored: a byte stored may be any byte, the
+    // letter read back after it.
+    unsigned char letter;
+    std::uint32_t number;
+    bool usual = size <= bitmapRoomSize_ && SplitUsual(word, size, letter, number) && number < bitmapRoom_;
+    place.usual = usual;
+    if (usual) {
+      place.letter = letter;
+      place.number = number;
+      const std::vector<std::uint64_t>& bits = bitmaps_[letter];
+      if (std::size_t at = number / 64; at < bits.size()) __builtin_prefetch(&bits[at]);
       return true;
     }
-    if (reference.size() > Others::kInline) return false;
-    Others::Probe(reference, place);
+    Others::ProbeWord(word, size, place);
     others_.Prefetch(place.hash);
     return true;
   }
   // False when it was already there.
   bool Insert(const Place& place) {
-    return place.usual ? InsertUsual(place.letter, place.number) : others_.Insert(place);
+    ++inserted_;
+    return place.usual ? InsertUsual(place.letter, place.number) : others_.Insert(place, inserted_);
   }
   bool Contains(const Place& place) const {
     return place.usual ? ContainsUsual(place.letter, place.number) : others_.Contains(place);
@@ -103,16 +121,25 @@ class ReferenceSet {
   static constexpr std::uint32_t kMostBitmapRoom = std::uint32_t{1} << 21;
 
  private:
-  // A letter and a number without a leading zero ("R0" but not "R01", which
-  // a reader takes for another part than "R1"), of at most seven digits;
-  // false for any other shape. The digits are checked and read eight bytes
-  // at a time.
+  // An upper-case letter and a number without a leading zero ("R0" but not
+  // "R01", which a reader takes for another part than "R1"), of at most
+  // seven digits; false for any other shape. The digits are checked and
+  // read eight bytes at a time. A lower-case letter is rare, and its bitmap
+  // would take as much memory as an upper-case one's: it goes to the
+  // others. (Measured at a million realistic parts: eight such letters,
+  // 7 400 references, 2 MiB of bitmaps; 880 page faults fewer.)
+  // The reference is the low `size` bytes of `word`.
+  static bool SplitUsual(std::uint64_t word, std::size_t size, unsigned char& letter, std::uint32_t& number) {
+    if (size < 2 || size > 8) return false;
+    letter = static_cast<unsigned char>(word);
+    if (static_cast<unsigned char>(letter - 'A') >= 26 || ((word >> 8 & 0xFF) == '0' && size > 2)) {
+      return false;
+    }
+    return ReadDigitsWord(word >> 8, size - 1, number);
+  }
   static bool SplitUsual(std::string_view reference, unsigned char& letter, std::uint32_t& number) {
     std::size_t size = reference.size();
-    if (size < 2 || size > 8) return false;
-    letter = static_cast<unsigned char>(reference[0]);
-    if (static_cast<unsigned char>((letter | 0x20) - 'a') >= 26 || (reference[1] == '0' && size > 2)) return false;
-    return ReadDigits(reference.substr(1), number);
+    return size <= 8 && SplitUsual(LoadUpTo8(reference.data(), size), size, letter, number);
   }
   bool InsertUsual(unsigned char letter, std::uint32_t number) {
     std::vector<std::uint64_t>& bits = bitmaps_[letter];
@@ -141,16 +168,21 @@ class ReferenceSet {
       static_assert(std::endian::native == std::endian::little);
       std::size_t size = reference.size();
       const char* bytes = reference.data();
-      if (size <= 8) {
-        place.low = LoadUpTo8(bytes, size);
-        place.high = std::uint64_t{size} << 56;
-      } else {
-        place.low = LoadUpTo8(bytes, 8);
-        place.high = LoadUpTo8(bytes + 8, size - 8) | std::uint64_t{size} << 56;
-      }
-      // The high bits of a product depend on every bit of the key: they
-      // pick the slot.
-      place.hash = (place.low ^ (place.high * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
+      if (size <= 8) return ProbeWord(LoadUpTo8(bytes, size), size, place);
+      place.low = LoadUpTo8(bytes, 8);
+      place.high = LoadUpTo8(bytes + 8, size - 8) | std::uint64_t{size} << 56;
+      place.hash = Hash(place.low, place.high);
+    }
+    // Probe() for the up to 8 bytes at the low end of `word`.
+    static void ProbeWord(std::uint64_t word, std::size_t size, Place& place) {
+      place.low = size == 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
+      place.high = std::uint64_t{size} << 56;
+      place.hash = Hash(place.low, place.high);
+    }
+    // The high bits of a product depend on every bit of the key: they pick
+    // the slot.
+    static std::uint64_t Hash(std::uint64_t low, std::uint64_t high) {
+      return (low ^ (high * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u;
     }
     void Prefetch(std::uint64_t hash) const {
       if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
@@ -159,12 +191,18 @@ class ReferenceSet {
       if (count_ == 0) return false;
       return slots_[Find(place)].Length() != kUnused;
     }
-    bool Insert(const Place& place);
-    // The slots its first growth makes: room for about `references`, within
-    // bounds, so that a board whose references are nearly all others is not
-    // copied from table to table as it grows.
+    // `seen`: the references the whole set was given so far, this one
+    // included, for the growth to foresee how many others are to come.
+    bool Insert(const Place& place, std::size_t seen);
+    // The slots its first growth makes, for a part list of `references`: a
+    // quarter as many, to the next power of two, within bounds. The growth after it
+    // foresees the others' count from how many came so far: a table sized
+    // for the whole list would be written through (and its pages faulted
+    // in) for the few others a board mostly has (measured at 5 000
+    // realistic parts: 72 page faults more than without the checks, 24 now).
     void SizeFor(std::size_t references) {
-      firstSlots_ = std::bit_ceil(std::clamp<std::size_t>(2 * references, 64, std::size_t{1} << 16));
+      firstSlots_ = std::bit_ceil(std::clamp<std::size_t>(references / 4, 64, std::size_t{1} << 16));
+      announced_ = references;
     }
     template <typename Visit>
     void ForEach(Visit&& visit) const {
@@ -191,12 +229,13 @@ class ReferenceSet {
         if (slot.Length() == kUnused) return i;
       }
     }
-    void Grow();
+    void Grow(std::size_t seen);
 
     std::vector<Slot> slots_;
     unsigned shift_ = 64;  // 64 less the slot count's bits
     std::size_t count_ = 0;
     std::size_t firstSlots_ = 64;
+    std::size_t announced_ = 0;  // the part list's count, from the file
   };
 
   std::array<std::vector<std::uint64_t>, 128> bitmaps_;  // by letter
@@ -204,6 +243,7 @@ class ReferenceSet {
   std::size_t bitmapRoomSize_ = 6;  // the longest usual reference below it: a letter and its digits
   Others others_;
   std::unordered_set<std::string> long_;  // references of more than 15 bytes
+  std::size_t inserted_ = 0;  // calls to Insert(Place), duplicates too
 };
 
 }  // namespace korvane

@@ -44,13 +44,19 @@ inline bool HasByte(std::uint64_t word, std::uint64_t bytes) {
 }
 
 #ifdef __SSE2__
-// Bit i set when byte i of the 8 to 16 bytes at `bytes` is `c`: the first
-// eight bytes and the last eight, which overlap, compared at once.
-inline std::uint32_t ByteBits16(const char* bytes, std::size_t size, char c) {
+// The 8 to 16 bytes at `bytes` as the first eight and the last eight, which
+// overlap, in one register.
+inline __m128i Load8To16(const char* bytes, std::size_t size) {
   std::uint64_t head, tail;
   std::memcpy(&head, bytes, sizeof head);
   std::memcpy(&tail, bytes + size - 8, sizeof tail);
-  const __m128i both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  return _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+}
+
+// Bit i set when byte i of the 8 to 16 bytes at `bytes` is `c`: the first
+// eight bytes and the last eight, which overlap, compared at once.
+inline std::uint32_t ByteBits16(const char* bytes, std::size_t size, char c) {
+  const __m128i both = Load8To16(bytes, size);
   const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi8(c))));
   return (hits & 0xFF) | (hits >> 8) << (size - 8);
 }
@@ -79,15 +85,25 @@ bool AnyWord(std::string_view text, Test&& test) {
 
 // Whether `text` holds a blank, a tab or a control byte. (Measured: a fifth
 // of the checks' time on a realistic netlist went to a loop over the bytes.)
-inline bool HasBlankOrControl(std::string_view text) { return AnyWord(text, HasByteBelow21); }
+// A pin record is nearly always 8 to 16 bytes long: those are tested in one
+// register, a third of the instructions of two words and the loop's.
+inline bool HasBlankOrControl(std::string_view text) {
+#ifdef __SSE2__
+  if (text.size() - 8 <= 8) {
+    // Unsigned bytes up to 0x20 are those the minimum with 0x20 leaves alone.
+    const __m128i both = Load8To16(text.data(), text.size());
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(both, _mm_set1_epi8(0x20)), both)) != 0;
+  }
+#endif
+  return AnyWord(text, HasByteBelow21);
+}
 
-// The value of one to eight ASCII digits, leading zeros and all; false for
-// any other text. The digits are checked and added up eight at a time.
-inline bool ReadDigits(std::string_view digits, std::uint32_t& value) {
-  std::size_t size = digits.size();
-  if (size == 0 || size > 8) return false;
+// The value of the `size` (one to eight) ASCII digits in the low bytes of
+// `bytes`, leading zeros and all, whatever the bytes above them; false when
+// one is no digit. The digits are checked and added up eight at a time.
+inline bool ReadDigitsWord(std::uint64_t bytes, std::size_t size, std::uint32_t& value) {
   // The digits' values, the first one highest, after zeros.
-  std::uint64_t values = (LoadUpTo8(digits.data(), size) ^ 0x3030303030303030u) << (8 * (8 - size));
+  std::uint64_t values = (bytes ^ 0x3030303030303030u) << (8 * (8 - size));
   // A byte above 9 carries into its high bit once 0x76 is added.
   if (((values + 0x7676767676767676u) | values) & 0x8080808080808080u) return false;
   values = values * 10 + (values >> 8);  // pairs of digits
@@ -95,6 +111,13 @@ inline bool ReadDigits(std::string_view digits, std::uint32_t& value) {
             (((values >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
   value = static_cast<std::uint32_t>(values);
   return true;
+}
+
+// The same for a text of one to eight digits; false for any other text.
+inline bool ReadDigits(std::string_view digits, std::uint32_t& value) {
+  std::size_t size = digits.size();
+  if (size == 0 || size > 8) return false;
+  return ReadDigitsWord(LoadUpTo8(digits.data(), size), size, value);
 }
 
 }  // namespace korvane

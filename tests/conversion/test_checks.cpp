@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <set>
@@ -281,12 +283,15 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
   for (int round = 0; round < 20; ++round) {
     korvane::ReferenceSet set;
     std::set<std::string> plain;
-    std::vector<std::string> refs(static_cast<std::size_t>(below(400)));
+    // Some rounds long enough for the others' table to grow several times.
+    std::vector<std::string> refs(static_cast<std::size_t>(round % 4 == 0 ? 3000 + below(3000) : below(400)));
     for (std::string& ref : refs) ref = reference();
     // Every other round sized as for a million parts, whose numbers up to
     // two million go into the bitmaps; else numbers from 65 536 on go into
-    // the set of the others.
-    if (round % 2 == 1) set.SizeFor(1'000'000);
+    // the set of the others, whose table grows to what it foresees from a
+    // count too small, too large or none.
+    const std::size_t counts[] = {0, 1'000'000, 50, 1'000'000, 4000, 1'000'000};
+    if (counts[round % 6] != 0) set.SizeFor(counts[round % 6]);
     for (const std::string& ref : refs) ASSERT_EQ(set.Insert(ref), plain.insert(ref).second) << ref;
     for (int n = 0; n < 400; ++n) {
       std::string ref = reference();
@@ -298,6 +303,16 @@ TEST(ReferenceSet, AgreesWithAPlainSet) {
         continue;
       }
       std::string copy = ref;
+      // Read off the first word of a line, whatever follows it there.
+      if (ref.size() <= 8) {
+        std::string line = ref + ",PS,1\x80" + pieces[below(static_cast<int>(std::size(pieces)))] + "0123456789";
+        std::uint64_t word;
+        std::memcpy(&word, line.data(), sizeof word);
+        korvane::ReferenceSet::Place fromLine;
+        ASSERT_TRUE(set.LocateWord(word, ref.size(), fromLine));
+        EXPECT_EQ(korvane::ReferenceSet::TextOf(fromLine), copy) << line;
+        EXPECT_EQ(set.Contains(fromLine), plain.count(copy) != 0) << line;
+      }
       ref.assign(ref.size(), '?');
       EXPECT_EQ(korvane::ReferenceSet::TextOf(place), copy);
       ASSERT_EQ(set.Contains(place), plain.count(copy) != 0) << copy;
@@ -511,6 +526,43 @@ TEST_F(Checks, UsualReferencesAtTheEdges) {
       named.push_back(w.text.substr(open, w.text.find(" »") - open));
     }
     EXPECT_EQ(named, c.named);
+  }
+}
+
+// The quotes before the commas a part record is cut at are read sixteen
+// bytes at a time, as bits of one word up to 64 bytes: a quoted comma in
+// the package or the value, or whole quoted values, wherever they stand
+// against those edges.
+TEST_F(Checks, QuotesWhereverTheyStand) {
+  auto cuts = [](const char* quoted, const char* field, const char* written) {
+    return std::string("la virgule entre guillemets de « ") + quoted + " » coupe " + field +
+           " du composant : la conversion écrit « " + written + " », qu'un lecteur PADS lit autrement";
+  };
+  const std::string package = cuts("\"SO-8, wide\"", "le boîtier", "\"SO-8");
+  const std::string value = cuts("\"MCU, 5V\"", "la valeur", "\"MCU");
+  for (std::size_t pad = 0; pad <= 72; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string eid = ",EID=" + std::string(pad, '9');
+    struct Case {
+      std::string record;
+      std::string warning;  // none when empty
+    };
+    const Case cases[] = {
+        {"U1,MCU,x" + eid + ",PACKAGE=\"SO-8, wide\"", package},
+        {"U1,MCU,x" + eid + ",PACKAGE=\"SO-8, wide\",PINSWAP=\"1,2\"", package},
+        // The quote and the comma in the record's last sixteen bytes.
+        {"U1,MCU,x" + eid + ",PACKAGE=\"S,8\"", cuts("\"S,8\"", "le boîtier", "\"S")},
+        {"U1,\"MCU, 5V\"" + eid + ",PACKAGE=SO8", value},
+        {"U1,MCU,x" + eid + ",PINSWAP=\"1,2\",PACKAGE=SO8,NOTE=\"a,b\"", ""},
+        {"U1,MCU,x" + eid + ",PINSWAP=\"\",NOTE=\"\"\"\",PACKAGE=SO8", ""},
+    };
+    for (const Case& c : cases) {
+      ConversionStats stats;
+      korvane::test::ConvertText("*PARTLIST,1\n" + c.record + "\n\n*NETLIST,0\n", &stats);
+      std::vector<ConversionWarning> expected;
+      if (!c.warning.empty()) expected.push_back({2, c.warning});
+      EXPECT_EQ(stats.warnings, expected) << c.record;
+    }
   }
 }
 
