@@ -101,11 +101,11 @@ void Rewrite(MarkedLines& lines, Sink& sink, PinCollator& order, const Footprint
     if (checks) checks->NetListHeader(line, lines.LineNumber());
     AppendNetListHead(out);
 
-    // Net blocks: a header, pin records, an empty line. A line holding "*"
-    // where a header would stand ends the net list.
+    // Net blocks: a header, pin records, an empty line, up to the line that
+    // ends the net list.
     TextBuffer pins;
     std::vector<PinCollator::Entry> entries;
-    while ((line = lines.Next()).find('*') == std::string_view::npos) {
+    while (!EndsNetList(line = lines.Next())) {
       NetHeader header = SplitNetHeader(line);
       const std::size_t name = AppendNetHeader(header.Name(), out);
       const std::size_t nameEnd = name + header.Name().size();

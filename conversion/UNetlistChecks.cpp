@@ -607,7 +607,7 @@ void NetlistChecks::NetListEnd(std::string_view ending, std::size_t line, bool a
   }
   // Text goes on after a NUL byte unless only padding follows it, or the
   // next line is a section that would have ended the net list anyway.
-  if (atEnd && nul.line != 0 && !nul.textAfter.empty() && nul.textAfter.find('*') == std::string_view::npos) {
+  if (atEnd && nul.line != 0 && !nul.textAfter.empty() && !EndsNetList(nul.textAfter)) {
     Warn(kNone, nul.line, [&] {
       return "un octet nul termine le texte : la suite du fichier est ignorée" +
              (missing != 0 ? ", " + NetsNotConverted(missing) : std::string());

@@ -101,6 +101,11 @@ inline std::size_t ApplyBuiltInFootprintRule(char* package, std::size_t size) {
 // rule leaves it alone).
 std::string BuiltInFootprint(std::string_view package);
 
+// Where a net header would stand, a line holding a "*" anywhere ends the
+// net list: a section such as "*GATES,0", or the end of the file. A net
+// whose name holds a "*" ends it too (the checks say so).
+inline bool EndsNetList(std::string_view line) { return line.find('*') != std::string_view::npos; }
+
 // "VCC,3,CLASS=POWER": a name, then the count of the records that follow,
 // then properties.
 struct NetHeader {
