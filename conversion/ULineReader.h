@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,18 @@ class LineReader {
     return NextAcrossRefills(line);
   }
 
+  // Whether the next bytes, among those read in already, are `line` (no
+  // line end in it) and a line end: then they are passed over as Next()
+  // would read them, and true is returned. Otherwise nothing is read, and
+  // false says they differ or could not be told without reading on (they
+  // run past the buffer). A reader expecting text it wrote itself passes it
+  // over without splitting it.
+  bool SkipLineIfNext(std::string_view line) { return SkipIfNext(line, false, '\0'); }
+  // The same for lines joined by CR LF, none empty nor beginning with
+  // `lead` (the byte that marks another kind of line), as a writer of CR LF
+  // lines gives a block of them; false, nothing read, for any other text.
+  bool SkipLinesIfNext(std::string_view lines, char lead) { return SkipIfNext(lines, true, lead); }
+
   // 1-based number of the last line returned (0 before the first).
   std::size_t LineNumber() const noexcept { return lineNumber_; }
 
@@ -99,6 +112,36 @@ class LineReader {
   std::size_t end_ = 0;
 
  private:
+  bool SkipIfNext(std::string_view text, bool block, char lead) {
+    if (!carry_.empty() || skipLineFeed_ || text.size() >= end_ - pos_) return false;
+    const char* begin = data_ + pos_;
+    if (std::memcmp(begin, text.data(), text.size()) != 0) return false;
+    const char* last = begin + text.size();  // where the text's line end stands
+    if (*last != '\r' && *last != '\n') return false;
+    // The bytes are the text's: looked through where they lie, with the
+    // rest of the buffer after them, sixteen at a time.
+    std::size_t lines = 1;
+    for (const char* p = FindLineEnd(begin, data_ + end_); p != last; p = FindLineEnd(p, data_ + end_)) {
+      // Within the text only CR LF, with a line on either side (a NUL fails too).
+      if (!block || p == begin || *p != '\r' || p[1] != '\n' || p + 2 >= last || p[2] == '\r' || p[2] == '\n' ||
+          p[2] == lead) {
+        return false;
+      }
+      p += 2;
+      ++lines;
+    }
+    if (block && (text.empty() || text[0] == lead)) return false;
+    std::size_t next = static_cast<std::size_t>(last - data_) + 1;
+    if (next < end_) {
+      if (*last == '\r' && data_[next] == '\n') ++next;
+    } else if (*last == '\r') {
+      skipLineFeed_ = true;  // its LF, if it has one, comes with the next refill
+    }
+    pos_ = next;
+    lineNumber_ += lines;
+    return true;
+  }
+
   std::string carry_;          // a line that spans refills
   bool carryReturned_ = false;
   bool skipLineFeed_ = false;  // the previous chunk ended on CR

@@ -79,6 +79,12 @@ bool OldBoard::NextPart(std::string& line) {
 }
 
 bool OldBoard::SkipPartIfSame(std::string_view line) {
+  // Most often the very next bytes, passed over without splitting them.
+  if (!partHeld_ && !partsEnded_ && !failed_ && reader_ && !line.empty() && line[0] != '*' &&
+      reader_->SkipLineIfNext(line)) {
+    ++parts_;
+    return true;
+  }
   std::string_view read;
   if (!ReadPart(read, line)) return false;
   if (read == line) return true;
@@ -165,6 +171,10 @@ bool OldBoard::SkipNetIfSame(std::string_view name, std::string_view pinLines) {
   const bool sameName = heldName_ == name;
   bool samePins = true;
   std::size_t at = 0;  // pinLines' bytes met so far, while the same
+  // Most often the very next bytes: the net's pin lines passed over as one
+  // block, when none of them would be read as a "*" line. What follows them
+  // is read as ever.
+  if (reader_->SkipLinesIfNext(pinLines, '*')) at = pinLines.size();
   std::string_view read;
   for (NetLine got; (got = ReadNetLine(read)) != NetLine::End;) {
     if (got == NetLine::Fault) return false;

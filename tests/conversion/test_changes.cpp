@@ -271,6 +271,7 @@ struct SkipCase {
   const char* pins;
   bool partSkipped;
   bool netSkipped;
+  const char* oldPins = "C1.2 R1.1\r\nU1.7";  // the first net's pins in the file
 };
 
 class SkipTest : public ::testing::TestWithParam<SkipCase> {};
@@ -280,7 +281,7 @@ TEST_P(SkipTest, WhatIsNotTheSameIsReadAsItWas) {
   ScratchDir dir;
   const std::string asc = dir.Write(
       "board.asc", "!PADS-POWERPCB-V3.0-BASIC!\r\n\r\n*PART*\r\nR1 10k@RES40\r\nC1 100n@CAP10\r\n\r\n*NET*\r\n"
-                   "*SIGNAL* GND\r\nC1.2 R1.1\r\nU1.7\r\n\r\n*SIGNAL* N1\r\nC1.1 R1.2\r\n\r\n*END*\r\n");
+                   "*SIGNAL* GND\r\n" + std::string(row.oldPins) + "\r\n\r\n*SIGNAL* N1\r\nC1.1 R1.2\r\n\r\n*END*\r\n");
   std::unique_ptr<OldBoard> skipping = OldBoard::Open(asc);
   std::unique_ptr<OldBoard> reading = OldBoard::Open(asc);
   ASSERT_TRUE(skipping && reading);
@@ -319,7 +320,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"line cut", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.", true, false},
                       SkipCase{"packed otherwise", "R1 10k@RES40", "GND", "C1.2\r\nR1.1\r\nU1.7", true, false},
                       SkipCase{"second line", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.8", true, false},
-                      SkipCase{"no pins", "R1 10k@RES40", "GND", "", true, false}),
+                      SkipCase{"no pins", "R1 10k@RES40", "GND", "", true, false},
+                      // The same lines as other bytes, or the same bytes as
+                      // other lines: what is read line by line decides.
+                      SkipCase{"two part lines", "R1 10k@RES40\r\nC1 100n@CAP10", "GND", "C1.2 R1.1\r\nU1.7", false,
+                               true},
+                      SkipCase{"LF in the file", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.7", true, true,
+                               "C1.2 R1.1\nU1.7"},
+                      SkipCase{"empty line in the file", "R1 10k@RES40", "GND", "C1.2 R1.1\r\nU1.7", true, true,
+                               "C1.2 R1.1\r\n\r\nU1.7"},
+                      SkipCase{"empty line offered", "R1 10k@RES40", "GND", "C1.2 R1.1\r\n\r\nU1.7", true, false,
+                               "C1.2 R1.1\r\n\r\nU1.7"}),
     [](const ::testing::TestParamInfo<SkipCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

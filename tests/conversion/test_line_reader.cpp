@@ -171,6 +171,82 @@ TEST(LineReader, KeepsTheFirstKibibyte) {
   EXPECT_EQ(reader.Head(), bytes.substr(0, korvane::StreamLineReader::kHeadSize));
 }
 
+// Passing over expected text: the reader either passes over exactly the
+// lines Next() would have given for it, or reads nothing, whatever the
+// chunks (a file's first chunk is read by the first Next()). In memory it
+// must pass them over when `skipped`, and so from a file read in chunks of
+// `chunk` bytes when given.
+struct SkipRow {
+  std::string bytes;
+  std::size_t before;  // lines read first
+  std::string text;
+  bool block;  // SkipLinesIfNext(text, '*') rather than SkipLineIfNext(text)
+  bool skipped;
+  std::size_t chunk;
+  std::string why;
+};
+
+TEST(LineReader, SkipsExpectedTextOrReadsNothing) {
+  using namespace std::string_literals;
+  const std::vector<SkipRow> rows = {
+      {"R1 10k\r\nR2 1k\r\n", 0, "R1 10k", false, true, 0, "a line and CR LF"},
+      {"R1 10k\nR2 1k\n", 1, "R2 1k", false, true, 0, "LF, the last line"},
+      {"R1 10k\rR2 1k", 0, "R1 10k", false, true, 0, "lone CR"},
+      {"R1 10k\n\rR2", 0, "R1 10k", false, true, 0, "LF CR: only the LF ends it"},
+      {"R1 10k\r\nR2", 0, "R1 10", false, false, 0, "the line goes on"},
+      {"R1 10k", 0, "R1 10k", false, false, 0, "no end yet: Next() gives it"},
+      {"R1 10k\0\r\n"s, 0, "R1 10k", false, false, 0, "a NUL after it ends the text"},
+      {"R1\0k\r\n"s, 0, "R1\0k"s, false, false, 0, "a NUL in it"},
+      {"R1 10k\r\nR2 1k\r\n", 0, "R1 10k\r\nR2 1k", false, false, 0, "one line asked for, two given"},
+      {"*PART*\r\nR1 10k\r\nR2 1k\r\n", 1, "R1 10k", false, true, 15, "CR last in a chunk, its LF in the next"},
+      {"x.1 y.2\r\nz.3\r\n\r\n*SIGNAL* n\r\n", 1, "z.3", true, true, 0, "a block of one line"},
+      {"x.1 y.2\r\nz.3\r\n\r\n*SIGNAL* n\r\n", 0, "x.1 y.2\r\nz.3", true, true, 0, "a block of two"},
+      {"*SIGNAL* n\r\nx.1 y.2\r\nz.3\r\n\r\n", 1, "x.1 y.2\r\nz.3", true, true, 25, "its last CR ends a chunk"},
+      {"x.1 y.2\nz.3\n", 0, "x.1 y.2\r\nz.3", true, false, 0, "LF ends in the file: other bytes"},
+      {"x.1 y.2\nz.3\n", 0, "x.1 y.2\nz.3", true, false, 0, "LF in the block"},
+      {"x.1\r\n\r\nz.3\r\n", 0, "x.1\r\n\r\nz.3", true, false, 0, "an empty line in the block"},
+      {"\r\nz.3\r\n", 0, "\r\nz.3", true, false, 0, "an empty first line"},
+      {"x.1\r\n*z.3\r\n", 0, "x.1\r\n*z.3", true, false, 0, "a line that begins with the lead byte"},
+      {"*z.3\r\n", 0, "*z.3", true, false, 0, "the first line does"},
+      {"x.1\r\nz.3\r\n", 0, "x.1\r\nz.3\r", true, false, 0, "a CR last in the block"},
+      {"\r\nx", 0, "", true, false, 0, "an empty block"},
+      {"\r\nx", 0, "", false, true, 0, "an empty line"},
+  };
+  korvane::test::ScratchDir dir;
+  std::size_t n = 0;
+  for (const SkipRow& row : rows) {
+    korvane::MemoryLineReader whole(row.bytes);
+    const Lines all = ReadAll(whole);
+    korvane::MemoryLineReader lines(row.text);
+    const Lines expected = row.block ? ReadAll(lines) : Lines{row.text};
+    std::string path = dir.Write("s" + std::to_string(n++) + ".asc", row.bytes);
+    for (std::size_t chunk = 0; chunk <= 16; ++chunk) {
+      SCOPED_TRACE(row.why + ", chunk " + std::to_string(chunk));
+      std::unique_ptr<korvane::LineReader> reader;
+      if (chunk == 0) {
+        reader = std::make_unique<korvane::MemoryLineReader>(row.bytes);
+      } else {
+        reader = std::make_unique<korvane::FileLineReader>(path, chunk);
+      }
+      std::string_view line;
+      for (std::size_t k = 0; k < row.before; ++k) ASSERT_TRUE(reader->Next(line));
+      const bool skipped = row.block ? reader->SkipLinesIfNext(row.text, '*') : reader->SkipLineIfNext(row.text);
+      if (chunk == 0 || chunk == row.chunk) {
+        EXPECT_EQ(skipped, row.skipped);
+      }
+      std::size_t from = row.before + (skipped ? expected.size() : 0);
+      if (skipped) {
+        ASSERT_LE(from, all.size());
+        EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(row.before),
+                        all.begin() + static_cast<std::ptrdiff_t>(from)),
+                  expected);
+      }
+      EXPECT_EQ(reader->LineNumber(), from);
+      EXPECT_EQ(ReadAll(*reader), Lines(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()));
+    }
+  }
+}
+
 TEST(LineReader, CountsLines) {
   korvane::MemoryLineReader reader("a\nb\r\nc");
   std::string_view line;
