@@ -110,9 +110,9 @@ struct PinCollator::Impl {
   void Sort(std::string_view text, std::vector<Entry>& entries);
   std::uint64_t Key(std::string_view pin) const;
   bool SortFewByKeys(std::string_view text, std::vector<Entry>& entries) const;
-  void SortByTable(std::string_view text, std::vector<Entry>& entries, std::vector<std::size_t>& order);
+  void SortByTable(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
   void SortByCollator(std::string_view text, const std::vector<Entry>& entries, std::vector<std::size_t>& order);
-  void Merge(std::string_view text, std::vector<Entry>& entries);
+  void Merge(std::string_view text, const std::vector<Entry>& entries);
 
   std::string locale_;
   // Opened by the first comparison: a conversion that sorts no net (a
@@ -413,7 +413,7 @@ void PinCollator::Impl::Sort(std::string_view text, std::vector<Entry>& entries)
 // Sorts `order` (indices into `entries`, all ASCII, ascending) by the
 // table, keys first. Stable: `order` ascending keeps equal pins in their
 // place.
-void PinCollator::Impl::SortByTable(std::string_view text, std::vector<Entry>& entries,
+void PinCollator::Impl::SortByTable(std::string_view text, const std::vector<Entry>& entries,
                                     std::vector<std::size_t>& order) {
   auto view = [&](std::size_t k) { return std::string_view(text.data() + entries[k].offset, entries[k].length); };
   keyed_.clear();
@@ -470,7 +470,7 @@ void PinCollator::Impl::SortByCollator(std::string_view text, const std::vector<
 // instructions instead of 264 million with sort keys for every pin of such
 // a net, and the whole conversion 343 million instead of 515 million
 // (docs/performance.md).
-void PinCollator::Impl::Merge(std::string_view text, std::vector<Entry>& entries) {
+void PinCollator::Impl::Merge(std::string_view text, const std::vector<Entry>& entries) {
   auto view = [text](const Entry& e) { return std::string_view(text.data() + e.offset, e.length); };
   SortByTable(text, entries, ascii_);
   SortByCollator(text, entries, other_);
